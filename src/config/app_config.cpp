@@ -1,0 +1,64 @@
+#include "config/app_config.h"
+
+#include "storage/user_defaults.h"
+
+namespace kivo::AppConfig {
+
+namespace {
+
+QString trimSlashes(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == u'/') ++start;
+    while (end > start && text[end - 1] == u'/') --end;
+    return text.mid(start, end - start);
+}
+
+QString configured(const char* key) {
+    const QString k = QString::fromLatin1(key);
+    if (!UserDefaults::contains(k)) return QString::fromLatin1(kDefaultServer);
+    return UserDefaults::stringValue(k);
+}
+
+QString apiBase() { return trimSlashes(configured(kApiTargetKey)); }
+
+} // namespace
+
+QString appVersion() {
+    static const QString version = [] {
+#ifdef KIVO_VERSION
+        const QString v = QStringLiteral(KIVO_VERSION);
+        if (!v.isEmpty()) return v;
+#endif
+        return QStringLiteral("1.0.0");
+    }();
+    return version;
+}
+
+QUrl apiBaseURL() { return QUrl(apiBase()); }
+
+QUrl apiURL(const QString& path, bool zorqSuffix) {
+    QString p = path.startsWith(u'/') ? path : u'/' + path;
+    if (zorqSuffix && !p.endsWith(QLatin1StringView(kZorqSuffix)) &&
+        !p.endsWith(QLatin1StringView(kAdminSuffix)))
+        p += QLatin1StringView(kZorqSuffix);
+    return QUrl(apiBase() + QLatin1StringView(kApiPrefix) + p);
+}
+
+QString resourceBase() { return trimSlashes(configured(kResTargetKey)); }
+
+std::optional<QUrl> resolveResourceURL(const std::optional<QString>& path) {
+    if (!path || path->isEmpty()) return {};
+    if (path->startsWith(u"http://") || path->startsWith(u"https://")) {
+        QUrl url(*path, QUrl::StrictMode);
+        if (!url.isValid()) url = QUrl(*path);
+        if (!url.isValid() || url.host().isEmpty()) return {};
+        return url;
+    }
+    const QString p = path->startsWith(u'/') ? *path : u'/' + *path;
+    QUrl url(resourceBase() + p);
+    if (!url.isValid() || url.isRelative()) return {};
+    return url;
+}
+
+} // namespace kivo::AppConfig

@@ -1,0 +1,15 @@
+#include "app/main_window.h"
+#include "config/app_config.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kivo"));
+    QApplication::setApplicationVersion(kivo::AppConfig::appVersion());
+    QApplication::setDesktopFileName(QStringLiteral("chat.kivo.desktop"));
+
+    kivo::MainWindow window;
+    window.show();
+    return app.exec();
+}

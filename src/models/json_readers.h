@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
+
+// Tolerant readers for the server's loosely typed JSON. None of them throws:
+// a value they cannot use gives nothing, and the record parser then tries its
+// next key or falls back to its default.
+namespace kivo {
+
+// An integer, a truncated double, a strictly decimal string ("+42", "-7") or a
+// Boolean (1/0). Non-finite or out-of-range doubles give nothing.
+std::optional<qint64> int64(const QJsonValue& value);
+
+// A trimmed, non-empty string, or a number as its plain decimal text.
+std::optional<QString> stringFlex(const QJsonValue& value);
+
+// Time fields: exactly what stringFlex gives.
+std::optional<QString> timeFlex(const QJsonValue& value);
+
+// A string as it is (not trimmed, empty kept) or a number as decimal text.
+std::optional<QString> string(const QJsonValue& value);
+
+// The object rows of a list answer: an array's objects, or those of the first
+// array under "list", "rows", "records", "videos", "videoList", "data",
+// "moments". Only one level is searched.
+QList<QJsonObject> parseListJSON(const QJsonValue& value);
+
+// The yes/no reading: a Boolean gives its value, anything else is true exactly
+// when int64 reads it as 1.
+bool flag(const QJsonValue& value);
+
+// True when the JSON number holds an exact 64-bit integer (5 or 5.0).
+bool isIntegral(const QJsonValue& value);
+
+// The plain decimal text of a JSON number: integers without a fraction,
+// other doubles in their shortest round-trip form.
+QString numberText(const QJsonValue& value);
+
+using JsonKeys = std::initializer_list<const char*>;
+
+// The first key (in order) whose reading gives a value.
+template <class Reader>
+auto pick(const QJsonObject& object, JsonKeys keys, Reader reader)
+    -> decltype(reader(QJsonValue())) {
+    for (const char* key : keys) {
+        const auto it = object.constFind(QLatin1StringView(key));
+        if (it == object.constEnd()) continue;
+        if (auto result = reader(it.value())) return result;
+    }
+    return {};
+}
+
+// The value of the first key that is present, whatever it holds; Undefined
+// when none is present.
+QJsonValue firstPresent(const QJsonObject& object, JsonKeys keys);
+
+// The flag of the first key that is present and not null; false when none.
+bool pickFlag(const QJsonObject& object, JsonKeys keys);
+
+} // namespace kivo

@@ -1,0 +1,353 @@
+#include "fakezorq/fake_zorq.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace fakezorq {
+
+namespace {
+
+QString percentDecode(const QByteArray& bytes) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// Tries to cut one complete request off the front of the buffer.
+// Returns nothing while the request is incomplete.
+std::optional<RecordedRequest> takeRequest(QByteArray& buffer, bool& malformed) {
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) return {};
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    RecordedRequest request;
+    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+    if (start.size() < 2) {
+        malformed = true;
+        return {};
+    }
+    request.method = start[0];
+    request.target = start[1];
+    const qsizetype q = request.target.indexOf('?');
+    request.path = q < 0 ? request.target : request.target.left(q);
+    request.query = q < 0 ? QByteArray() : request.target.mid(q + 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) continue;
+        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    qsizetype bodyStart = headEnd + 4;
+    if (request.header("Transfer-Encoding").toLower().contains("chunked")) {
+        QByteArray body;
+        qsizetype pos = bodyStart;
+        while (true) {
+            const qsizetype lineEnd = buffer.indexOf("\r\n", pos);
+            if (lineEnd < 0) return {};
+            bool ok = false;
+            const qsizetype size = buffer.mid(pos, lineEnd - pos).split(';')[0].trimmed().toLongLong(&ok, 16);
+            if (!ok) {
+                malformed = true;
+                return {};
+            }
+            pos = lineEnd + 2;
+            if (size == 0) {
+                const qsizetype trailerEnd = buffer.indexOf("\r\n", pos);
+                if (trailerEnd < 0) return {};
+                pos = trailerEnd + 2;
+                break;
+            }
+            if (buffer.size() < pos + size + 2) return {};
+            body += buffer.mid(pos, size);
+            pos += size + 2;
+        }
+        request.body = body;
+        buffer.remove(0, pos);
+        return request;
+    }
+    const qsizetype length = request.header("Content-Length").toLongLong();
+    if (buffer.size() < bodyStart + length) return {};
+    request.body = buffer.mid(bodyStart, length);
+    buffer.remove(0, bodyStart + length);
+    return request;
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray& name) const {
+    for (const auto& pair : headers)
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QList<QPair<QString, QString>> decodeForm(const QByteArray& encoded) {
+    QList<QPair<QString, QString>> items;
+    if (encoded.isEmpty()) return items;
+    for (const QByteArray& part : encoded.split('&')) {
+        const qsizetype eq = part.indexOf('=');
+        if (eq < 0)
+            items.append({percentDecode(part), QString()});
+        else
+            items.append({percentDecode(part.left(eq)), percentDecode(part.mid(eq + 1))});
+    }
+    return items;
+}
+
+QList<QPair<QString, QString>> RecordedRequest::queryItems() const { return decodeForm(query); }
+
+QList<QPair<QString, QString>> RecordedRequest::formItems() const {
+    if (!header("Content-Type").startsWith("application/x-www-form-urlencoded")) return {};
+    return decodeForm(body);
+}
+
+QString RecordedRequest::param(const QString& name) const {
+    for (const auto& [key, value] : queryItems())
+        if (key == name) return value;
+    for (const auto& [key, value] : formItems())
+        if (key == name) return value;
+    return {};
+}
+
+Reply Reply::envelope(std::optional<bool> ok, std::optional<qint64> code,
+                      std::optional<QString> msg, const QJsonValue& data) {
+    QJsonObject object;
+    if (ok) object.insert(QStringLiteral("ok"), *ok);
+    if (code) object.insert(QStringLiteral("code"), *code);
+    if (msg) object.insert(QStringLiteral("msg"), *msg);
+    if (!data.isUndefined()) object.insert(QStringLiteral("data"), data);
+    return json(object);
+}
+
+Reply Reply::success(const QJsonValue& data) { return envelope(true, 0, QString(), data); }
+
+Reply Reply::failure(const QString& msg, qint64 code) { return envelope(false, code, msg); }
+
+Reply Reply::json(const QJsonValue& value, int status) {
+    Reply reply;
+    reply.status = status;
+    if (value.isObject())
+        reply.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    else if (value.isArray())
+        reply.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+Reply Reply::raw(int status, const QByteArray& body, const QByteArray& contentType) {
+    Reply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
+}
+
+Reply& Reply::withHeader(const QByteArray& name, const QByteArray& value) {
+    headers.append({name, value});
+    return *this;
+}
+
+Reply& Reply::withCookie(const QByteArray& name, const QByteArray& value,
+                         const QByteArray& attributes) {
+    QByteArray cookie = name + '=' + value;
+    if (!attributes.isEmpty()) cookie += "; " + attributes;
+    return withHeader("Set-Cookie", cookie);
+}
+
+FakeZorq::FakeZorq(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
+    connect(m_server, &QTcpServer::newConnection, this, &FakeZorq::onNewConnection);
+}
+
+FakeZorq::~FakeZorq() = default;
+
+bool FakeZorq::start(quint16 httpPort) {
+    return m_server->listen(QHostAddress(QHostAddress::LocalHost), httpPort);
+}
+
+quint16 FakeZorq::httpPort() const { return m_server->serverPort(); }
+
+QUrl FakeZorq::baseUrl() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(httpPort()));
+}
+
+void FakeZorq::setReply(const QString& path, const Reply& reply) { setReplies(path, {reply}); }
+
+void FakeZorq::setReplies(const QString& path, const QList<Reply>& replies) {
+    Route& route = m_routes[path];
+    route.replies = replies;
+    route.handler = nullptr;
+}
+
+void FakeZorq::setHandler(const QString& path, Handler handler) {
+    Route& route = m_routes[path];
+    route.handler = std::move(handler);
+    route.replies.clear();
+}
+
+void FakeZorq::setDefaultReply(const Reply& reply) { m_defaultReply = reply; }
+
+void FakeZorq::clearRoutes() {
+    m_routes.clear();
+    m_defaultReply.reset();
+    m_globalHeaders.clear();
+}
+
+void FakeZorq::failNth(const QString& path, int n, int status, const QByteArray& body) {
+    Fault fault;
+    fault.kind = Fault::Fail;
+    fault.status = status;
+    fault.body = body;
+    m_routes[path].faults.insert(n, fault);
+}
+
+void FakeZorq::resetNth(const QString& path, int n) {
+    Fault fault;
+    fault.kind = Fault::Reset;
+    m_routes[path].faults.insert(n, fault);
+}
+
+void FakeZorq::delayNth(const QString& path, int n, int milliseconds) {
+    Fault fault;
+    fault.kind = Fault::Delay;
+    fault.delayMs = milliseconds;
+    m_routes[path].faults.insert(n, fault);
+}
+
+void FakeZorq::addCookieToAll(const QByteArray& name, const QByteArray& value,
+                              const QByteArray& attributes) {
+    QByteArray cookie = name + '=' + value;
+    if (!attributes.isEmpty()) cookie += "; " + attributes;
+    m_globalHeaders.append({"Set-Cookie", cookie});
+}
+
+QList<RecordedRequest> FakeZorq::requests() const { return m_requests; }
+
+QList<RecordedRequest> FakeZorq::requests(const QString& path) const {
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest& request : m_requests)
+        if (QString::fromUtf8(request.path) == path) matching.append(request);
+    return matching;
+}
+
+int FakeZorq::callCount(const QString& path) const { return m_counts.value(path); }
+
+void FakeZorq::clearRequests() {
+    m_requests.clear();
+    m_counts.clear();
+}
+
+void FakeZorq::onNewConnection() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void FakeZorq::onReadyRead(QTcpSocket* socket) {
+    auto it = m_buffers.find(socket);
+    if (it == m_buffers.end()) return;
+    it.value() += socket->readAll();
+    while (true) {
+        bool malformed = false;
+        auto request = takeRequest(it.value(), malformed);
+        if (malformed) {
+            writeReply(socket, Reply::raw(400, "bad request"), false);
+            return;
+        }
+        if (!request) return;
+        dispatch(socket, *request);
+        it = m_buffers.find(socket);
+        if (it == m_buffers.end()) return;
+    }
+}
+
+void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
+    m_requests.append(request);
+    const QString path = QString::fromUtf8(request.path);
+    const int n = ++m_counts[path];
+    Q_EMIT requestReceived(request);
+
+    const bool keepAlive = request.header("Connection").toLower() != "close";
+    const auto routeIt = m_routes.constFind(path);
+
+    Reply reply;
+    std::optional<Fault> fault;
+    if (routeIt != m_routes.constEnd()) {
+        const Route& route = routeIt.value();
+        if (route.faults.contains(n)) fault = route.faults.value(n);
+        if (route.handler)
+            reply = route.handler(request);
+        else if (!route.replies.isEmpty())
+            reply = route.replies.value(std::min<qsizetype>(n - 1, route.replies.size() - 1));
+        else if (m_defaultReply)
+            reply = *m_defaultReply;
+        else
+            reply = Reply::raw(404, "no route for " + request.path);
+    } else if (m_defaultReply) {
+        reply = *m_defaultReply;
+    } else {
+        reply = Reply::raw(404, "no route for " + request.path);
+    }
+
+    if (fault) {
+        switch (fault->kind) {
+        case Fault::Reset:
+            m_buffers.remove(socket);
+            socket->abort();
+            return;
+        case Fault::Fail:
+            reply = Reply::raw(fault->status, fault->body);
+            break;
+        case Fault::Delay: {
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(fault->delayMs, this, [this, guard, reply, keepAlive] {
+                if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                    writeReply(guard, reply, keepAlive);
+            });
+            return;
+        }
+        }
+    }
+    writeReply(socket, reply, keepAlive);
+}
+
+void FakeZorq::writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive) {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+                     reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    for (const auto& [name, value] : m_globalHeaders) out += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    out += "\r\n";
+    out += reply.body;
+    socket->write(out);
+    if (!keepAlive) socket->disconnectFromHost();
+}
+
+} // namespace fakezorq

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace fakezorq {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// One HTTP request exactly as it arrived.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target; // raw request target: path and query as sent
+    QByteArray path;   // target before "?", still percent-encoded
+    QByteArray query;  // target after "?", raw
+    HeaderList headers;
+    QByteArray body;
+
+    // First header of that name (case-insensitive); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+    // The query or a form body as decoded pairs, in order.
+    QList<QPair<QString, QString>> queryItems() const;
+    QList<QPair<QString, QString>> formItems() const;
+    // The value of the first pair of that name in the query or the form body.
+    QString param(const QString& name) const;
+};
+
+// Decodes "a=1&b=%20x" into pairs ("+" stays "+": the client sends %2B).
+QList<QPair<QString, QString>> decodeForm(const QByteArray& encoded);
+
+// An answer to one request.
+struct Reply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json;charset=UTF-8";
+    HeaderList headers; // extra headers, Set-Cookie among them
+
+    // {ok, code, msg, data}; a field given as nullopt is left out.
+    static Reply envelope(std::optional<bool> ok, std::optional<qint64> code,
+                          std::optional<QString> msg, const QJsonValue& data = QJsonValue::Undefined);
+    static Reply success(const QJsonValue& data = QJsonValue::Null);
+    static Reply failure(const QString& msg, qint64 code = 0);
+    static Reply json(const QJsonValue& value, int status = 200);
+    static Reply raw(int status, const QByteArray& body,
+                     const QByteArray& contentType = "text/plain");
+
+    Reply& withHeader(const QByteArray& name, const QByteArray& value);
+    Reply& withCookie(const QByteArray& name, const QByteArray& value,
+                      const QByteArray& attributes = "Path=/");
+};
+
+using Handler = std::function<Reply(const RecordedRequest&)>;
+
+// The local Zorq test server: an in-memory HTTP API on 127.0.0.1. Every path
+// is caught and recorded; tests register answers per path and can delay,
+// fail or reset the Nth call of a path.
+class FakeZorq : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeZorq(QObject* parent = nullptr);
+    ~FakeZorq() override;
+
+    // Listens on 127.0.0.1 at the given port (0: any free port).
+    bool start(quint16 httpPort = 0);
+    quint16 httpPort() const;
+    // "http://127.0.0.1:<port>"
+    QUrl baseUrl() const;
+
+    // Answers for a path (the path as sent, without query). A list answers
+    // the calls in turn and then repeats its last entry.
+    void setReply(const QString& path, const Reply& reply);
+    void setReplies(const QString& path, const QList<Reply>& replies);
+    void setHandler(const QString& path, Handler handler);
+    void setDefaultReply(const Reply& reply);
+    void clearRoutes();
+
+    // Faults on the Nth call (1-based) of a path.
+    void failNth(const QString& path, int n, int status, const QByteArray& body = {});
+    void resetNth(const QString& path, int n);
+    void delayNth(const QString& path, int n, int milliseconds);
+
+    // A Set-Cookie header added to every answer from now on.
+    void addCookieToAll(const QByteArray& name, const QByteArray& value,
+                        const QByteArray& attributes = "Path=/");
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(const QString& path) const;
+    int callCount(const QString& path) const;
+    void clearRequests();
+
+Q_SIGNALS:
+    void requestReceived(const fakezorq::RecordedRequest& request);
+
+private:
+    struct Fault {
+        enum Kind { Fail, Reset, Delay } kind = Fail;
+        int status = 500;
+        QByteArray body;
+        int delayMs = 0;
+    };
+    struct Route {
+        QList<Reply> replies;
+        Handler handler;
+        QHash<int, Fault> faults;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void dispatch(QTcpSocket* socket, const RecordedRequest& request);
+    void writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive);
+
+    QTcpServer* m_server = nullptr;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QString, Route> m_routes;
+    QHash<QString, int> m_counts;
+    std::optional<Reply> m_defaultReply;
+    HeaderList m_globalHeaders;
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace fakezorq

@@ -1,0 +1,30 @@
+// kivo-fakezorq: the local Zorq test server on its own, for trying the client
+// without a real server.
+#include "fakezorq/fake_zorq.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonObject>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kivo-fakezorq"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("HTTP port (0: any)"),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    fakezorq::FakeZorq server;
+    server.setDefaultReply(fakezorq::Reply::success());
+    if (!server.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
+        std::fprintf(stderr, "kivo-fakezorq: cannot listen\n");
+        return 1;
+    }
+    std::printf("kivo-fakezorq listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::fflush(stdout);
+    return app.exec();
+}
