@@ -317,8 +317,11 @@ void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
     if (fault) {
         switch (fault->kind) {
         case Fault::Reset:
+            // Cut the answer short after its head: the client has seen bytes
+            // of the answer, so it reports the failure instead of resending.
             m_buffers.remove(socket);
-            socket->abort();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{");
+            socket->disconnectFromHost();
             return;
         case Fault::Fail:
             reply = Reply::raw(fault->status, fault->body);

@@ -91,6 +91,7 @@ public:
 
     // Faults on the Nth call (1-based) of a path.
     void failNth(const QString& path, int n, int status, const QByteArray& body = {});
+    // Ends the connection in the middle of the Nth answer.
     void resetNth(const QString& path, int n);
     void delayNth(const QString& path, int n, int milliseconds);
 
