@@ -55,6 +55,14 @@ QString formatFixed(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
 
-QString formatYuan(qint64 fen) { return formatFixed(static_cast<double>(fen) / 100.0, 2); }
+QString formatYuan(qint64 fen) {
+    // Exact integer arithmetic: the same text as "%.2f" of fen / 100 for every
+    // real amount, without a double's rounding for very large ones.
+    const bool negative = fen < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(fen) : static_cast<quint64>(fen);
+    QString text = QString::number(magnitude / 100) + u'.' +
+                   QString::number(magnitude % 100).rightJustified(2, u'0');
+    return negative ? u'-' + text : text;
+}
 
 } // namespace kivo

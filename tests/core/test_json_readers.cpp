@@ -151,8 +151,13 @@ private Q_SLOTS:
         const QJsonDocument doc = QJsonDocument::fromJson(deep, &error);
         QVERIFY(error.error != QJsonParseError::NoError);
         QCOMPARE(parseListJSON(doc.array()).size(), 0);
-        const QJsonDocument bad = QJsonDocument::fromJson("[\"\xff\xfe\"]", &error);
-        QVERIFY(bad.isNull() || stringFlex(bad.array().at(0)).has_value() || true);
+        // Whatever the parser makes of bytes that are not UTF-8, the readers
+        // take it without harm.
+        const QJsonDocument bad = QJsonDocument::fromJson("[\"\xff\xfe\", 1]", &error);
+        for (const QJsonValue& v : bad.array()) {
+            int64(v);
+            stringFlex(v);
+        }
     }
 };
 
