@@ -131,6 +131,16 @@ bool flag(const QJsonValue& value) {
     return int64(value) == 1;
 }
 
+std::optional<bool> booleanValue(const QJsonValue& value) {
+    if (value.isBool()) return value.toBool();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == 1.0) return true;
+        if (d == 0.0) return false;
+    }
+    return {};
+}
+
 QJsonValue firstPresent(const QJsonObject& object, JsonKeys keys) {
     for (const char* key : keys) {
         const auto it = object.constFind(QLatin1StringView(key));

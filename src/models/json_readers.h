@@ -36,6 +36,10 @@ QList<QJsonObject> parseListJSON(const QJsonValue& value);
 // when int64 reads it as 1.
 bool flag(const QJsonValue& value);
 
+// A value that counts as a Boolean: JSON true or false, or a number equal to
+// 1 or 0. Anything else (texts included) gives nothing.
+std::optional<bool> booleanValue(const QJsonValue& value);
+
 // True when the JSON number holds an exact 64-bit integer (5 or 5.0).
 bool isIntegral(const QJsonValue& value);
 

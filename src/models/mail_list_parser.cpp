@@ -1,0 +1,28 @@
+#include "models/mail_list_parser.h"
+
+#include <QJsonArray>
+
+namespace kivo::MailListParser {
+
+namespace {
+QList<QJsonObject> objectsOf(const QJsonArray& array) {
+    QList<QJsonObject> rows;
+    rows.reserve(array.size());
+    for (const QJsonValue& element : array)
+        if (element.isObject()) rows.append(element.toObject());
+    return rows;
+}
+} // namespace
+
+QList<QJsonObject> extractRows(const QJsonValue& data) {
+    if (data.isArray()) return objectsOf(data.toArray());
+    if (!data.isObject()) return {};
+    const QJsonObject object = data.toObject();
+    for (const char* key : {"list", "data"}) {
+        const QJsonValue candidate = object.value(QLatin1StringView(key));
+        if (candidate.isArray()) return objectsOf(candidate.toArray());
+    }
+    return {};
+}
+
+} // namespace kivo::MailListParser
