@@ -87,7 +87,11 @@ void applyHeaders(QNetworkRequest& request) {
                                  QNetworkRequest::Manual);
         }
     } else {
+        // Cookies are per host, not per port: another origin gets none of
+        // the jar's and leaves nothing in it.
         request.setRawHeader("User-Agent", userAgent());
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     }
 }
 
@@ -145,10 +149,13 @@ QString refusalMessage(const QJsonObject& object, const QString& fallback) {
     return stringFlex(object.value(QLatin1StringView("msg"))).value_or(fallback);
 }
 
-// Bytes as UTF-8 text; nothing when they are not valid UTF-8.
-std::optional<QString> strictUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+// The leading bytes of a body as UTF-8 text; nothing when they are not
+// UTF-8. A character cut by the byte limit is left out rather than failing
+// the whole text: otherwise whether a refusal is recognised would depend on
+// where its last character happens to fall.
+std::optional<QString> utf8Prefix(const QByteArray& body, qsizetype limit) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(body.left(limit));
     if (decoder.hasError()) return {};
     return text;
 }
@@ -395,46 +402,65 @@ QCoro::Task<QJsonObject> APIClient::postJSONDictionary(QString path, APIParams b
     co_return rawObject(answer.body);
 }
 
-QCoro::Task<QByteArray> APIClient::downloadData(QString path, APIParams query, bool zorqSuffix) {
-    const Answer answer = co_await send(getRequest(path, query, zorqSuffix));
-    if (!answer.isHTTP) co_return answer.body;
+namespace {
+
+// The package rules: the bytes, or the server's refusal as an error.
+QByteArray checkedPackage(const APIClient::Answer& answer) {
+    if (!answer.isHTTP) return answer.body;
     const QByteArray& mime = answer.mimeType;
     if (!mime.contains("json") && !mime.contains("html") && !mime.contains("text"))
-        co_return answer.body;
+        return answer.body;
     const detail::ParsedBody parsed = detail::parseJsonBody(answer.body);
     if (parsed.error.isEmpty() && parsed.value.isObject()) {
         const QJsonObject object = parsed.value.toObject();
         if (okIsFalse(object.value(QLatin1StringView("ok"))))
             throw APIError::server(refusalMessage(object, QStringLiteral("下载失败")));
     }
-    if (answer.body.size() < 2 || answer.body.startsWith("PK")) co_return answer.body;
-    if (const auto head = strictUtf8(answer.body.left(200))) {
+    if (answer.body.size() < 2 || answer.body.startsWith("PK")) return answer.body;
+    if (const auto head = utf8Prefix(answer.body, 200)) {
         if (head->contains(u"失败") || head->contains(u"不存在"))
             throw APIError::server(head->trimmed());
     }
     throw APIError::server(QStringLiteral("安装包下载失败"));
 }
 
-QCoro::Task<QByteArray> APIClient::downloadResource(QUrl url) {
-    // Only web addresses: a file or resource URL from a message must not make
-    // the client read local files.
+// The resource rules: the bytes, unless they are a refusal or an error page.
+QByteArray checkedResource(const APIClient::Answer& answer) {
+    if (answer.body.size() < 2) return answer.body;
+    const QString head = utf8Prefix(answer.body, 32).value_or(QString()).trimmed();
+    if (head.startsWith(u'{') || head.startsWith(u'<')) {
+        const detail::ParsedBody parsed = detail::parseJsonBody(answer.body);
+        if (parsed.error.isEmpty() && parsed.value.isObject()) {
+            const QJsonObject object = parsed.value.toObject();
+            if (okIsFalse(object.value(QLatin1StringView("ok"))))
+                throw APIError::server(refusalMessage(object, QStringLiteral("下载失败")));
+        }
+        if (head.startsWith(u'<')) throw APIError::server(QStringLiteral("资源下载失败"));
+    }
+    return answer.body;
+}
+
+// Only web addresses: a file or resource URL from a message must not make
+// the client read local files.
+void requireWebURL(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         throw APIError::invalidURL();
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> APIClient::downloadData(QString path, APIParams query, bool zorqSuffix) {
+    const Answer answer = co_await send(getRequest(path, query, zorqSuffix));
+    co_return checkedPackage(answer);
+}
+
+QCoro::Task<QByteArray> APIClient::downloadResource(QUrl url) {
+    requireWebURL(url);
     APIRequest request;
     request.url = url;
     const Answer answer = co_await send(request);
-    if (answer.body.size() < 2) co_return answer.body;
-    const QString head = strictUtf8(answer.body.left(32)).value_or(QString()).trimmed();
-    if (head.startsWith(u'{') || head.startsWith(u'<')) {
-        const detail::ParsedBody parsed = detail::parseJsonBody(answer.body);
-        if (parsed.error.isEmpty() && parsed.value.isObject() &&
-            okIsFalse(parsed.value.toObject().value(QLatin1StringView("ok"))))
-            throw APIError::server(
-                refusalMessage(parsed.value.toObject(), QStringLiteral("下载失败")));
-        if (head.startsWith(u'<')) throw APIError::server(QStringLiteral("资源下载失败"));
-    }
-    co_return answer.body;
+    co_return checkedResource(answer);
 }
 
 namespace detail {
