@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -37,6 +38,7 @@ struct State {
     QString forcedPath;
     // A key present here has been read; nullopt means "no such secret".
     QHash<QString, std::optional<QString>> cache;
+    QSet<QString> scrubbed; // keys already looked for in the user defaults
     bool fileLoaded = false;
 };
 
@@ -157,6 +159,10 @@ std::optional<QString> readKeyring(const QString& key, bool& failed) {
 }
 
 void writeKeyring(const QString& key, const std::optional<QString>& value) {
+    if (!QCoreApplication::instance()) {
+        fallBackToFileLocked(QStringLiteral("no event loop"));
+        return;
+    }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [key, value] {
@@ -182,13 +188,17 @@ void writeKeyring(const QString& key, const std::optional<QString>& value) {
         Qt::QueuedConnection);
 }
 
-// A secret that an earlier build kept in the user defaults moves here.
-void migrateFromDefaultsLocked(const QString& key) {
-    if (!UserDefaults::contains(key)) return;
+// A secret that an earlier build kept in the user defaults moves here (once
+// per key and run); a newer value of ours wins, and the plain copy goes.
+void scrubDefaultsLocked(const QString& key) {
     State& s = state();
+    if (s.scrubbed.contains(key)) return;
+    s.scrubbed.insert(key);
+    if (!UserDefaults::contains(key)) return;
     const QString old = UserDefaults::stringValue(key);
     UserDefaults::remove(key);
-    if (!s.cache.value(key)) s.cache.insert(key, old);
+    if (s.cache.value(key)) return;
+    s.cache.insert(key, old);
     if (s.backend == Backend::File)
         writeFileLocked();
     else
@@ -214,8 +224,8 @@ std::optional<QString> SecretStore::value(const QString& key) {
             }
         }
         if (!s.cache.contains(key)) s.cache.insert(key, std::nullopt);
-        migrateFromDefaultsLocked(key);
     }
+    scrubDefaultsLocked(key);
     return s.cache.value(key);
 }
 
@@ -223,6 +233,10 @@ void SecretStore::setValue(const QString& key, const QString& value) {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     decideBackendLocked();
+    if (!s.scrubbed.contains(key)) {
+        s.scrubbed.insert(key);
+        if (UserDefaults::contains(key)) UserDefaults::remove(key);
+    }
     // Cookies are saved after every answer: unchanged values write nothing.
     if (s.cache.contains(key) && s.cache.value(key) == value) return;
     s.cache.insert(key, value);
@@ -236,6 +250,10 @@ void SecretStore::remove(const QString& key) {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     decideBackendLocked();
+    if (!s.scrubbed.contains(key)) {
+        s.scrubbed.insert(key);
+        if (UserDefaults::contains(key)) UserDefaults::remove(key);
+    }
     if (s.cache.contains(key) && !s.cache.value(key)) return;
     s.cache.insert(key, std::nullopt);
     if (s.backend == Backend::File)
@@ -250,6 +268,7 @@ void SecretStore::useFile(const QString& path) {
     s.forcedPath = path;
     s.backend = Backend::Undecided;
     s.cache.clear();
+    s.scrubbed.clear();
     s.fileLoaded = false;
 }
 
