@@ -30,8 +30,10 @@ private Q_SLOTS:
         QTest::newRow("double truncates") << js("12.9") << R(12);
         QTest::newRow("negative double truncates") << js("-12.9") << R(-12);
         QTest::newRow("3.99") << js("3.99") << R(3);
-        QTest::newRow("max int64") << js("9223372036854775807") << R(std::numeric_limits<qint64>::max());
-        QTest::newRow("min int64") << js("-9223372036854775808") << R(std::numeric_limits<qint64>::min());
+        QTest::newRow("max int64")
+            << js("9223372036854775807") << R(std::numeric_limits<qint64>::max());
+        QTest::newRow("min int64")
+            << js("-9223372036854775808") << R(std::numeric_limits<qint64>::min());
         QTest::newRow("double past int64") << js("1e19") << R();
         QTest::newRow("double below int64") << js("-1e19") << R();
         QTest::newRow("huge double") << js("1e308") << R();
@@ -46,7 +48,8 @@ private Q_SLOTS:
         QTest::newRow("string empty") << js("\"\"") << R();
         QTest::newRow("string lone sign") << js("\"-\"") << R();
         QTest::newRow("string 2^63") << js("\"9223372036854775808\"") << R();
-        QTest::newRow("string -2^63") << js("\"-9223372036854775808\"") << R(std::numeric_limits<qint64>::min());
+        QTest::newRow("string -2^63")
+            << js("\"-9223372036854775808\"") << R(std::numeric_limits<qint64>::min());
         QTest::newRow("string -2^63-1") << js("\"-9223372036854775809\"") << R();
         QTest::newRow("string arabic digits") << js("\"\u0661\u0662\"") << R();
         QTest::newRow("true") << js("true") << R(1);
@@ -67,7 +70,8 @@ private Q_SLOTS:
         QCOMPARE(int64(QJsonValue(-std::numeric_limits<double>::infinity())), std::nullopt);
         QCOMPARE(int64(QJsonValue(std::numeric_limits<double>::quiet_NaN())), std::nullopt);
         QCOMPARE(int64(QJsonValue(9223372036854775808.0)), std::nullopt);
-        QCOMPARE(int64(QJsonValue(-9223372036854775808.0)), std::optional<qint64>(std::numeric_limits<qint64>::min()));
+        QCOMPARE(int64(QJsonValue(-9223372036854775808.0)),
+                 std::optional<qint64>(std::numeric_limits<qint64>::min()));
     }
 
     void stringReaders_data() {
@@ -82,12 +86,14 @@ private Q_SLOTS:
         QTest::newRow("seven") << js("7") << S("7") << S("7");
         QTest::newRow("fraction") << js("12.5") << S("12.5") << S("12.5");
         QTest::newRow("whole double") << js("12.0") << S("12") << S("12");
-        QTest::newRow("epoch ms") << js("1700000000123") << S("1700000000123") << S("1700000000123");
+        QTest::newRow("epoch ms") << js("1700000000123") << S("1700000000123")
+                                  << S("1700000000123");
         QTest::newRow("true") << js("true") << S("1") << S("1");
         QTest::newRow("object") << js("{}") << S() << S();
         QTest::newRow("array") << js("[]") << S() << S();
         QTest::newRow("null") << js("null") << S() << S();
-        QTest::newRow("time text") << js("\"2024-01-02 03:04:05\"") << S("2024-01-02 03:04:05") << S("2024-01-02 03:04:05");
+        QTest::newRow("time text") << js("\"2024-01-02 03:04:05\"") << S("2024-01-02 03:04:05")
+                                   << S("2024-01-02 03:04:05");
     }
     void stringReaders() {
         QFETCH(QJsonValue, value);
@@ -102,11 +108,16 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QStringList>("keys"); // first key of each row
         QTest::newRow("array") << js("[{\"a\":1},2,{\"b\":2}]") << QStringList{"a", "b"};
-        QTest::newRow("rows mixed") << js("{\"rows\":[{\"a\":1},5,{\"b\":2}]}") << QStringList{"a", "b"};
-        QTest::newRow("non-array key passed over") << js("{\"list\":\"x\",\"records\":[{\"a\":1}]}") << QStringList{"a"};
-        QTest::newRow("empty list decides") << js("{\"list\":[],\"rows\":[{\"a\":1}]}") << QStringList{};
-        QTest::newRow("nested not searched") << js("{\"data\":{\"list\":[{\"a\":1}]}}") << QStringList{};
-        QTest::newRow("moments last") << js("{\"moments\":[{\"m\":1}],\"videoList\":[{\"v\":1}]}") << QStringList{"v"};
+        QTest::newRow("rows mixed")
+            << js("{\"rows\":[{\"a\":1},5,{\"b\":2}]}") << QStringList{"a", "b"};
+        QTest::newRow("non-array key passed over")
+            << js("{\"list\":\"x\",\"records\":[{\"a\":1}]}") << QStringList{"a"};
+        QTest::newRow("empty list decides")
+            << js("{\"list\":[],\"rows\":[{\"a\":1}]}") << QStringList{};
+        QTest::newRow("nested not searched")
+            << js("{\"data\":{\"list\":[{\"a\":1}]}}") << QStringList{};
+        QTest::newRow("moments last")
+            << js("{\"moments\":[{\"m\":1}],\"videoList\":[{\"v\":1}]}") << QStringList{"v"};
         QTest::newRow("string") << js("\"x\"") << QStringList{};
         QTest::newRow("null") << js("null") << QStringList{};
     }
@@ -115,7 +126,8 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         const auto rows = parseListJSON(value);
         QStringList got;
-        for (const auto& row : rows) got << row.keys().value(0);
+        for (const auto& row : rows)
+            got << row.keys().value(0);
         QCOMPARE(got, keys);
     }
 
@@ -138,7 +150,8 @@ private Q_SLOTS:
     }
 
     void pickTriesKeysInOrder() {
-        const QJsonObject o = QJsonDocument::fromJson(R"({"a":null,"b":"","c":" x ","d":"y"})").object();
+        const QJsonObject o =
+            QJsonDocument::fromJson(R"({"a":null,"b":"","c":" x ","d":"y"})").object();
         QCOMPARE(pick(o, {"a", "b", "c", "d"}, stringFlex), std::optional<QString>("x"));
         QCOMPARE(pick(o, {"zz"}, stringFlex), std::nullopt);
         QCOMPARE(firstPresent(o, {"zz", "b", "c"}).toString(), QString(""));

@@ -17,17 +17,28 @@ QString percentDecode(const QByteArray& bytes) {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -62,7 +73,8 @@ std::optional<RecordedRequest> takeRequest(QByteArray& buffer, bool& malformed) 
             const qsizetype lineEnd = buffer.indexOf("\r\n", pos);
             if (lineEnd < 0) return {};
             bool ok = false;
-            const qsizetype size = buffer.mid(pos, lineEnd - pos).split(';')[0].trimmed().toLongLong(&ok, 16);
+            const qsizetype size =
+                buffer.mid(pos, lineEnd - pos).split(';')[0].trimmed().toLongLong(&ok, 16);
             if (!ok) {
                 malformed = true;
                 return {};
@@ -116,7 +128,9 @@ QList<QPair<QString, QString>> decodeForm(const QByteArray& encoded) {
     return items;
 }
 
-QList<QPair<QString, QString>> RecordedRequest::queryItems() const { return decodeForm(query); }
+QList<QPair<QString, QString>> RecordedRequest::queryItems() const {
+    return decodeForm(query);
+}
 
 QList<QPair<QString, QString>> RecordedRequest::formItems() const {
     if (!header("Content-Type").startsWith("application/x-www-form-urlencoded")) return {};
@@ -141,9 +155,13 @@ Reply Reply::envelope(std::optional<bool> ok, std::optional<qint64> code,
     return json(object);
 }
 
-Reply Reply::success(const QJsonValue& data) { return envelope(true, 0, QString(), data); }
+Reply Reply::success(const QJsonValue& data) {
+    return envelope(true, 0, QString(), data);
+}
 
-Reply Reply::failure(const QString& msg, qint64 code) { return envelope(false, code, msg); }
+Reply Reply::failure(const QString& msg, qint64 code) {
+    return envelope(false, code, msg);
+}
 
 Reply Reply::json(const QJsonValue& value, int status) {
     Reply reply;
@@ -175,7 +193,9 @@ Reply& Reply::withCookie(const QByteArray& name, const QByteArray& value,
     return withHeader("Set-Cookie", cookie);
 }
 
-FakeZorq::FakeZorq(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
+FakeZorq::FakeZorq(QObject* parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this)) {
     connect(m_server, &QTcpServer::newConnection, this, &FakeZorq::onNewConnection);
 }
 
@@ -185,13 +205,17 @@ bool FakeZorq::start(quint16 httpPort) {
     return m_server->listen(QHostAddress(QHostAddress::LocalHost), httpPort);
 }
 
-quint16 FakeZorq::httpPort() const { return m_server->serverPort(); }
+quint16 FakeZorq::httpPort() const {
+    return m_server->serverPort();
+}
 
 QUrl FakeZorq::baseUrl() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(httpPort()));
 }
 
-void FakeZorq::setReply(const QString& path, const Reply& reply) { setReplies(path, {reply}); }
+void FakeZorq::setReply(const QString& path, const Reply& reply) {
+    setReplies(path, {reply});
+}
 
 void FakeZorq::setReplies(const QString& path, const QList<Reply>& replies) {
     Route& route = m_routes[path];
@@ -205,7 +229,9 @@ void FakeZorq::setHandler(const QString& path, Handler handler) {
     route.replies.clear();
 }
 
-void FakeZorq::setDefaultReply(const Reply& reply) { m_defaultReply = reply; }
+void FakeZorq::setDefaultReply(const Reply& reply) {
+    m_defaultReply = reply;
+}
 
 void FakeZorq::clearRoutes() {
     m_routes.clear();
@@ -234,6 +260,13 @@ void FakeZorq::delayNth(const QString& path, int n, int milliseconds) {
     m_routes[path].faults.insert(n, fault);
 }
 
+void FakeZorq::replyNth(const QString& path, int n, const Reply& reply) {
+    Fault fault;
+    fault.kind = Fault::Replace;
+    fault.reply = reply;
+    m_routes[path].faults.insert(n, fault);
+}
+
 void FakeZorq::addCookieToAll(const QByteArray& name, const QByteArray& value,
                               const QByteArray& attributes) {
     QByteArray cookie = name + '=' + value;
@@ -241,7 +274,9 @@ void FakeZorq::addCookieToAll(const QByteArray& name, const QByteArray& value,
     m_globalHeaders.append({"Set-Cookie", cookie});
 }
 
-QList<RecordedRequest> FakeZorq::requests() const { return m_requests; }
+QList<RecordedRequest> FakeZorq::requests() const {
+    return m_requests;
+}
 
 QList<RecordedRequest> FakeZorq::requests(const QString& path) const {
     QList<RecordedRequest> matching;
@@ -250,7 +285,9 @@ QList<RecordedRequest> FakeZorq::requests(const QString& path) const {
     return matching;
 }
 
-int FakeZorq::callCount(const QString& path) const { return m_counts.value(path); }
+int FakeZorq::callCount(const QString& path) const {
+    return m_counts.value(path);
+}
 
 void FakeZorq::clearRequests() {
     m_requests.clear();
@@ -326,6 +363,9 @@ void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
         case Fault::Fail:
             reply = Reply::raw(fault->status, fault->body);
             break;
+        case Fault::Replace:
+            reply = *fault->reply;
+            break;
         case Fault::Delay: {
             QPointer<QTcpSocket> guard(socket);
             QTimer::singleShot(fault->delayMs, this, [this, guard, reply, keepAlive] {
@@ -340,12 +380,14 @@ void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
 }
 
 void FakeZorq::writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                     reasonPhrase(reply.status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    for (const auto& [name, value] : m_globalHeaders) out += name + ": " + value + "\r\n";
-    for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : m_globalHeaders)
+        out += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
     out += reply.body;

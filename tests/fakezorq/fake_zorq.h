@@ -52,7 +52,8 @@ struct Reply {
 
     // {ok, code, msg, data}; a field given as nullopt is left out.
     static Reply envelope(std::optional<bool> ok, std::optional<qint64> code,
-                          std::optional<QString> msg, const QJsonValue& data = QJsonValue::Undefined);
+                          std::optional<QString> msg,
+                          const QJsonValue& data = QJsonValue::Undefined);
     static Reply success(const QJsonValue& data = QJsonValue::Null);
     static Reply failure(const QString& msg, qint64 code = 0);
     static Reply json(const QJsonValue& value, int status = 200);
@@ -94,6 +95,9 @@ public:
     // Ends the connection in the middle of the Nth answer.
     void resetNth(const QString& path, int n);
     void delayNth(const QString& path, int n, int milliseconds);
+    // Answers the Nth call of a path with this reply (its cookies, status and
+    // body), whatever the route would have said.
+    void replyNth(const QString& path, int n, const Reply& reply);
 
     // A Set-Cookie header added to every answer from now on.
     void addCookieToAll(const QByteArray& name, const QByteArray& value,
@@ -109,9 +113,10 @@ Q_SIGNALS:
 
 private:
     struct Fault {
-        enum Kind { Fail, Reset, Delay } kind = Fail;
+        enum Kind { Fail, Reset, Delay, Replace } kind = Fail;
         int status = 500;
         QByteArray body;
+        std::optional<Reply> reply;
         int delayMs = 0;
     };
     struct Route {

@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include "storage/secret_store.h"
 #include "storage/user_defaults.h"
 
 #include <QDir>
@@ -8,7 +9,8 @@ namespace kivo::test {
 
 TestEnvironment::TestEnvironment() {
     const QString base = m_dir.path();
-    for (const char* sub : {"data", "cache", "config", "runtime"}) QDir(base).mkpath(QLatin1StringView(sub));
+    for (const char* sub : {"data", "cache", "config", "runtime"})
+        QDir(base).mkpath(QLatin1StringView(sub));
     qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
@@ -18,10 +20,17 @@ TestEnvironment::TestEnvironment() {
     resetDefaults();
 }
 
-TestEnvironment::~TestEnvironment() { UserDefaults::useFile({}); }
+TestEnvironment::~TestEnvironment() {
+    UserDefaults::useFile({});
+    SecretStore::useFile({});
+}
 
 void TestEnvironment::resetDefaults() {
-    UserDefaults::useFile(m_dir.path() + QStringLiteral("/config/defaults-%1.json").arg(++m_generation));
+    UserDefaults::useFile(m_dir.path() +
+                          QStringLiteral("/config/defaults-%1.json").arg(++m_generation));
+    // Never the developer's keyring: a private secrets file per generation.
+    SecretStore::useFile(m_dir.path() +
+                         QStringLiteral("/config/secrets-%1.json").arg(m_generation));
 }
 
 } // namespace kivo::test

@@ -1,0 +1,507 @@
+#include "network/api_client.h"
+
+#include "config/app_config.h"
+#include "models/json_readers.h"
+#include "network/cookie_store.h"
+#include "storage/user_defaults.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QSysInfo>
+#include <QThread>
+#include <QUuid>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+constexpr int kMaxRedirects = 10;
+const QString kDeviceIdKey = QStringLiteral("kivo.device.imei");
+
+// Characters that a query may carry as they stand, besides the unreserved
+// ones. "&", "=", "+" and "#" are not among them: each would change how the
+// server splits or decodes the pairs.
+const QByteArray kQueryKeep = "!$'()*,/:;?@";
+
+QByteArray encodeComponent(const QString& text) {
+    return text.toUtf8().toPercentEncoding(kQueryKeep);
+}
+
+// Multipart names and file names sit inside double quotes: escape what would
+// end the quote or the header line, as browsers do.
+QByteArray quotedName(const QString& name) {
+    QByteArray bytes = name.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + bytes + '"';
+}
+
+int effectivePort(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return !a.host().isEmpty() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(a) == effectivePort(b);
+}
+
+// The session cookie and the device headers are the server's: they go only
+// to its API and resource origins.
+bool isServerOrigin(const QUrl& url) {
+    return sameOrigin(url, AppConfig::apiBaseURL()) ||
+           sameOrigin(url, QUrl(AppConfig::resourceBase()));
+}
+
+QByteArray userAgent() {
+    return QByteArrayLiteral("KivoIM-macOS/") + AppConfig::appVersion().toUtf8() +
+           QByteArrayLiteral(" (Macintosh; Darwin)");
+}
+
+void applyHeaders(QNetworkRequest& request) {
+    if (isServerOrigin(request.url())) {
+        const QByteArray device = APIClient::deviceId().toUtf8();
+        request.setRawHeader("zorq-deviceinfo", QSysInfo::prettyProductName().toUtf8());
+        request.setRawHeader("zorq-imei", device);
+        request.setRawHeader("zorq-appversion", AppConfig::appVersion().toUtf8());
+        request.setRawHeader("zorq-cid", "60");
+        request.setRawHeader("zorq-clientid", device);
+        request.setRawHeader("User-Agent", userAgent());
+        if (const auto cookie = CookieStore::shared().cookieHeader()) {
+            request.setRawHeader("Cookie", cookie->toUtf8());
+            // Only the session cookie goes into this header.
+            request.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                                 QNetworkRequest::Manual);
+        }
+    } else {
+        // Cookies are per host, not per port: another origin gets none of
+        // the jar's and leaves nothing in it.
+        request.setRawHeader("User-Agent", userAgent());
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
+}
+
+QNetworkRequest networkRequest(const QUrl& url, const QByteArray& contentType) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTimeoutMs);
+    // Redirects are followed here, so that each hop gets the headers of its
+    // own origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    if (!contentType.isEmpty()) request.setRawHeader("Content-Type", contentType);
+    applyHeaders(request);
+    return request;
+}
+
+QHttpMultiPart* multipartBody(const MultipartBody& body) {
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->setBoundary(body.boundary);
+    for (auto it = body.fields.cbegin(); it != body.fields.cend(); ++it) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=" + quotedName(it.key()));
+        part.setBody(it.value().toUtf8());
+        multipart->append(part);
+    }
+    QHttpPart filePart;
+    filePart.setRawHeader("Content-Disposition", "form-data; name=" + quotedName(body.fileField) +
+                                                     "; filename=" + quotedName(body.fileName));
+    filePart.setRawHeader("Content-Type", body.mimeType.toUtf8());
+    if (body.file.isFile()) {
+        auto* file = new QFile(body.file.filePath(), multipart);
+        if (!file->open(QIODevice::ReadOnly)) {
+            const QString error = file->errorString();
+            delete multipart;
+            throw APIError::network(error);
+        }
+        filePart.setBodyDevice(file);
+    } else {
+        filePart.setBody(body.file.bytes());
+    }
+    multipart->append(filePart);
+    return multipart;
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool okIsFalse(const QJsonValue& ok) {
+    if (ok.isBool()) return !ok.toBool();
+    return ok.isDouble() && ok.toDouble() == 0;
+}
+
+// The "msg" of a refusal, or the fallback.
+QString refusalMessage(const QJsonObject& object, const QString& fallback) {
+    return stringFlex(object.value(QLatin1StringView("msg"))).value_or(fallback);
+}
+
+// The leading bytes of a body as UTF-8 text; nothing when they are not
+// UTF-8. A character cut by the byte limit is left out rather than failing
+// the whole text: otherwise whether a refusal is recognised would depend on
+// where its last character happens to fall.
+std::optional<QString> utf8Prefix(const QByteArray& body, qsizetype limit) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(body.left(limit));
+    if (decoder.hasError()) return {};
+    return text;
+}
+
+} // namespace
+
+struct APIClient::Private {
+    std::unique_ptr<QNetworkAccessManager> manager;
+};
+
+UploadSource UploadSource::fromFile(const QString& path) {
+    UploadSource source;
+    source.m_path = path;
+    return source;
+}
+
+APIClient& APIClient::shared() {
+    // Never destroyed: coroutines may still hold it while the process ends.
+    static APIClient* instance = new APIClient;
+    return *instance;
+}
+
+APIClient::APIClient()
+    : d(std::make_unique<Private>()) {
+    d->manager = std::make_unique<QNetworkAccessManager>();
+    d->manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    SharedCookieJar* jar = CookieStore::shared().cookieStorage();
+    QObject* owner = jar->parent();
+    d->manager->setCookieJar(jar);
+    jar->setParent(owner); // shared by every client: not the manager's to delete
+}
+
+APIClient::~APIClient() = default;
+
+QNetworkAccessManager* APIClient::networkManager() const {
+    return d->manager.get();
+}
+
+QString APIClient::deviceId() {
+    // One lock around read-or-create, so that requests starting together
+    // never make two ids.
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    QString id = UserDefaults::stringValue(kDeviceIdKey);
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().remove(u'-');
+        UserDefaults::setValue(kDeviceIdKey, id);
+    }
+    return id;
+}
+
+QString APIClient::plainText(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return QString::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return QString::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+        bool plainDigits = !text.isEmpty();
+        for (const QChar c : text)
+            if (!c.isDigit() && c != u'-') plainDigits = false;
+        if (plainDigits) text += QStringLiteral(".0");
+        return text;
+    }
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    case QMetaType::QJsonValue: {
+        const QJsonValue json = value.toJsonValue();
+        if (json.isBool() || json.isString()) return plainText(json.toVariant());
+        if (json.isDouble())
+            return isIntegral(json) ? QString::number(json.toInteger())
+                                    : plainText(json.toDouble());
+        return {};
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QByteArray APIClient::formURLEncodedBody(const APIParams& params) {
+    QByteArray body;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (!body.isEmpty()) body += '&';
+        body += encodeComponent(it.key()) + '=' + encodeComponent(plainText(it.value()));
+    }
+    return body;
+}
+
+APIRequest APIClient::getRequest(const QString& path, const APIParams& query, bool zorqSuffix) {
+    const QUrl base = AppConfig::apiURL(path, zorqSuffix);
+    if (!base.isValid()) throw APIError::invalidURL();
+    APIRequest request;
+    request.url = base;
+    if (!query.isEmpty()) {
+        // Built from our own encoding: QUrlQuery would leave "+" raw.
+        QUrl url = base;
+        url.setQuery(QString::fromLatin1(formURLEncodedBody(query)), QUrl::StrictMode);
+        if (!url.isValid()) throw APIError::invalidURL();
+        request.url = url;
+    }
+    return request;
+}
+
+APIRequest APIClient::formRequest(const QString& path, const APIParams& body, bool zorqSuffix) {
+    APIRequest request;
+    request.method = "POST";
+    request.url = AppConfig::apiURL(path, zorqSuffix);
+    request.contentType = "application/x-www-form-urlencoded; charset=UTF-8";
+    request.body = formURLEncodedBody(body);
+    return request;
+}
+
+APIRequest APIClient::multipartRequest(const QString& path, const APIFields& fields,
+                                       const QString& fileField, const QString& fileName,
+                                       const QString& mimeType, const UploadSource& fileData,
+                                       bool zorqSuffix) {
+    auto body = std::make_shared<MultipartBody>();
+    body->boundary =
+        "Boundary-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    body->fields = fields;
+    body->fileField = fileField;
+    body->fileName = fileName;
+    body->mimeType = mimeType;
+    body->file = fileData;
+    APIRequest request;
+    request.method = "POST";
+    request.url = AppConfig::apiURL(path, zorqSuffix);
+    request.contentType = "multipart/form-data; boundary=" + body->boundary;
+    request.multipart = std::move(body);
+    return request;
+}
+
+QCoro::Task<APIClient::Answer> APIClient::send(APIRequest request, bool checkStatus) {
+    for (int hop = 0;; ++hop) {
+        const QNetworkRequest networkRequest =
+            kivo::networkRequest(request.url, request.contentType);
+        QNetworkReply* sent = nullptr;
+        if (request.multipart) {
+            QHttpMultiPart* multipart = multipartBody(*request.multipart);
+            sent = d->manager->post(networkRequest, multipart);
+            multipart->setParent(sent);
+        } else if (request.method == "GET") {
+            sent = d->manager->get(networkRequest);
+        } else {
+            sent = d->manager->sendCustomRequest(networkRequest, request.method, request.body);
+        }
+        QPointer<QNetworkReply> reply(sent);
+        co_await qCoro(sent).waitForFinished();
+        if (!reply) throw APIError::network(QStringLiteral("Operation canceled"));
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+            reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = reply->error();
+        // Errors below 200 are the transport's (connection, time-out, TLS,
+        // proxy); the others are HTTP statuses, which are judged here.
+        if (error != QNetworkReply::NoError && (!statusAttribute.isValid() || error < 200))
+            throw APIError::network(reply->errorString());
+
+        Answer answer;
+        answer.isHTTP = statusAttribute.isValid();
+        answer.status = statusAttribute.toInt();
+        const QByteArray location = reply->rawHeader("Location");
+        if (answer.isHTTP && isRedirect(answer.status) && !location.isEmpty()) {
+            if (hop >= kMaxRedirects) throw APIError::network(QStringLiteral("Too many redirects"));
+            const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+            const QString scheme = target.scheme().toLower();
+            if (!target.isValid() || (scheme != u"http" && scheme != u"https"))
+                throw APIError::network(QStringLiteral("Invalid redirect"));
+            const bool toGet =
+                answer.status == 303 ||
+                ((answer.status == 301 || answer.status == 302) && request.method == "POST");
+            request.url = target;
+            if (toGet) {
+                request.method = "GET";
+                request.body.clear();
+                request.contentType.clear();
+                request.multipart.reset();
+            }
+            continue;
+        }
+
+        answer.mimeType = reply->header(QNetworkRequest::ContentTypeHeader)
+                              .toString()
+                              .section(u';', 0, 0)
+                              .trimmed()
+                              .toLower()
+                              .toLatin1();
+        answer.body = reply->readAll();
+        if (answer.isHTTP) {
+            // Before the status: an error answer may carry a renewed session.
+            CookieStore::shared().saveFromHTTPCookieStorage(AppConfig::apiBaseURL());
+            if (checkStatus && (answer.status < 200 || answer.status > 299))
+                throw APIError::httpStatus(answer.status);
+        }
+        co_return answer;
+    }
+}
+
+void APIClient::runAuthExpired() {
+    if (!onAuthExpired) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        onAuthExpired();
+    else
+        QMetaObject::invokeMethod(app, onAuthExpired, Qt::BlockingQueuedConnection);
+}
+
+namespace {
+
+QJsonObject rawObject(const QByteArray& body) {
+    const detail::ParsedBody parsed = detail::parseJsonBody(body);
+    if (!parsed.error.isEmpty()) throw JSONReadError(parsed.error);
+    if (!parsed.value.isObject()) throw APIError::server(QStringLiteral("响应不是 JSON 对象"));
+    return parsed.value.toObject();
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> APIClient::getDictionary(QString path, APIParams query, bool zorqSuffix) {
+    const Answer answer = co_await send(getRequest(path, query, zorqSuffix));
+    co_return rawObject(answer.body);
+}
+
+QCoro::Task<QJsonObject> APIClient::postJSONDictionary(QString path, APIParams body,
+                                                       bool zorqSuffix) {
+    const Answer answer = co_await send(formRequest(path, body, zorqSuffix));
+    co_return rawObject(answer.body);
+}
+
+namespace {
+
+// The package rules: the bytes, or the server's refusal as an error.
+QByteArray checkedPackage(const APIClient::Answer& answer) {
+    if (!answer.isHTTP) return answer.body;
+    const QByteArray& mime = answer.mimeType;
+    if (!mime.contains("json") && !mime.contains("html") && !mime.contains("text"))
+        return answer.body;
+    const detail::ParsedBody parsed = detail::parseJsonBody(answer.body);
+    if (parsed.error.isEmpty() && parsed.value.isObject()) {
+        const QJsonObject object = parsed.value.toObject();
+        if (okIsFalse(object.value(QLatin1StringView("ok"))))
+            throw APIError::server(refusalMessage(object, QStringLiteral("下载失败")));
+    }
+    if (answer.body.size() < 2 || answer.body.startsWith("PK")) return answer.body;
+    if (const auto head = utf8Prefix(answer.body, 200)) {
+        if (head->contains(u"失败") || head->contains(u"不存在"))
+            throw APIError::server(head->trimmed());
+    }
+    throw APIError::server(QStringLiteral("安装包下载失败"));
+}
+
+// The resource rules: the bytes, unless they are a refusal or an error page.
+QByteArray checkedResource(const APIClient::Answer& answer) {
+    if (answer.body.size() < 2) return answer.body;
+    const QString head = utf8Prefix(answer.body, 32).value_or(QString()).trimmed();
+    if (head.startsWith(u'{') || head.startsWith(u'<')) {
+        const detail::ParsedBody parsed = detail::parseJsonBody(answer.body);
+        if (parsed.error.isEmpty() && parsed.value.isObject()) {
+            const QJsonObject object = parsed.value.toObject();
+            if (okIsFalse(object.value(QLatin1StringView("ok"))))
+                throw APIError::server(refusalMessage(object, QStringLiteral("下载失败")));
+        }
+        if (head.startsWith(u'<')) throw APIError::server(QStringLiteral("资源下载失败"));
+    }
+    return answer.body;
+}
+
+// Only web addresses: a file or resource URL from a message must not make
+// the client read local files.
+void requireWebURL(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        throw APIError::invalidURL();
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> APIClient::downloadData(QString path, APIParams query, bool zorqSuffix) {
+    const Answer answer = co_await send(getRequest(path, query, zorqSuffix));
+    co_return checkedPackage(answer);
+}
+
+QCoro::Task<QByteArray> APIClient::downloadResource(QUrl url) {
+    requireWebURL(url);
+    APIRequest request;
+    request.url = url;
+    const Answer answer = co_await send(request);
+    co_return checkedResource(answer);
+}
+
+namespace detail {
+
+ParsedBody parseJsonBody(const QByteArray& body) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (document.isObject()) return {document.object(), {}};
+        if (document.isArray()) return {document.array(), {}};
+    }
+    // A lone scalar ("42", "\"text\"", "null") is JSON too.
+    QJsonParseError wrappedError{};
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &wrappedError);
+    if (wrappedError.error == QJsonParseError::NoError && wrapped.isArray() &&
+        wrapped.array().size() == 1)
+        return {wrapped.array().first(), {}};
+    const QString reason = error.error == QJsonParseError::NoError ? QStringLiteral("empty answer")
+                                                                   : error.errorString();
+    return {QJsonValue(), reason + QStringLiteral(" (offset %1)").arg(error.offset)};
+}
+
+QString envelopeFailure(const QJsonObject& object) {
+    const auto present = [&](const char* key) {
+        const QJsonValue v = object.value(QLatin1StringView(key));
+        return !v.isUndefined() && !v.isNull();
+    };
+    if (present("ok") && !object.value(QLatin1StringView("ok")).isBool())
+        return QStringLiteral("\"ok\" is not a Boolean");
+    if (present("code") && !isIntegral(object.value(QLatin1StringView("code"))))
+        return QStringLiteral("\"code\" is not an integer");
+    if (present("msg") && !object.value(QLatin1StringView("msg")).isString())
+        return QStringLiteral("\"msg\" is not a string");
+    return QStringLiteral("\"data\" does not have the expected form");
+}
+
+bool okIsTrue(const QJsonValue& ok) {
+    if (ok.isBool()) return ok.toBool();
+    return ok.isDouble() && ok.toDouble() == 1;
+}
+
+} // namespace detail
+
+} // namespace kivo

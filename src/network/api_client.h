@@ -1,0 +1,262 @@
+#pragma once
+
+// The one HTTP client of the IM server's API.
+//
+// A catalogue operation is a few lines over the client and the combinators of
+// network/api_request.h. Parameters are an APIParams map; the payload type is
+// the template argument (AnyJSON, EmptyData or a record with a static decode):
+//
+//   QCoro::Task<> APIService::msgOper(qint64 chatlinkid, qint64 mid, int oper) {
+//       const APIParams params{{"chatlinkid", chatlinkid}, {"mids", mid}, {"oper", oper}};
+//       co_await api::suffixFallback([params](bool zorqSuffix) {
+//           return APIClient::shared().postJSON<EmptyData>("/chat/msgOper", params, zorqSuffix);
+//       });
+//   }
+//
+//   QCoro::Task<QList<Friend>> APIService::friends() {
+//       const APIParams params{{"pageSize", 500}};
+//       const AnyJSON data = co_await api::queryThenForm<AnyJSON>("/friend/list", params, true);
+//       QList<Friend> rows;
+//       for (const QJsonObject& row : parseListJSON(data))
+//           if (auto friendRow = Friend::from(row)) rows.append(*friendRow);
+//       co_return rows;
+//   }
+//
+// Build parameter maps as locals before co_await: GCC 12 rejects a braced
+// list holding string literals inside a co_await expression ("array used as
+// initializer").
+//
+// Raw answers (getDictionary, postJSONDictionary) give the whole object and
+// never look at "ok", "code" or "msg"; api::queryThenFormDictionary is their
+// two-step read. Every failure is thrown: APIError, or JSONReadError for a raw
+// answer that is not JSON at all.
+
+#include "models/api_response.h"
+#include "network/api_error.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+class QNetworkAccessManager;
+
+namespace kivo {
+
+// Query items and form fields. Each value is sent as its plain text: text as
+// it is, integers in decimal, Booleans as "true"/"false", other numbers in
+// their shortest form that reads back the same ("2.0", "0.1").
+using APIParams = QVariantMap;
+// The text fields of a multipart upload.
+using APIFields = QMap<QString, QString>;
+
+// The file of a multipart upload: bytes in memory, or a file on disk that is
+// streamed from the disk as the request goes out.
+class UploadSource {
+public:
+    UploadSource() = default;
+    UploadSource(QByteArray bytes)
+        : m_bytes(std::move(bytes)) {} // NOLINT: implicit on purpose
+    static UploadSource fromFile(const QString& path);
+
+    bool isFile() const { return !m_path.isEmpty(); }
+    const QByteArray& bytes() const { return m_bytes; }
+    const QString& filePath() const { return m_path; }
+
+private:
+    QByteArray m_bytes;
+    QString m_path;
+};
+
+// The multipart body of a prepared request.
+struct MultipartBody {
+    QByteArray boundary; // "Boundary-" + a new upper-case UUID
+    APIFields fields;
+    QString fileField;
+    QString fileName;
+    QString mimeType;
+    UploadSource file;
+};
+
+// A prepared request. The common headers are added when it is sent, from the
+// state of that moment, and only for the API and resource servers.
+struct APIRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    QByteArray contentType; // none when empty
+    QByteArray body;
+    std::shared_ptr<const MultipartBody> multipart; // replaces body when set
+};
+
+class APIClient {
+public:
+    // The process's client, made on first use (on the main thread).
+    static APIClient& shared();
+    // A separate client, for tests. Lives on the thread that makes it.
+    APIClient();
+    ~APIClient();
+    APIClient(const APIClient&) = delete;
+    APIClient& operator=(const APIClient&) = delete;
+
+    // Run on the main thread when an answer reports an expired login, before
+    // the request fails with notLoggedIn. Several requests (or several
+    // attempts of one fallback chain) may each run it.
+    std::function<void()> onAuthExpired;
+
+    // Typed requests: the envelope's data decoded as T.
+    template <class T> QCoro::Task<T> get(QString path, APIParams query, bool zorqSuffix);
+    // A form-encoded POST despite the name: no request here sends JSON.
+    template <class T> QCoro::Task<T> postJSON(QString path, APIParams body, bool zorqSuffix);
+    // Every caller names the file field "uploadFile".
+    template <class T = AnyJSON>
+    QCoro::Task<T> postMultipart(QString path, APIFields fields, QString fileField,
+                                 QString fileName, QString mimeType, UploadSource fileData,
+                                 bool zorqSuffix);
+    // Sends a prepared request and applies the envelope rules.
+    template <class T> QCoro::Task<T> perform(APIRequest request);
+
+    // Raw requests: the whole answer object, envelope included.
+    QCoro::Task<QJsonObject> getDictionary(QString path, APIParams query, bool zorqSuffix);
+    QCoro::Task<QJsonObject> postJSONDictionary(QString path, APIParams body, bool zorqSuffix);
+
+    // A package (zip) from an API path, with the server's refusals turned
+    // into errors.
+    QCoro::Task<QByteArray> downloadData(QString path, APIParams query, bool zorqSuffix);
+    // A resource (media, file) from an absolute http(s) URL.
+    QCoro::Task<QByteArray> downloadResource(QUrl url);
+
+    // The request builders behind get/postJSON/postMultipart. getRequest
+    // throws invalidURL when the query cannot form a URL.
+    static APIRequest getRequest(const QString& path, const APIParams& query, bool zorqSuffix);
+    static APIRequest formRequest(const QString& path, const APIParams& body, bool zorqSuffix);
+    static APIRequest multipartRequest(const QString& path, const APIFields& fields,
+                                       const QString& fileField, const QString& fileName,
+                                       const QString& mimeType, const UploadSource& fileData,
+                                       bool zorqSuffix);
+
+    // The parameters as "name=value&..." with every value percent-encoded
+    // here: space as %20, "+" as %2B, "&" and "=" escaped.
+    static QByteArray formURLEncodedBody(const APIParams& params);
+    // A parameter value's plain text form.
+    static QString plainText(const QVariant& value);
+
+    // The device id under "kivo.device.imei": 32 upper-case hex digits, made
+    // once and kept.
+    static QString deviceId();
+
+    // The manager behind the client, so that the application can give it the
+    // shared URL cache.
+    QNetworkAccessManager* networkManager() const;
+
+    struct Answer {
+        bool isHTTP = true;
+        int status = 0;
+        QByteArray mimeType; // lower-cased, without parameters
+        QByteArray body;
+    };
+    // Sends a request (following redirects) and saves cookies. A transport
+    // failure throws network; with checkStatus a status outside 200-299
+    // throws httpStatus.
+    QCoro::Task<Answer> send(APIRequest request, bool checkStatus = true);
+
+private:
+    template <class T> T readEnvelope(const QByteArray& body);
+    void runAuthExpired();
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+namespace detail {
+
+struct ParsedBody {
+    QJsonValue value;
+    QString error; // set when the body is not JSON
+};
+// Parses any JSON text, top-level scalars included.
+ParsedBody parseJsonBody(const QByteArray& body);
+// Why an object is no envelope (a key of the wrong type); "data" otherwise.
+QString envelopeFailure(const QJsonObject& object);
+// "ok" compared as a Boolean: true or the number 1.
+bool okIsTrue(const QJsonValue& ok);
+
+} // namespace detail
+
+template <class T> QCoro::Task<T> APIClient::get(QString path, APIParams query, bool zorqSuffix) {
+    co_return co_await perform<T>(getRequest(path, query, zorqSuffix));
+}
+
+template <class T>
+QCoro::Task<T> APIClient::postJSON(QString path, APIParams body, bool zorqSuffix) {
+    co_return co_await perform<T>(formRequest(path, body, zorqSuffix));
+}
+
+template <class T>
+QCoro::Task<T> APIClient::postMultipart(QString path, APIFields fields, QString fileField,
+                                        QString fileName, QString mimeType, UploadSource fileData,
+                                        bool zorqSuffix) {
+    co_return co_await perform<T>(
+        multipartRequest(path, fields, fileField, fileName, mimeType, fileData, zorqSuffix));
+}
+
+template <class T> QCoro::Task<T> APIClient::perform(APIRequest request) {
+    const Answer answer = co_await send(std::move(request));
+    co_return readEnvelope<T>(answer.body);
+}
+
+template <class T> T APIClient::readEnvelope(const QByteArray& body) {
+    constexpr bool kEmpty = std::is_same_v<T, EmptyData>;
+    constexpr bool kAny = std::is_same_v<T, AnyJSON>;
+    const detail::ParsedBody parsed = detail::parseJsonBody(body);
+    QString failure = parsed.error;
+    if (failure.isEmpty() && !parsed.value.isObject())
+        failure = QStringLiteral("the answer is not a JSON object");
+    if (failure.isEmpty()) {
+        const QJsonObject object = parsed.value.toObject();
+        if (auto envelope = APIResponse<T>::decode(object)) {
+            if (envelope->isAuthExpired()) {
+                runAuthExpired();
+                throw APIError::notLoggedIn();
+            }
+            if (envelope->ok == true) {
+                if constexpr (kEmpty) {
+                    return EmptyData{};
+                } else if constexpr (kAny) {
+                    return envelope->data.value_or(QJsonValue(QJsonValue::Null));
+                } else {
+                    if (envelope->data) return std::move(*envelope->data);
+                }
+            }
+            throw APIError::server(envelope->msg.value_or(QStringLiteral("请求失败")));
+        }
+        failure = detail::envelopeFailure(object);
+    }
+    // A body that is no strict envelope still counts when it says "ok" and the
+    // caller wants no record.
+    if constexpr (kEmpty || kAny) {
+        if (parsed.error.isEmpty() && parsed.value.isObject()) {
+            const QJsonObject object = parsed.value.toObject();
+            if (detail::okIsTrue(object.value(QLatin1StringView("ok")))) {
+                if constexpr (kEmpty)
+                    return EmptyData{};
+                else
+                    return object.contains(QLatin1StringView("data"))
+                               ? object.value(QLatin1StringView("data"))
+                               : QJsonValue(QJsonValue::Null);
+            }
+        }
+    }
+    throw APIError::decode(failure);
+}
+
+} // namespace kivo
