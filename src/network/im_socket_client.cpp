@@ -167,7 +167,11 @@ void IMSocketWorker::connectTo(const QString& host, int port, bool ssl) {
             "[IM] warning: TLS is off (ws://), the session token travels in the clear"));
     }
 
-    QNetworkRequest request(url);
+    // An empty path goes out as "/": the request line needs one, and the
+    // WebSocket class would otherwise send the query alone.
+    QUrl wireUrl = url;
+    wireUrl.setPath(QStringLiteral("/"));
+    QNetworkRequest request(wireUrl);
     request.setTransferTimeout(static_cast<int>(m_timings.openTimeout.count()));
     if (!credentials.cookieHeader.isEmpty()) {
         request.setRawHeader("Cookie", credentials.cookieHeader.toUtf8());
@@ -266,6 +270,7 @@ void IMSocketWorker::onSocketLost(QWebSocket* socket, const QString& error) {
     // A failing socket is not closed from inside its own signal; it goes on
     // the next turn of the loop.
     releaseSocket(socket, false);
+    setHandshakeDone(false);
     logLine(QStringLiteral("[IM] receive error: ") + error);
     emit lost(error);
     scheduleReconnect();
