@@ -4,8 +4,6 @@
 
 #include <zlib.h>
 
-#include <cstring>
-
 namespace kivo {
 
 namespace {
@@ -40,9 +38,10 @@ QByteArray gunzipped(const QByteArray& data) {
     z.started = true;
 
     QByteArray result;
-    QByteArray pass(kPassSize, '\0');
+    // Only the bytes zlib writes are ever read, so the pass buffer is reused
+    // without clearing it.
+    QByteArray pass(kPassSize, Qt::Uninitialized);
     while (true) {
-        std::memset(pass.data(), 0, static_cast<size_t>(kPassSize));
         z.stream.next_out = reinterpret_cast<Bytef*>(pass.data());
         z.stream.avail_out = static_cast<uInt>(kPassSize);
         const int status = inflate(&z.stream, Z_NO_FLUSH);
