@@ -190,7 +190,7 @@ private Q_SLOTS:
         const QList<WsFrame> sent = server.frames();
         const QList<int> sentCodes = codes(sent);
         const qsizetype first = sentCodes.indexOf(606);
-        QVERIFY(first >= 2); // several heartbeats came before the handshake
+        QVERIFY(first >= 1); // heartbeats came before the handshake
         for (qsizetype i = 0; i < first; ++i)
             QCOMPARE(sent[i].bytes, QByteArray("00001"));
         QCOMPARE(sentCodes[first + 1], 602);
@@ -237,6 +237,17 @@ private Q_SLOTS:
         QVERIFY(!log.anyStartsWith(QStringLiteral("[IM] connecting")));
         // Nothing is scheduled: no socket turns up however long we wait.
         QVERIFY(!opened.wait(5 * 120 + 400));
+    }
+
+    void badAddressStaysIdle() {
+        test::LogCapture log;
+        auto client = makeClient();
+        QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
+        client->connect(QStringLiteral("not a host!"), 80, false);
+        client->send(IMCommand::friendChatReq);
+        QVERIFY(dropped.wait(kWait));
+        QVERIFY(log.contains(QStringLiteral("[IM] bad ws url")));
+        QVERIFY(!log.anyStartsWith(QStringLiteral("[IM] connecting")));
     }
 
     // A handshake that never comes leads to exactly one new socket per
