@@ -72,8 +72,12 @@ void decodeBatch(benchmark::State& state, bool compressed) {
     state.counters["frame_bytes"] = static_cast<double>(bytes) / kBatch;
 }
 
-void BM_DecodeNotice603Plain(benchmark::State& state) { decodeBatch(state, false); }
-void BM_DecodeNotice603Gzip(benchmark::State& state) { decodeBatch(state, true); }
+void BM_DecodeNotice603Plain(benchmark::State& state) {
+    decodeBatch(state, false);
+}
+void BM_DecodeNotice603Gzip(benchmark::State& state) {
+    decodeBatch(state, true);
+}
 
 BENCHMARK(BM_DecodeNotice603Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNotice603Gzip)->Unit(benchmark::kMillisecond);

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (frame.rawCode < -9999 || frame.rawCode > 99999) std::abort();
         if (frame.command != kivo::imCommandFromRaw(frame.rawCode)) std::abort();
         if (frame.command) {
-            const kivo::IMFrame again =
-                kivo::decodeWSFrame(kivo::encodeTextFrame(*frame.command));
+            const kivo::IMFrame again = kivo::decodeWSFrame(kivo::encodeTextFrame(*frame.command));
             if (again.rawCode != frame.rawCode || again.body) std::abort();
         }
     } catch (const kivo::IMCodecError&) {
