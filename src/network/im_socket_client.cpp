@@ -132,11 +132,12 @@ void IMSocketWorker::connectTo(const QString& host, int port, bool ssl) {
     setHandshakeDone(false);
     discardPending();
 
-    IMCredentials credentials;
+    IMSocketClient::CredentialsSource source;
     {
         QMutexLocker lock(&m_shared->sourceLock);
-        if (m_shared->credentials) credentials = m_shared->credentials();
+        source = m_shared->credentials;
     }
+    const IMCredentials credentials = source ? source() : IMCredentials{};
     if (credentials.token.isEmpty()) {
         logLine(QStringLiteral("[IM] connect aborted: no token"));
         return;
