@@ -1,6 +1,7 @@
 // kivo-fakezorq: the local Zorq test server on its own, for trying the client
 // without a real server.
 #include "fakezorq/fake_zorq.h"
+#include "fakezorq/fake_zorq_ws.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,6 +17,10 @@ int main(int argc, char* argv[]) {
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("HTTP port (0: any)"),
                                   QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
+    QCommandLineOption imPortOption(QStringLiteral("im-port"),
+                                    QStringLiteral("IM WebSocket port (0: any)"),
+                                    QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOption(imPortOption);
     parser.process(app);
 
     fakezorq::FakeZorq server;
@@ -24,7 +29,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kivo-fakezorq: cannot listen\n");
         return 1;
     }
+    fakezorq::FakeZorqIM im;
+    if (!im.start(static_cast<quint16>(parser.value(imPortOption).toUInt()))) {
+        std::fprintf(stderr, "kivo-fakezorq: cannot listen for IM sockets\n");
+        return 1;
+    }
     std::printf("kivo-fakezorq listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::printf("kivo-fakezorq IM sockets on ws://%s:%u\n", qPrintable(im.host()),
+                static_cast<unsigned>(im.port()));
     std::fflush(stdout);
     return app.exec();
 }

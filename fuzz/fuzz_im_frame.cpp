@@ -1,0 +1,37 @@
+// Feeds arbitrary WebSocket messages to the IM frame decoder: it must either
+// decode or throw its own error, never crash, hang or touch memory it does
+// not own.
+#include "network/gzip.h"
+#include "network/im_codec_error.h"
+#include "network/im_frame.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The decoder logs every body it cannot read; the fuzzer's own report
+    // goes to standard error.
+    if (!std::freopen("/dev/null", "w", stdout)) return 1;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    try {
+        const kivo::IMFrame frame = kivo::decodeWSFrame(bytes);
+        if (frame.rawCode < -9999 || frame.rawCode > 99999) std::abort();
+        if (frame.command != kivo::imCommandFromRaw(frame.rawCode)) std::abort();
+        if (frame.command) {
+            const kivo::IMFrame again = kivo::decodeWSFrame(kivo::encodeTextFrame(*frame.command));
+            if (again.rawCode != frame.rawCode || again.body) std::abort();
+        }
+    } catch (const kivo::IMCodecError&) {
+    }
+    // The inflater on its own, from the first byte on.
+    try {
+        kivo::gunzipped(bytes);
+    } catch (const kivo::IMCodecError&) {
+    }
+    return 0;
+}

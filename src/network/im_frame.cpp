@@ -1,0 +1,145 @@
+#include "network/im_frame.h"
+
+#include "models/json_text.h"
+#include "models/log.h"
+#include "models/text_util.h"
+#include "network/gzip.h"
+#include "network/im_codec_error.h"
+#include "network/json_dictionary.h"
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+constexpr qsizetype kHeadLength = 5;
+constexpr qsizetype kSnippetLength = 80;
+constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        if (p[1] < low || p[1] > high) return false;
+        for (int i = 2; i <= extra; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF) return false;
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+// The head marks a compressed frame when its two bytes are text holding "x".
+// A multi-byte sequence cannot contain 0x78, so both bytes must be ASCII.
+bool hasGzipMarker(const QByteArray& bytes) {
+    if (bytes.size() < 2) return false;
+    const auto a = static_cast<unsigned char>(bytes[0]);
+    const auto b = static_cast<unsigned char>(bytes[1]);
+    return a < 0x80 && b < 0x80 && (a == 'x' || b == 'x');
+}
+
+// A code is an optional sign followed by ASCII digits only.
+std::optional<int> parseCode(QStringView head) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (!head.isEmpty() && (head[0] == u'+' || head[0] == u'-')) {
+        negative = head[0] == u'-';
+        i = 1;
+    }
+    if (i == head.size()) return {};
+    int value = 0;
+    for (; i < head.size(); ++i) {
+        const char16_t c = head[i].unicode();
+        if (c < u'0' || c > u'9') return {};
+        value = value * 10 + (c - u'0');
+    }
+    return negative ? -value : value;
+}
+
+// The first five user-perceived characters and their length in bytes, or
+// nothing when the text has fewer. Five ASCII bytes followed by ASCII (or by
+// nothing) always end on a character boundary, save CR LF, which is one
+// character; anything else goes through full segmentation.
+struct Head {
+    QString text;
+    qsizetype bytes = 0;
+};
+
+std::optional<Head> readHead(const QByteArray& data) {
+    if (data.size() >= kHeadLength) {
+        bool plain = true;
+        const qsizetype probe = std::min(data.size(), kHeadLength + 1);
+        for (qsizetype i = 0; i < probe && plain; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            plain = c < 0x80 && c != '\r';
+        }
+        if (plain) return Head{QString::fromLatin1(data.constData(), kHeadLength), kHeadLength};
+    }
+    const QString head = graphemePrefix(QString::fromUtf8(data), kHeadLength);
+    if (graphemeCount(head) < kHeadLength) return {};
+    return Head{head, head.toUtf8().size()};
+}
+
+std::optional<QJsonObject> parseBody(int code, const QByteArray& bodyBytes) {
+    if (auto body = parseJsonText(bodyBytes)) {
+        if (auto object = jsonDictionary(*body)) return object;
+    }
+    logLine(QStringLiteral("[IM] body parse fail cmd=%1 snippet=%2")
+                .arg(code)
+                .arg(graphemePrefix(QString::fromUtf8(bodyBytes), kSnippetLength)));
+    return {};
+}
+} // namespace
+
+QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& body) {
+    QByteArray frame = QByteArray::number(rawValue(command)).rightJustified(kHeadLength, '0');
+    if (body) {
+        const QByteArray json = writeJson(*body, SlashStyle::Escaped);
+        if (isValidUtf8(json)) frame.append(json);
+    }
+    if (!isValidUtf8(frame)) throw IMCodecError(QStringLiteral("WS 编码失败"));
+    return frame;
+}
+
+IMFrame decodeWSFrame(const QByteArray& bytes) {
+    QByteArray data = hasGzipMarker(bytes) ? gunzipped(bytes.mid(2)) : bytes;
+    if (!isValidUtf8(data)) throw IMCodecError(QStringLiteral("WS 帧过短"));
+    // A byte-order mark is not part of the text, as the platform's UTF-8
+    // decoder reads it.
+    if (data.startsWith(kUtf8Bom)) data.remove(0, 3);
+
+    const std::optional<Head> head = readHead(data);
+    if (!head) throw IMCodecError(QStringLiteral("WS 帧过短"));
+    const std::optional<int> code = parseCode(head->text);
+    if (!code) throw IMCodecError(QStringLiteral("WS 命令码无效: ") + head->text);
+
+    IMFrame frame;
+    frame.rawCode = *code;
+    frame.command = imCommandFromRaw(*code);
+    if (head->bytes < data.size()) frame.body = parseBody(*code, data.mid(head->bytes));
+    return frame;
+}
+
+} // namespace kivo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "network/im_command.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMetaType>
+
+#include <optional>
+
+namespace kivo {
+
+// One incoming frame after decoding. `command` is nothing for a code outside
+// the command table; `body` is nothing when the frame has none or it is not a
+// JSON object.
+struct IMFrame {
+    std::optional<IMCommand> command;
+    int rawCode = 0;
+    std::optional<QJsonObject> body;
+
+    bool operator==(const IMFrame&) const = default;
+};
+
+// One outgoing frame before encoding.
+struct IMOutgoingFrame {
+    IMCommand command = IMCommand::heartbeatReq;
+    std::optional<QJsonObject> body;
+
+    bool operator==(const IMOutgoingFrame&) const = default;
+};
+
+// The bytes of an outgoing frame: the code as five digits, then the body as
+// compact JSON when given. Throws IMCodecError ("WS 编码失败").
+QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& body = {});
+
+// Decodes one WebSocket message (binary, or a text message's UTF-8 bytes),
+// inflating it first when its two-byte head marks it as gzip. Throws
+// IMCodecError for a frame that cannot be read at all; a body that is not a
+// JSON object is logged and left out instead.
+IMFrame decodeWSFrame(const QByteArray& bytes);
+
+} // namespace kivo
+
+Q_DECLARE_METATYPE(kivo::IMFrame)
+Q_DECLARE_METATYPE(kivo::IMOutgoingFrame)
