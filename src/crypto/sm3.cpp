@@ -68,14 +68,16 @@ inline std::uint32_t gg1(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
 // new A) and H receives P0(TT2) (the new E); the caller rotates the names.
 #define KIVO_SM3_ROUND(A, B, C, D, E, F, G, H, J, FF, GG)                                          \
     do {                                                                                           \
+        /* Sums that do not wait on A and E are formed first, so that the chain */                 \
+        /* from A and E to the new A and E is as short as it can be. */                            \
+        const std::uint32_t dSum = D + (w[J] ^ w[(J) + 4]) + FF(A, B, C);                          \
+        const std::uint32_t hSum = H + w[J] + GG(E, F, G);                                         \
         const std::uint32_t a12 = std::rotl(A, 12);                                                \
-        const std::uint32_t ss1 = std::rotl(a12 + E + kTj[J], 7);                                  \
-        const std::uint32_t ss2 = ss1 ^ a12;                                                       \
-        D += FF(A, B, C) + ss2 + (w[J] ^ w[(J) + 4]);                                              \
-        H += GG(E, F, G) + ss1 + w[J];                                                             \
+        const std::uint32_t ss1 = std::rotl(a12 + (E + kTj[J]), 7);                                \
+        D = dSum + (ss1 ^ a12);                                                                    \
+        H = p0(hSum + ss1);                                                                        \
         B = std::rotl(B, 9);                                                                       \
         F = std::rotl(F, 19);                                                                      \
-        H = p0(H);                                                                                 \
     } while (0)
 
 #define KIVO_SM3_FOUR(J, FF, GG)                                                                   \
@@ -84,6 +86,16 @@ inline std::uint32_t gg1(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     KIVO_SM3_ROUND(c, d, a, b, g, h, e, f, (J) + 2, FF, GG);                                       \
     KIVO_SM3_ROUND(b, c, d, a, f, g, h, e, (J) + 3, FF, GG)
 
+// GCC vectorises the message expansion two words at a time (its words
+// depend on the word three back), and every packed store then stalls the
+// loads that read it back; kept scalar it runs more than twice as fast.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KIVO_SM3_SCALAR __attribute__((optimize("no-tree-vectorize")))
+#else
+#define KIVO_SM3_SCALAR
+#endif
+
+KIVO_SM3_SCALAR
 void compressBlocks(std::uint32_t* state, const std::uint8_t* p, std::size_t blocks) {
     std::uint32_t v0 = state[0], v1 = state[1], v2 = state[2], v3 = state[3], v4 = state[4],
                   v5 = state[5], v6 = state[6], v7 = state[7];
@@ -100,9 +112,18 @@ void compressBlocks(std::uint32_t* state, const std::uint8_t* p, std::size_t blo
         KIVO_SM3_FOUR(4, ff0, gg0);
         KIVO_SM3_FOUR(8, ff0, gg0);
         KIVO_SM3_FOUR(12, ff0, gg0);
-        for (int j = 16; j < 64; j += 4) {
-            KIVO_SM3_FOUR(j, ff1, gg1);
-        }
+        KIVO_SM3_FOUR(16, ff1, gg1);
+        KIVO_SM3_FOUR(20, ff1, gg1);
+        KIVO_SM3_FOUR(24, ff1, gg1);
+        KIVO_SM3_FOUR(28, ff1, gg1);
+        KIVO_SM3_FOUR(32, ff1, gg1);
+        KIVO_SM3_FOUR(36, ff1, gg1);
+        KIVO_SM3_FOUR(40, ff1, gg1);
+        KIVO_SM3_FOUR(44, ff1, gg1);
+        KIVO_SM3_FOUR(48, ff1, gg1);
+        KIVO_SM3_FOUR(52, ff1, gg1);
+        KIVO_SM3_FOUR(56, ff1, gg1);
+        KIVO_SM3_FOUR(60, ff1, gg1);
         v0 ^= a;
         v1 ^= b;
         v2 ^= c;
