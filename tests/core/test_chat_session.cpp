@@ -17,7 +17,9 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
-ChatSession session(const QByteArray& json) { return ChatSession::from(jsonObject(json)).value(); }
+ChatSession session(const QByteArray& json) {
+    return ChatSession::from(jsonObject(json)).value();
+}
 } // namespace
 
 class TestChatSession : public QObject {
@@ -31,30 +33,47 @@ private Q_SLOTS:
         QTest::newRow("chatlinkid") << QByteArray(R"({"chatlinkid":77})") << "id=77";
         QTest::newRow("sessionId text") << QByteArray(R"({"sessionId":"77"})") << "id=77";
         QTest::newRow("id first") << QByteArray(R"({"id":1,"chatlinkid":2})") << "id=1";
-        QTest::newRow("unreadable id falls back") << QByteArray(R"({"id":"x","chatlinkid":2})") << "id=2";
+        QTest::newRow("unreadable id falls back")
+            << QByteArray(R"({"id":"x","chatlinkid":2})") << "id=2";
         QTest::newRow("zero id") << QByteArray(R"({"id":0})") << "id=0";
         QTest::newRow("no id") << QByteArray(R"({"name":"x","bizid":3})") << "<none>";
-        QTest::newRow("second unread key") << QByteArray(R"({"id":1,"notReadCount":3})") << "id=1 notreadcount=3";
+        QTest::newRow("second unread key")
+            << QByteArray(R"({"id":1,"notReadCount":3})") << "id=1 notreadcount=3";
         QTest::newRow("freeflag") << QByteArray(R"({"id":1,"freeflag":1})") << "id=1 msgfreeflag=1";
-        QTest::newRow("msgFreeFlag") << QByteArray(R"({"id":1,"msgFreeFlag":"1"})") << "id=1 msgfreeflag=1";
-        QTest::newRow("bizid fallbacks") << QByteArray(R"({"id":1,"toUId":"5","touid":6})") << "id=1 bizid=5";
-        QTest::newRow("names untrimmed") << QByteArray(R"({"id":1,"name":"  ","avatar":""})") << R"(id=1 name="  " avatar="")";
+        QTest::newRow("msgFreeFlag")
+            << QByteArray(R"({"id":1,"msgFreeFlag":"1"})") << "id=1 msgfreeflag=1";
+        QTest::newRow("bizid fallbacks")
+            << QByteArray(R"({"id":1,"toUId":"5","touid":6})") << "id=1 bizid=5";
+        QTest::newRow("names untrimmed")
+            << QByteArray(R"({"id":1,"name":"  ","avatar":""})") << R"(id=1 name="  " avatar="")";
         QTest::newRow("numeric name") << QByteArray(R"({"id":1,"name":12})") << R"(id=1 name="12")";
-        QTest::newRow("epoch sendtime") << QByteArray(R"({"id":1,"sendtime":1700000000123})") << R"(id=1 sendtime="1700000000123")";
-        QTest::newRow("sendtime fallbacks") << QByteArray(R"({"id":1,"msgTime":"m","t":"t"})") << R"(id=1 sendtime="m")";
+        QTest::newRow("epoch sendtime") << QByteArray(R"({"id":1,"sendtime":1700000000123})")
+                                        << R"(id=1 sendtime="1700000000123")";
+        QTest::newRow("sendtime fallbacks")
+            << QByteArray(R"({"id":1,"msgTime":"m","t":"t"})") << R"(id=1 sendtime="m")";
         QTest::newRow("msgtype") << QByteArray(R"({"id":1,"msgtype":"6"})") << "id=1 ct=6";
-        QTest::newRow("plain resume") << QByteArray(R"({"id":1,"msgresume":"hi"})") << R"(id=1 msgresume="hi")";
-        QTest::newRow("flagged plain resume") << QByteArray(R"({"id":1,"msgresume":"hi","encryptflag":1})") << R"(id=1 msgresume="hi")";
-        QTest::newRow("broken cipher resume") << QByteArray(R"({"id":1,"msgresume":"SM4v1|x|y|z"})") << R"(id=1 msgresume="[加密消息]")";
-        QTest::newRow("empty resume") << QByteArray(R"({"id":1,"msgresume":"","encryptflag":1})") << R"(id=1 msgresume="")";
+        QTest::newRow("plain resume")
+            << QByteArray(R"({"id":1,"msgresume":"hi"})") << R"(id=1 msgresume="hi")";
+        QTest::newRow("flagged plain resume")
+            << QByteArray(R"({"id":1,"msgresume":"hi","encryptflag":1})")
+            << R"(id=1 msgresume="hi")";
+        QTest::newRow("broken cipher resume") << QByteArray(R"({"id":1,"msgresume":"SM4v1|x|y|z"})")
+                                              << R"(id=1 msgresume="[加密消息]")";
+        QTest::newRow("empty resume")
+            << QByteArray(R"({"id":1,"msgresume":"","encryptflag":1})") << R"(id=1 msgresume="")";
         QTest::newRow("all fields")
-            << QByteArray(R"({"id":1,"name":"n","avatar":"a","chatmode":2,"bizid":3,"bizrole":4,"notreadcount":5,)"
-                          R"("topflag":1,"msgfreeflag":0,"linkflag":6,"msgresume":"m","sendtime":"s","lastmsgid":7,)"
-                          R"("lastmsguid":8,"ct":1,"toreadflag":9,"atreadflag":10,"sysflag":0,"fromnick":"f"})")
+            << QByteArray(
+                   "{\"id\":1,\"name\":\"n\",\"avatar\":\"a\",\"chatmode\":2,\"bizid\":3,"
+                   "\"bizrole\":4,\"notreadcount\":5,"
+                   R"("topflag":1,"msgfreeflag":0,"linkflag":6,"msgresume":"m","sendtime":"s","lastmsgid":7,)"
+                   "\"lastmsguid\":8,\"ct\":1,\"toreadflag\":9,\"atreadflag\":10,\"sysflag\":0,"
+                   "\"fromnick\":\"f\"}")
             << R"(id=1 name="n" avatar="a" chatmode=2 bizid=3 bizrole=4 notreadcount=5 topflag=1 msgfreeflag=0 )"
                R"(linkflag=6 msgresume="m" sendtime="s" lastmsgid=7 lastmsguid=8 ct=1 toreadflag=9 atreadflag=10 )"
                R"(sysflag=0 fromnick="f")";
-        QTest::newRow("wrong types") << QByteArray(R"({"id":1,"name":{},"chatmode":[2],"msgresume":null,"ct":"x"})") << "id=1";
+        QTest::newRow("wrong types")
+            << QByteArray(R"({"id":1,"name":{},"chatmode":[2],"msgresume":null,"ct":"x"})")
+            << "id=1";
     }
     void parse() {
         QFETCH(QByteArray, json);
@@ -74,7 +93,8 @@ private Q_SLOTS:
     void displayName_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("group no name") << QByteArray(R"({"id":1,"chatmode":2,"name":""})") << "群聊";
+        QTest::newRow("group no name")
+            << QByteArray(R"({"id":1,"chatmode":2,"name":""})") << "群聊";
         QTest::newRow("private no name") << QByteArray(R"({"id":1})") << "私聊";
         QTest::newRow("other mode") << QByteArray(R"({"id":1,"chatmode":3})") << "私聊";
         QTest::newRow("spaces kept") << QByteArray(R"({"id":1,"name":"  "})") << "  ";
@@ -88,28 +108,48 @@ private Q_SLOTS:
     void preview_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("image label") << QByteArray(R"({"id":1,"ct":6,"msgresume":"whatever"})") << "[图片]";
-        QTest::newRow("transfer label") << QByteArray(R"({"id":1,"ct":16,"msgresume":"x"})") << "[转账]";
+        QTest::newRow("image label")
+            << QByteArray(R"({"id":1,"ct":6,"msgresume":"whatever"})") << "[图片]";
+        QTest::newRow("transfer label")
+            << QByteArray(R"({"id":1,"ct":16,"msgresume":"x"})") << "[转账]";
         QTest::newRow("link88 label") << QByteArray(R"({"id":1,"ct":88})") << "[链接]";
         QTest::newRow("unknown code") << QByteArray(R"({"id":1,"ct":7,"msgresume":"hi"})") << "hi";
-        QTest::newRow("11 digits") << QByteArray(R"({"id":1,"ct":1,"msgresume":" 12345678901 "})") << "[通话]";
-        QTest::newRow("9 digits") << QByteArray(R"({"id":1,"ct":1,"msgresume":"123456789"})") << "123456789";
-        QTest::newRow("20 digits") << QByteArray(R"({"id":1,"msgresume":"12345678901234567890"})") << "12345678901234567890";
-        QTest::newRow("fullwidth digits") << QByteArray(R"({"id":1,"msgresume":"１２３４５６７８９０"})") << "[通话]";
+        QTest::newRow("11 digits")
+            << QByteArray(R"({"id":1,"ct":1,"msgresume":" 12345678901 "})") << "[通话]";
+        QTest::newRow("9 digits") << QByteArray(R"({"id":1,"ct":1,"msgresume":"123456789"})")
+                                  << "123456789";
+        QTest::newRow("20 digits") << QByteArray(R"({"id":1,"msgresume":"12345678901234567890"})")
+                                   << "12345678901234567890";
+        QTest::newRow("fullwidth digits")
+            << QByteArray(R"({"id":1,"msgresume":"１２３４５６７８９０"})") << "[通话]";
         QTest::newRow("empty") << QByteArray(R"({"id":1})") << "";
-        QTest::newRow("blank") << QByteArray(R"({"id":1,"msgresume":" \n "})") << "";
-        QTest::newRow("trimmed") << QByteArray(R"({"id":1,"msgresume":"  hi\n"})") << "hi";
-        QTest::newRow("localised") << QByteArray(R"({"id":1,"msgresume":"đã thu hồi 1 tin nhắn"})") << "撤回了一条消息";
-        QTest::newRow("private no prefix") << QByteArray(R"({"id":1,"chatmode":1,"fromnick":"X","msgresume":"T"})") << "T";
-        QTest::newRow("group prefix") << QByteArray(R"({"id":1,"chatmode":2,"fromnick":" X ","msgresume":"T"})") << "X: T";
-        QTest::newRow("group already prefixed") << QByteArray(R"({"id":1,"chatmode":2,"fromnick":"X","msgresume":"X:T"})") << "X:T";
-        QTest::newRow("group quoted") << QByteArray(R"({"id":1,"chatmode":2,"fromnick":"X","msgresume":"\"T\""})") << "\"T\"";
-        QTest::newRow("group colon space") << QByteArray(R"({"id":1,"chatmode":2,"fromnick":"X","msgresume":"a: b"})") << "a: b";
-        QTest::newRow("group system") << QByteArray(R"({"id":1,"chatmode":2,"sysflag":1,"fromnick":"X","msgresume":"T"})") << "T";
-        QTest::newRow("group no nick") << QByteArray(R"({"id":1,"chatmode":2,"msgresume":"T"})") << "T";
-        QTest::newRow("group blank nick") << QByteArray(R"({"id":1,"chatmode":2,"fromnick":"  ","msgresume":"T"})") << "T";
+        QTest::newRow("blank") << QByteArray("{\"id\":1,\"msgresume\":\" \\n \"}") << "";
+        QTest::newRow("trimmed") << QByteArray("{\"id\":1,\"msgresume\":\"  hi\\n\"}") << "hi";
+        QTest::newRow("localised")
+            << QByteArray(R"({"id":1,"msgresume":"đã thu hồi 1 tin nhắn"})") << "撤回了一条消息";
+        QTest::newRow("private no prefix")
+            << QByteArray(R"({"id":1,"chatmode":1,"fromnick":"X","msgresume":"T"})") << "T";
+        QTest::newRow("group prefix")
+            << QByteArray(R"({"id":1,"chatmode":2,"fromnick":" X ","msgresume":"T"})") << "X: T";
+        QTest::newRow("group already prefixed")
+            << QByteArray(R"({"id":1,"chatmode":2,"fromnick":"X","msgresume":"X:T"})") << "X:T";
+        QTest::newRow("group quoted")
+            << QByteArray(
+                   "{\"id\":1,\"chatmode\":2,\"fromnick\":\"X\",\"msgresume\":\"\\\"T\\\"\"}")
+            << "\"T\"";
+        QTest::newRow("group colon space")
+            << QByteArray(R"({"id":1,"chatmode":2,"fromnick":"X","msgresume":"a: b"})") << "a: b";
+        QTest::newRow("group system")
+            << QByteArray(R"({"id":1,"chatmode":2,"sysflag":1,"fromnick":"X","msgresume":"T"})")
+            << "T";
+        QTest::newRow("group no nick")
+            << QByteArray(R"({"id":1,"chatmode":2,"msgresume":"T"})") << "T";
+        QTest::newRow("group blank nick")
+            << QByteArray(R"({"id":1,"chatmode":2,"fromnick":"  ","msgresume":"T"})") << "T";
         QTest::newRow("group localised with prefix")
-            << QByteArray(R"({"id":1,"chatmode":2,"fromnick":"X","msgresume":"đã thu hồi 1 tin nhắn"})") << "X: 撤回了一条消息";
+            << QByteArray(
+                   R"({"id":1,"chatmode":2,"fromnick":"X","msgresume":"đã thu hồi 1 tin nhắn"})")
+            << "X: 撤回了一条消息";
     }
     void preview() {
         QFETCH(QByteArray, json);
@@ -118,13 +158,15 @@ private Q_SLOTS:
 
     void cacheDictWritesOnlyCachedFields() {
         const ChatSession s = session(
-            R"({"id":1,"name":"n","avatar":"a","chatmode":2,"bizid":3,"bizrole":4,"notreadcount":5,)"
+            "{\"id\":1,\"name\":\"n\",\"avatar\":\"a\",\"chatmode\":2,\"bizid\":3,\"bizrole\":4,"
+            "\"notreadcount\":5,"
             R"("topflag":1,"msgfreeflag":0,"linkflag":6,"msgresume":"m","sendtime":"s","lastmsgid":7,)"
-            R"("lastmsguid":8,"ct":1,"toreadflag":9,"atreadflag":10,"sysflag":0,"fromnick":"f"})");
+            "\"lastmsguid\":8,\"ct\":1,\"toreadflag\":9,\"atreadflag\":10,\"sysflag\":0,"
+            "\"fromnick\":\"f\"}");
         const QJsonObject dict = s.cacheDict();
-        QCOMPARE(dict.keys(), (QStringList{"avatar", "bizid", "chatlinkid", "chatmode", "ct", "lastmsgid",
-                                           "msgfreeflag", "msgresume", "name", "notreadcount", "sendtime",
-                                           "topflag"}));
+        QCOMPARE(dict.keys(), (QStringList{"avatar", "bizid", "chatlinkid", "chatmode", "ct",
+                                           "lastmsgid", "msgfreeflag", "msgresume", "name",
+                                           "notreadcount", "sendtime", "topflag"}));
         QCOMPARE(session(R"({"sessionId":9})").cacheDict(), (QJsonObject{{"chatlinkid", 9}}));
     }
 
@@ -134,16 +176,23 @@ private Q_SLOTS:
         const auto cipher = P2pSmCrypto::encryptText(QStringLiteral("密文预览"));
         QVERIFY(cipher);
         QList<ChatSession> sessions;
-        sessions << session(R"({"id":9223372036854775807,"name":"","avatar":"/a/b.png","chatmode":2,)"
-                            R"("bizid":-9223372036854775808,"notreadcount":0,"topflag":1,"msgfreeflag":1,)"
-                            R"("msgresume":"  spaced  ","sendtime":"2024-01-02 03:04:05","lastmsgid":9007199254740993,"ct":6})")
-                 << session(R"({"chatlinkid":2,"sendtime":1700000000123})")
-                 << *ChatSession::from(QJsonObject{{"id", 3}, {"msgresume", *cipher}, {"encryptflag", 1}})
-                 << session(R"({"id":4,"msgresume":"[加密消息]","fromnick":"X","sysflag":1,"bizrole":2})");
+        sessions
+            << session(
+                   "{\"id\":9223372036854775807,\"name\":\"\",\"avatar\":\"/a/"
+                   "b.png\",\"chatmode\":2,"
+                   R"("bizid":-9223372036854775808,"notreadcount":0,"topflag":1,"msgfreeflag":1,)"
+                   "\"msgresume\":\"  spaced  \",\"sendtime\":\"2024-01-02 "
+                   "03:04:05\",\"lastmsgid\":9007199254740993,\"ct\":6}")
+            << session(R"({"chatlinkid":2,"sendtime":1700000000123})")
+            << *ChatSession::from(
+                   QJsonObject{{"id", 3}, {"msgresume", *cipher}, {"encryptflag", 1}})
+            << session(
+                   R"({"id":4,"msgresume":"[加密消息]","fromnick":"X","sysflag":1,"bizrole":2})");
         QCOMPARE(sessions[2].msgresume, std::optional<QString>("密文预览"));
 
         QJsonArray array;
-        for (const ChatSession& s : sessions) array.append(s.cacheDict());
+        for (const ChatSession& s : sessions)
+            array.append(s.cacheDict());
         const QString key = QString::fromLatin1(ChatSession::kCacheKey);
         UserDefaults::setValue(key, writeJsonText(array));
         UserDefaults::sync();

@@ -25,9 +25,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("readers");
         QTest::addColumn<int>("unreaders");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("example") << qint64(2) << qint64(3) << QList<qint64>{1001, 1002} << 3 << "2-3-2-3-1001";
-        QTest::newRow("no readers") << qint64(0) << qint64(4) << QList<qint64>{} << 4 << "0-4-0-4-0";
-        QTest::newRow("counts differ from lists") << qint64(9) << qint64(0) << QList<qint64>{-7} << 0 << "9-0-1-0--7";
+        QTest::newRow("example") << qint64(2) << qint64(3) << QList<qint64>{1001, 1002} << 3
+                                 << "2-3-2-3-1001";
+        QTest::newRow("no readers")
+            << qint64(0) << qint64(4) << QList<qint64>{} << 4 << "0-4-0-4-0";
+        QTest::newRow("counts differ from lists")
+            << qint64(9) << qint64(0) << QList<qint64>{-7} << 0 << "9-0-1-0--7";
     }
     void readUsersId() {
         QFETCH(qint64, readcount);
@@ -37,8 +40,10 @@ private Q_SLOTS:
         GroupMsgReadUsers users;
         users.readcount = readcount;
         users.unreadcount = unreadcount;
-        for (qint64 uid : readers) users.reads.append({uid, QStringLiteral("n"), {}});
-        for (int i = 0; i < unreaders; ++i) users.unreads.append({i, QStringLiteral("u"), {}});
+        for (qint64 uid : readers)
+            users.reads.append({uid, QStringLiteral("n"), {}});
+        for (int i = 0; i < unreaders; ++i)
+            users.unreads.append({i, QStringLiteral("u"), {}});
         QTEST(users.id(), "expected");
     }
 

@@ -58,19 +58,26 @@ private Q_SLOTS:
         QTest::newRow("blank") << S(" \n") << S();
         QTest::newRow("relative") << S("upload/a.png") << S("/upload/a.png");
         QTest::newRow("padded path") << S("  /a ") << S("/a");
-        QTest::newRow("protocol-relative other host") << S("//cdn.example.net/x.jpg") << S("/x.jpg");
-        QTest::newRow("protocol-relative resource") << S("//res.example.com/r/x.jpg?v=2") << S("/r/x.jpg");
-        QTest::newRow("resource with query") << S("https://res.example.com/upload/a.png?x=1") << S("/upload/a.png");
-        QTest::newRow("resource with fragment") << S("https://res.example.com/a.png#f") << S("/a.png");
+        QTest::newRow("protocol-relative other host")
+            << S("//cdn.example.net/x.jpg") << S("/x.jpg");
+        QTest::newRow("protocol-relative resource")
+            << S("//res.example.com/r/x.jpg?v=2") << S("/r/x.jpg");
+        QTest::newRow("resource with query")
+            << S("https://res.example.com/upload/a.png?x=1") << S("/upload/a.png");
+        QTest::newRow("resource with fragment")
+            << S("https://res.example.com/a.png#f") << S("/a.png");
         QTest::newRow("resource root") << S("https://res.example.com") << S("/");
-        QTest::newRow("api base path dropped") << S("https://api.example.com/base/myzorq/file/b.mp4#t=3")
-                                               << S("/myzorq/file/b.mp4");
-        QTest::newRow("api host other path") << S("https://api.example.com/other/c.png") << S("/other/c.png");
+        QTest::newRow("api base path dropped")
+            << S("https://api.example.com/base/myzorq/file/b.mp4#t=3") << S("/myzorq/file/b.mp4");
+        QTest::newRow("api host other path")
+            << S("https://api.example.com/other/c.png") << S("/other/c.png");
         QTest::newRow("other host no path") << S("https://cdn.example.net") << S();
         QTest::newRow("other host") << S("http://cdn.example.net/p/q.png?z#y") << S("/p/q.png");
         QTest::newRow("capital scheme") << S("HTTPS://res.example.com/u/a.png") << S("/u/a.png");
-        QTest::newRow("look-alike host") << S("https://res.example.com.evil.net/x/a.png") << S("/x/a.png");
-        QTest::newRow("look-alike base path") << S("https://api.example.com/basement/a.png") << S("/basement/a.png");
+        QTest::newRow("look-alike host")
+            << S("https://res.example.com.evil.net/x/a.png") << S("/x/a.png");
+        QTest::newRow("look-alike base path")
+            << S("https://api.example.com/basement/a.png") << S("/basement/a.png");
         QTest::newRow("unparsable") << S("http://exa mple.com/a b") << S("http://exa mple.com/a b");
     }
     void relativePath() {
@@ -80,7 +87,8 @@ private Q_SLOTS:
 
     void defaultServerIsABase() {
         m_env.resetDefaults();
-        const QString url = QString::fromLatin1(AppConfig::kDefaultServer) + QStringLiteral("/u/1.png?x");
+        const QString url =
+            QString::fromLatin1(AppConfig::kDefaultServer) + QStringLiteral("/u/1.png?x");
         QCOMPARE(CollectMsgBuilder::relativeResourcePath(url), std::optional<QString>("/u/1.png"));
     }
 
@@ -91,7 +99,8 @@ private Q_SLOTS:
     }
     void refusedKinds() {
         QFETCH(qint64, ct);
-        QCOMPARE(refusal(withContent(ct, QStringLiteral("{}"))), QStringLiteral("该消息不支持收藏"));
+        QCOMPARE(refusal(withContent(ct, QStringLiteral("{}"))),
+                 QStringLiteral("该消息不支持收藏"));
     }
 
     void text() {
@@ -117,12 +126,13 @@ private Q_SLOTS:
 
     void escapesSlashes() {
         const QString text = CollectMsgBuilder::buildJSON(withContent(1, QStringLiteral("a/b")));
-        QVERIFY(text.contains(QStringLiteral(R"("payload":"a\/b")")));
+        QVERIFY(text.contains(QStringLiteral("\"payload\":\"a\\/b\"")));
         QVERIFY(!text.contains(u' '));
     }
 
     void image() {
-        const ChatMessage m = withContent(6, QStringLiteral(R"({"url":"https://res.example.com/upload/a.png?x=1","w":2})"));
+        const ChatMessage m = withContent(
+            6, QStringLiteral("{\"url\":\"https://res.example.com/upload/a.png?x=1\",\"w\":2}"));
         const QJsonObject object = built(m);
         QCOMPARE(object.value("msgType").toString(), QStringLiteral("image"));
         QCOMPARE(object.value("contentType").toInteger(), 2);
@@ -135,8 +145,9 @@ private Q_SLOTS:
     }
 
     void payloadKeysRelativised() {
-        const ChatMessage m = withContent(5, QStringLiteral(
-            R"({"url":"https://res.example.com/v.mp4","coverUrl":"//cdn.example.net/c.jpg","thumburl":5,"size":"2048"})"));
+        const ChatMessage m = withContent(
+            5, QStringLiteral("{\"url\":\"https://res.example.com/v.mp4\",\"coverUrl\":\"//"
+                              "cdn.example.net/c.jpg\",\"thumburl\":5,\"size\":\"2048\"}"));
         const QJsonObject object = built(m);
         QCOMPARE(object.value("msgType").toString(), QStringLiteral("video"));
         QCOMPARE(object.value("contentType").toInteger(), 5);
@@ -159,7 +170,8 @@ private Q_SLOTS:
     }
 
     void location() {
-        QJsonObject object = built(withContent(14, QStringLiteral(R"({"lat":1,"lng":2,"coverurl":"maps/c.png"})")));
+        QJsonObject object =
+            built(withContent(14, QStringLiteral(R"({"lat":1,"lng":2,"coverurl":"maps/c.png"})")));
         QCOMPARE(object.value("msgType").toString(), QStringLiteral("location"));
         QCOMPARE(object.value("contentType").toInteger(), 6);
         QCOMPARE(object.value("title").toString(), QStringLiteral("[位置]"));
@@ -170,14 +182,17 @@ private Q_SLOTS:
     }
 
     void notJsonPayloadKeptAsIs() {
-        const QJsonObject object = built(withContent(6, QStringLiteral("{broken https://res.example.com/a")));
-        QCOMPARE(object.value("payload").toString(), QStringLiteral("{broken https://res.example.com/a"));
+        const QJsonObject object =
+            built(withContent(6, QStringLiteral("{broken https://res.example.com/a")));
+        QCOMPARE(object.value("payload").toString(),
+                 QStringLiteral("{broken https://res.example.com/a"));
     }
 
     void tooLong() {
         // The limit counts the written text: a control character is written
         // as six.
-        QCOMPARE(refusal(withContent(1, QString(1900, QChar(0x01)))), QStringLiteral("收藏内容过长，请换一条消息"));
+        QCOMPARE(refusal(withContent(1, QString(1900, QChar(0x01)))),
+                 QStringLiteral("收藏内容过长，请换一条消息"));
         QCOMPARE(refusal(withContent(1, QString(1800, u'x'))), QString());
     }
 
@@ -192,8 +207,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("expected");
         QTest::newRow("sticker") << qint64(15) << QStringLiteral(R"({"url":"/s/1.gif"})") << true;
-        QTest::newRow("sticker without path") << qint64(15) << QStringLiteral(R"({"width":1})") << false;
-        QTest::newRow("sticker with host only") << qint64(15) << QStringLiteral(R"({"url":"https://x.example.net"})") << false;
+        QTest::newRow("sticker without path")
+            << qint64(15) << QStringLiteral(R"({"width":1})") << false;
+        QTest::newRow("sticker with host only")
+            << qint64(15) << QStringLiteral("{\"url\":\"https://x.example.net\"}") << false;
         QTest::newRow("image") << qint64(6) << QStringLiteral(R"({"url":"/s/1.gif"})") << false;
     }
     void canCollectEmotion() {

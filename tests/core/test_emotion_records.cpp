@@ -43,25 +43,37 @@ private Q_SLOTS:
     void pack_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected"); // id|name|cover|description|author|installed
-        QTest::newRow("packId text, numeric name") << QByteArray(R"({"packId":"9","name":5})") << "9|表情包|-|-|-|0";
+        QTest::newRow("packId text, numeric name")
+            << QByteArray(R"({"packId":"9","name":5})") << "9|表情包|-|-|-|0";
         QTest::newRow("zero id taken") << QByteArray(R"({"id":0,"pack_id":4})") << "<none>";
-        QTest::newRow("unreadable id falls back") << QByteArray(R"({"id":"x","pack_id":4})") << "4|表情包|-|-|-|0";
+        QTest::newRow("unreadable id falls back")
+            << QByteArray(R"({"id":"x","pack_id":4})") << "4|表情包|-|-|-|0";
         QTest::newRow("no id") << QByteArray(R"({"name":"n"})") << "<none>";
-        QTest::newRow("installed text") << QByteArray(R"({"id":1,"installed":"1"})") << "1|表情包|-|-|-|1";
-        QTest::newRow("installed bool") << QByteArray(R"({"id":1,"installed":true})") << "1|表情包|-|-|-|1";
-        QTest::newRow("installed 2") << QByteArray(R"({"id":1,"installed":2})") << "1|表情包|-|-|-|0";
-        QTest::newRow("all") << QByteArray(R"({"id":1,"name":"","coverUrl":"c","desc":"d","author":"a"})") << "1||c|d|a|0";
-        QTest::newRow("numeric texts") << QByteArray(R"({"id":1,"cover_url":1,"coverUrl":"c","description":2})") << "1|表情包|c|-|-|0";
+        QTest::newRow("installed text")
+            << QByteArray(R"({"id":1,"installed":"1"})") << "1|表情包|-|-|-|1";
+        QTest::newRow("installed bool")
+            << QByteArray(R"({"id":1,"installed":true})") << "1|表情包|-|-|-|1";
+        QTest::newRow("installed 2")
+            << QByteArray(R"({"id":1,"installed":2})") << "1|表情包|-|-|-|0";
+        QTest::newRow("all") << QByteArray(
+                                    R"({"id":1,"name":"","coverUrl":"c","desc":"d","author":"a"})")
+                             << "1||c|d|a|0";
+        QTest::newRow("numeric texts")
+            << QByteArray(R"({"id":1,"cover_url":1,"coverUrl":"c","description":2})")
+            << "1|表情包|c|-|-|0";
     }
     void pack() {
         QFETCH(QByteArray, json);
         const auto pack = EmjPack::from(jsonObject(json));
-        const auto opt = [](const std::optional<QString>& s) { return s.value_or(QStringLiteral("-")); };
-        const QString got = pack ? QStringList{QString::number(pack->id), pack->name, opt(pack->coverURL),
-                                               opt(pack->description), opt(pack->author),
-                                               pack->installed ? "1" : "0"}
-                                       .join(u'|')
-                                 : QStringLiteral("<none>");
+        const auto opt = [](const std::optional<QString>& s) {
+            return s.value_or(QStringLiteral("-"));
+        };
+        const QString got =
+            pack ? QStringList{QString::number(pack->id), pack->name,
+                               opt(pack->coverURL),       opt(pack->description),
+                               opt(pack->author),         pack->installed ? "1" : "0"}
+                       .join(u'|')
+                 : QStringLiteral("<none>");
         QTEST(got, "expected");
     }
 
@@ -102,18 +114,27 @@ private Q_SLOTS:
         const auto d = EmjItem::from(jsonObject(R"({"url":"/p/a.gif"})"));
         QVERIFY(c->id >= 0 && d->id >= 0);
         QVERIFY(c->id != d->id);
-        for (int i = 0; i < 2000; ++i) QVERIFY(derivedId(QString::number(i)) >= 0);
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(derivedId(QString::number(i)) >= 0);
     }
 
     void collectEmotion_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected"); // id|url|width|height ("h" for a derived id)
-        QTest::newRow("content object") << QByteArray(R"({"id":7,"content":"{\"url\":\"/c/a.png\",\"width\":200}","url":"/row.png"})")
-                                        << "7|/c/a.png|200|48";
-        QTest::newRow("content not json") << QByteArray(R"({"id":7,"content":"nope","emotion":"/e.png","width":"30"})") << "7|/e.png|30|48";
-        QTest::newRow("content object without url") << QByteArray(R"({"id":7,"content":"{}","url":"/row.png"})") << "<none>";
-        QTest::newRow("content not a string") << QByteArray(R"({"id":7,"content":{"url":"/x"},"url":"/row.png"})") << "7|/row.png|48|48";
-        QTest::newRow("zero id derived") << QByteArray(R"({"id":0,"url":"/u.png"})") << "h|/u.png|48|48";
+        QTest::newRow("content object")
+            << QByteArray("{\"id\":7,\"content\":\"{\\\"url\\\":\\\"/c/"
+                          "a.png\\\",\\\"width\\\":200}\",\"url\":\"/row.png\"}")
+            << "7|/c/a.png|200|48";
+        QTest::newRow("content not json")
+            << QByteArray(R"({"id":7,"content":"nope","emotion":"/e.png","width":"30"})")
+            << "7|/e.png|30|48";
+        QTest::newRow("content object without url")
+            << QByteArray(R"({"id":7,"content":"{}","url":"/row.png"})") << "<none>";
+        QTest::newRow("content not a string")
+            << QByteArray(R"({"id":7,"content":{"url":"/x"},"url":"/row.png"})")
+            << "7|/row.png|48|48";
+        QTest::newRow("zero id derived")
+            << QByteArray(R"({"id":0,"url":"/u.png"})") << "h|/u.png|48|48";
         QTest::newRow("no url") << QByteArray(R"({"id":1,"url":5})") << "<none>";
         QTest::newRow("empty url") << QByteArray(R"({"id":1,"url":""})") << "<none>";
     }
@@ -127,7 +148,8 @@ private Q_SLOTS:
         }
         const QString id = expected.startsWith(u'h') ? QStringLiteral("h") : QString::number(e->id);
         if (id == u'h') QCOMPARE(e->id, derivedId(e->url));
-        QCOMPARE(QStringList({id, e->url, QString::number(e->width), QString::number(e->height)}).join(u'|'),
+        QCOMPARE(QStringList({id, e->url, QString::number(e->width), QString::number(e->height)})
+                     .join(u'|'),
                  expected);
     }
 
@@ -137,7 +159,8 @@ private Q_SLOTS:
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << 0;
         QTest::newRow("array") << jsonValue(R"([{"a":1},{"b":2}])") << 2;
         QTest::newRow("mixed array") << jsonValue(R"([{"a":1},3,"x",{"b":2}])") << 2;
-        QTest::newRow("empty list ends search") << jsonValue(R"({"list":[],"items":[{"a":1}]})") << 0;
+        QTest::newRow("empty list ends search")
+            << jsonValue(R"({"list":[],"items":[{"a":1}]})") << 0;
         QTest::newRow("non-array passed over") << jsonValue(R"({"list":1,"items":[{"a":1}]})") << 1;
         QTest::newRow("data key") << jsonValue(R"({"data":[{"a":1},{"a":2},{"a":3}]})") << 3;
         QTest::newRow("rows not a key here") << jsonValue(R"({"rows":[{"a":1}]})") << 0;

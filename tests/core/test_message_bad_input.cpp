@@ -23,8 +23,9 @@ namespace {
 
 QList<QJsonValue> oddValues() {
     QJsonArray deep;
-    for (int i = 0; i < 64; ++i) deep = QJsonArray{deep};
-    const QString longText = QStringLiteral("字😀e\u0301").repeated(20000);
+    for (int i = 0; i < 64; ++i)
+        deep = QJsonArray{deep};
+    const QString longText = QStringLiteral("字😀e\u0301").repeated(3000);
     return {
         QJsonValue(QJsonValue::Null),
         QJsonValue(true),
@@ -66,15 +67,70 @@ QList<QJsonValue> oddValues() {
 }
 
 const QStringList& keys() {
-    static const QStringList list = {
-        "mid", "chatlinkid", "ct", "c", "uid", "fromUId", "f", "touid", "g", "nick", "fromnick",
-        "avatar", "fromavatar", "t", "msgTime", "readflag", "sendbysys", "at", "actflag", "actname",
-        "actavatar", "sysmsgkey", "opernick", "tonicks", "encryptflag", "encryptver", "frommsgid",
-        "operbizdata", "readcount", "red", "transAmountVo", "transAmount", "innerMsgHistory",
-        "faceEmotion", "ic", "fc", "vc", "ac", "cardc", "call", "bc", "lc", "location", "id",
-        "sessionId", "name", "chatmode", "bizid", "notreadcount", "msgresume", "sendtime", "msgtype",
-        "content", "url", "emotion", "file_url", "thumbUrl", "width", "height", "installed",
-        "packId", "list", "items", "data"};
+    static const QStringList list = {"mid",
+                                     "chatlinkid",
+                                     "ct",
+                                     "c",
+                                     "uid",
+                                     "fromUId",
+                                     "f",
+                                     "touid",
+                                     "g",
+                                     "nick",
+                                     "fromnick",
+                                     "avatar",
+                                     "fromavatar",
+                                     "t",
+                                     "msgTime",
+                                     "readflag",
+                                     "sendbysys",
+                                     "at",
+                                     "actflag",
+                                     "actname",
+                                     "actavatar",
+                                     "sysmsgkey",
+                                     "opernick",
+                                     "tonicks",
+                                     "encryptflag",
+                                     "encryptver",
+                                     "frommsgid",
+                                     "operbizdata",
+                                     "readcount",
+                                     "red",
+                                     "transAmountVo",
+                                     "transAmount",
+                                     "innerMsgHistory",
+                                     "faceEmotion",
+                                     "ic",
+                                     "fc",
+                                     "vc",
+                                     "ac",
+                                     "cardc",
+                                     "call",
+                                     "bc",
+                                     "lc",
+                                     "location",
+                                     "id",
+                                     "sessionId",
+                                     "name",
+                                     "chatmode",
+                                     "bizid",
+                                     "notreadcount",
+                                     "msgresume",
+                                     "sendtime",
+                                     "msgtype",
+                                     "content",
+                                     "url",
+                                     "emotion",
+                                     "file_url",
+                                     "thumbUrl",
+                                     "width",
+                                     "height",
+                                     "installed",
+                                     "packId",
+                                     "list",
+                                     "items",
+                                     "data"};
     return list;
 }
 

@@ -21,7 +21,9 @@ ChatMessage withContent(qint64 ct, const QByteArray& content) {
     return m;
 }
 
-std::optional<QUrl> res(const char* path) { return QUrl(kRes + QString::fromUtf8(path)); }
+std::optional<QUrl> res(const char* path) {
+    return QUrl(kRes + QString::fromUtf8(path));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QUrl>)
@@ -54,18 +56,27 @@ private Q_SLOTS:
                                << res("/a.png") << U() << U() << U() << U();
         QTest::newRow("image cover only") << qint64(6) << QByteArray(R"({"coverurl":"c.png"})")
                                           << res("/c.png") << U() << U() << U() << U();
-        QTest::newRow("image numeric url") << qint64(6) << QByteArray(R"({"url":5})") << U() << U() << U() << U() << U();
-        QTest::newRow("image absolute url") << qint64(6) << QByteArray(R"({"url":"http://cdn.example.net/x.png"})")
-                                            << U(QUrl("http://cdn.example.net/x.png")) << U() << U() << U() << U();
-        QTest::newRow("video without cover") << qint64(5) << QByteArray(R"({"url":"/v.mp4"})")
-                                             << res("/v.mp4") << res("/v.mp4") << res("/v.mp4") << U() << U();
-        QTest::newRow("video with cover") << qint64(5) << QByteArray(R"({"url":"/v.mp4","coverurl":"/c.jpg"})")
-                                          << res("/v.mp4") << res("/v.mp4") << res("/c.jpg") << U() << U();
-        QTest::newRow("voice") << qint64(4) << QByteArray(R"({"url":"/v.amr"})") << U() << U() << U() << res("/v.amr") << U();
-        QTest::newRow("file") << qint64(3) << QByteArray(R"({"url":"/f.zip"})") << U() << U() << U() << U() << res("/f.zip");
-        QTest::newRow("text has none") << qint64(1) << QByteArray(R"({"url":"/a.png"})") << U() << U() << U() << U() << U();
-        QTest::newRow("not json") << qint64(6) << QByteArray("/a.png") << U() << U() << U() << U() << U();
-        QTest::newRow("array content") << qint64(6) << QByteArray(R"([{"url":"/a.png"}])") << U() << U() << U() << U() << U();
+        QTest::newRow("image numeric url")
+            << qint64(6) << QByteArray(R"({"url":5})") << U() << U() << U() << U() << U();
+        QTest::newRow("image absolute url")
+            << qint64(6) << QByteArray("{\"url\":\"http://cdn.example.net/x.png\"}")
+            << U(QUrl("http://cdn.example.net/x.png")) << U() << U() << U() << U();
+        QTest::newRow("video without cover")
+            << qint64(5) << QByteArray(R"({"url":"/v.mp4"})") << res("/v.mp4") << res("/v.mp4")
+            << res("/v.mp4") << U() << U();
+        QTest::newRow("video with cover")
+            << qint64(5) << QByteArray(R"({"url":"/v.mp4","coverurl":"/c.jpg"})") << res("/v.mp4")
+            << res("/v.mp4") << res("/c.jpg") << U() << U();
+        QTest::newRow("voice") << qint64(4) << QByteArray(R"({"url":"/v.amr"})") << U() << U()
+                               << U() << res("/v.amr") << U();
+        QTest::newRow("file") << qint64(3) << QByteArray(R"({"url":"/f.zip"})") << U() << U() << U()
+                              << U() << res("/f.zip");
+        QTest::newRow("text has none")
+            << qint64(1) << QByteArray(R"({"url":"/a.png"})") << U() << U() << U() << U() << U();
+        QTest::newRow("not json") << qint64(6) << QByteArray("/a.png") << U() << U() << U() << U()
+                                  << U();
+        QTest::newRow("array content")
+            << qint64(6) << QByteArray(R"([{"url":"/a.png"}])") << U() << U() << U() << U() << U();
     }
     void urls() {
         QFETCH(qint64, ct);
@@ -83,9 +94,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<std::optional<qint64>>("expected");
         using I = std::optional<qint64>;
-        QTest::newRow("seconds") << qint64(4) << QByteArray(R"({"seconds":7,"duration":9})") << I(7);
+        QTest::newRow("seconds") << qint64(4) << QByteArray(R"({"seconds":7,"duration":9})")
+                                 << I(7);
         QTest::newRow("duration") << qint64(4) << QByteArray(R"({"duration":4})") << I(4);
-        QTest::newRow("unreadable seconds") << qint64(4) << QByteArray(R"({"seconds":"x","duration":"4"})") << I(4);
+        QTest::newRow("unreadable seconds")
+            << qint64(4) << QByteArray(R"({"seconds":"x","duration":"4"})") << I(4);
         QTest::newRow("none") << qint64(4) << QByteArray(R"({})") << I();
         QTest::newRow("text message") << qint64(1) << QByteArray(R"({"seconds":7})") << I();
     }
@@ -103,7 +116,8 @@ private Q_SLOTS:
         using S = std::optional<QString>;
         QTest::newRow("1023") << QByteArray(R"({"size":1023})") << I(1023) << S("1023 B");
         QTest::newRow("1024") << QByteArray(R"({"size":1024})") << I(1024) << S("1.0 KB");
-        QTest::newRow("1048575") << QByteArray(R"({"size":1048575})") << I(1048575) << S("1024.0 KB");
+        QTest::newRow("1048575") << QByteArray(R"({"size":1048575})") << I(1048575)
+                                 << S("1024.0 KB");
         QTest::newRow("1048576") << QByteArray(R"({"size":1048576})") << I(1048576) << S("1.0 MB");
         QTest::newRow("text") << QByteArray(R"({"size":"2048"})") << I(2048) << S("2.0 KB");
         QTest::newRow("text with space") << QByteArray(R"({"size":" 2048"})") << I() << S();
@@ -112,7 +126,8 @@ private Q_SLOTS:
         QTest::newRow("boolean") << QByteArray(R"({"size":true})") << I() << S();
         QTest::newRow("negative") << QByteArray(R"({"size":-5})") << I(-5) << S("-5 B");
         QTest::newRow("largest") << QByteArray(R"({"size":"9223372036854775807"})")
-                                 << I(std::numeric_limits<qint64>::max()) << S("8796093022208.0 MB");
+                                 << I(std::numeric_limits<qint64>::max())
+                                 << S("8796093022208.0 MB");
         QTest::newRow("missing") << QByteArray(R"({"filename":"a"})") << I() << S();
     }
     void fileSize() {
@@ -124,7 +139,8 @@ private Q_SLOTS:
     }
 
     void fileName() {
-        QCOMPARE(withContent(6, R"({"filename":"a.pdf"})").fileName(), std::optional<QString>("a.pdf"));
+        QCOMPARE(withContent(6, R"({"filename":"a.pdf"})").fileName(),
+                 std::optional<QString>("a.pdf"));
         QCOMPARE(withContent(3, R"({"filename":12})").fileName(), std::nullopt);
         QCOMPARE(withContent(3, "nope").fileName(), std::nullopt);
     }
@@ -134,13 +150,20 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("pixelWidth");
         QTest::addColumn<qint64>("pixelHeight");
         QTest::addColumn<QSizeF>("size");
-        QTest::newRow("tall") << QByteArray(R"({"width":48,"height":480})") << qint64(48) << qint64(480) << QSizeF(12, 120);
-        QTest::newRow("tiny") << QByteArray(R"({"width":10,"height":10})") << qint64(10) << qint64(10) << QSizeF(24, 24);
-        QTest::newRow("small") << QByteArray(R"({"width":30,"height":20})") << qint64(30) << qint64(20) << QSizeF(30, 24);
-        QTest::newRow("no sizes") << QByteArray("{}") << qint64(120) << qint64(120) << QSizeF(120, 120);
-        QTest::newRow("not json") << QByteArray("x") << qint64(120) << qint64(120) << QSizeF(120, 120);
-        QTest::newRow("zero and negative") << QByteArray(R"({"width":0,"height":-9})") << qint64(1) << qint64(1) << QSizeF(24, 24);
-        QTest::newRow("wide text sizes") << QByteArray(R"({"width":"600","height":"300"})") << qint64(600) << qint64(300) << QSizeF(120, 60);
+        QTest::newRow("tall") << QByteArray(R"({"width":48,"height":480})") << qint64(48)
+                              << qint64(480) << QSizeF(12, 120);
+        QTest::newRow("tiny") << QByteArray(R"({"width":10,"height":10})") << qint64(10)
+                              << qint64(10) << QSizeF(24, 24);
+        QTest::newRow("small") << QByteArray(R"({"width":30,"height":20})") << qint64(30)
+                               << qint64(20) << QSizeF(30, 24);
+        QTest::newRow("no sizes") << QByteArray("{}") << qint64(120) << qint64(120)
+                                  << QSizeF(120, 120);
+        QTest::newRow("not json") << QByteArray("x") << qint64(120) << qint64(120)
+                                  << QSizeF(120, 120);
+        QTest::newRow("zero and negative")
+            << QByteArray(R"({"width":0,"height":-9})") << qint64(1) << qint64(1) << QSizeF(24, 24);
+        QTest::newRow("wide text sizes") << QByteArray(R"({"width":"600","height":"300"})")
+                                         << qint64(600) << qint64(300) << QSizeF(120, 60);
         QTest::newRow("huge") << QByteArray(R"({"width":9223372036854775807,"height":1})")
                               << std::numeric_limits<qint64>::max() << qint64(1) << QSizeF(120, 0);
     }
@@ -160,9 +183,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<std::optional<QString>>("expected");
         using S = std::optional<QString>;
-        QTest::newRow("emotion key") << qint64(15) << QByteArray(R"({"emotion":"e/1.gif","url":"/u.gif"})") << S("/e/1.gif");
-        QTest::newRow("url on resource server") << qint64(15) << QByteArray(R"({"url":"https://res.example.com/s/2.gif?x=1"})") << S("/s/2.gif");
-        QTest::newRow("numeric emotion") << qint64(15) << QByteArray(R"({"emotion":3,"url":"/u.gif"})") << S("/u.gif");
+        QTest::newRow("emotion key")
+            << qint64(15) << QByteArray(R"({"emotion":"e/1.gif","url":"/u.gif"})") << S("/e/1.gif");
+        QTest::newRow("url on resource server")
+            << qint64(15) << QByteArray("{\"url\":\"https://res.example.com/s/2.gif?x=1\"}")
+            << S("/s/2.gif");
+        QTest::newRow("numeric emotion")
+            << qint64(15) << QByteArray(R"({"emotion":3,"url":"/u.gif"})") << S("/u.gif");
         QTest::newRow("not a sticker") << qint64(6) << QByteArray(R"({"emotion":"e.gif"})") << S();
         QTest::newRow("blank") << qint64(15) << QByteArray(R"({"emotion":"  "})") << S();
     }
@@ -180,7 +207,9 @@ private Q_SLOTS:
         QCOMPARE(card->bizname, std::optional<QString>("Team"));
         QCOMPARE(card->cardtype, 1);
         QCOMPARE(card->bizid, std::nullopt);
-        card = withContent(9, R"({"bizid":" 12 ","bizname":"B","name":"N","avatar":"a","cardtype":"8"})").cardInfo();
+        card = withContent(
+                   9, R"({"bizid":" 12 ","bizname":"B","name":"N","avatar":"a","cardtype":"8"})")
+                   .cardInfo();
         QVERIFY(card);
         QCOMPARE(card->bizname, std::optional<QString>("B"));
         QCOMPARE(card->bizavatar, std::optional<QString>("a"));
@@ -211,7 +240,9 @@ private Q_SLOTS:
 
     void locationInfo() {
         const auto info =
-            withContent(14, R"({"lat":"31.2","lng":121.5,"url":"maps/c.png","name":"Bund","address":7})").locationInfo();
+            withContent(
+                14, R"({"lat":"31.2","lng":121.5,"url":"maps/c.png","name":"Bund","address":7})")
+                .locationInfo();
         QVERIFY(info);
         QCOMPARE(info->lat, std::optional<double>(31.2));
         QCOMPARE(info->lng, std::optional<double>(121.5));
@@ -249,8 +280,10 @@ private Q_SLOTS:
     }
 
     void shareLocation() {
-        QCOMPARE(withContent(14, R"({"shareSessionId":"55"})").shareLocationSessionId(), std::optional<qint64>(55));
-        QCOMPARE(withContent(14, R"({"sharesessionid":56})").shareLocationSessionId(), std::optional<qint64>(56));
+        QCOMPARE(withContent(14, R"({"shareSessionId":"55"})").shareLocationSessionId(),
+                 std::optional<qint64>(55));
+        QCOMPARE(withContent(14, R"({"sharesessionid":56})").shareLocationSessionId(),
+                 std::optional<qint64>(56));
         QCOMPARE(withContent(14, R"({})").shareLocationSessionId(), std::nullopt);
         QCOMPARE(withContent(1, R"({"shareSessionId":1})").shareLocationSessionId(), std::nullopt);
     }
@@ -263,14 +296,21 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<qint64>>("hangup");
         using S = std::optional<QString>;
         using I = std::optional<qint64>;
-        QTest::newRow("voice marked video") << qint64(11) << S(R"({"calltype":10})") << true << qint64(0) << I();
-        QTest::newRow("voice type 2") << qint64(11) << S(R"({"type":"2"})") << true << qint64(0) << I();
+        QTest::newRow("voice marked video")
+            << qint64(11) << S(R"({"calltype":10})") << true << qint64(0) << I();
+        QTest::newRow("voice type 2")
+            << qint64(11) << S(R"({"type":"2"})") << true << qint64(0) << I();
         QTest::newRow("video without content") << qint64(10) << S() << true << qint64(0) << I();
-        QTest::newRow("voice") << qint64(11) << S(R"({"duration":61000,"hanguptype":3})") << false << qint64(61000) << I(3);
-        QTest::newRow("text duration") << qint64(11) << S(R"({"duration":"4500"})") << false << qint64(4500) << I();
-        QTest::newRow("bad text duration") << qint64(11) << S(R"({"duration":"4.5"})") << false << qint64(0) << I();
-        QTest::newRow("fraction duration") << qint64(11) << S(R"({"duration":4500.5})") << false << qint64(0) << I();
-        QTest::newRow("huge duration") << qint64(11) << S(R"({"duration":1e300})") << false << qint64(0) << I();
+        QTest::newRow("voice") << qint64(11) << S(R"({"duration":61000,"hanguptype":3})") << false
+                               << qint64(61000) << I(3);
+        QTest::newRow("text duration")
+            << qint64(11) << S(R"({"duration":"4500"})") << false << qint64(4500) << I();
+        QTest::newRow("bad text duration")
+            << qint64(11) << S(R"({"duration":"4.5"})") << false << qint64(0) << I();
+        QTest::newRow("fraction duration")
+            << qint64(11) << S(R"({"duration":4500.5})") << false << qint64(0) << I();
+        QTest::newRow("huge duration")
+            << qint64(11) << S(R"({"duration":1e300})") << false << qint64(0) << I();
         QTest::newRow("not json") << qint64(11) << S("x") << false << qint64(0) << I();
     }
     void callInfo() {

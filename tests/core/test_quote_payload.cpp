@@ -14,7 +14,9 @@ using kivo::test::jsonObject;
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-ChatMessage message(const QByteArray& json) { return ChatMessage::from(jsonObject(json)).value(); }
+ChatMessage message(const QByteArray& json) {
+    return ChatMessage::from(jsonObject(json)).value();
+}
 
 QuotePayload payload(const QString& content, const QString& nick = QStringLiteral("Ann")) {
     QuotePayload p;
@@ -29,7 +31,8 @@ QuotePayload payload(const QString& content, const QString& nick = QStringLitera
 
 // The JSON object after the prefix of an encoded quote.
 QJsonObject body(const QString& encoded) {
-    return parseJsonObject(encoded.mid(qsizetype(strlen(QuotePayload::kPrefix)))).value_or(QJsonObject());
+    return parseJsonObject(encoded.mid(qsizetype(strlen(QuotePayload::kPrefix))))
+        .value_or(QJsonObject());
 }
 } // namespace
 
@@ -39,18 +42,25 @@ private Q_SLOTS:
     void fromMessage_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("file") << QByteArray(R"({"mid":9,"uid":3,"nick":"Ann","ct":3,"c":"{\"filename\":\"a.pdf\"}"})")
-                              << R"(mid="9" uid="3" nick="Ann" content="[文件] a.pdf" msgType=3 ct=3)";
+        QTest::newRow("file")
+            << QByteArray("{\"mid\":9,\"uid\":3,\"nick\":\"Ann\",\"ct\":3,\"c\":\"{"
+                          "\\\"filename\\\":\\\"a.pdf\\\"}\"}")
+            << R"(mid="9" uid="3" nick="Ann" content="[文件] a.pdf" msgType=3 ct=3)";
         QTest::newRow("file without name") << QByteArray(R"({"mid":9,"ct":3,"c":"{}"})")
                                            << R"(mid="9" nick="" content="[文件]" msgType=3 ct=3)";
-        QTest::newRow("transfer") << QByteArray(R"({"mid":9,"f":4,"ct":16,"c":"{\"amount\":5}"})")
-                                  << R"(mid="9" uid="4" nick="" content="[转账]" msgType=16 ct=16)";
-        QTest::newRow("no code") << QByteArray(R"({"mid":9,"c":"hi"})") << R"(mid="9" nick="" content="hi" msgType=1 ct=1)";
+        QTest::newRow("transfer")
+            << QByteArray("{\"mid\":9,\"f\":4,\"ct\":16,\"c\":\"{\\\"amount\\\":5}\"}")
+            << R"(mid="9" uid="4" nick="" content="[转账]" msgType=16 ct=16)";
+        QTest::newRow("no code") << QByteArray(R"({"mid":9,"c":"hi"})")
+                                 << R"(mid="9" nick="" content="hi" msgType=1 ct=1)";
         QTest::newRow("link shows text") << QByteArray(R"({"mid":9,"ct":2,"c":"x"})")
                                          << R"(mid="9" nick="" content="[链接]" msgType=2 ct=2)";
-        QTest::newRow("local") << QByteArray(R"({"t":"T","c":"hi"})") << R"(nick="" content="hi" msgType=1 ct=1)";
-        QTest::newRow("video call") << QByteArray(R"({"mid":9,"ct":10})") << R"(mid="9" nick="" content="[视频通话]" msgType=10 ct=10)";
-        QTest::newRow("sticker") << QByteArray(R"({"mid":9,"ct":15,"c":"{}"})") << R"(mid="9" nick="" content="[表情]" msgType=15 ct=15)";
+        QTest::newRow("local") << QByteArray(R"({"t":"T","c":"hi"})")
+                               << R"(nick="" content="hi" msgType=1 ct=1)";
+        QTest::newRow("video call") << QByteArray(R"({"mid":9,"ct":10})")
+                                    << R"(mid="9" nick="" content="[视频通话]" msgType=10 ct=10)";
+        QTest::newRow("sticker") << QByteArray(R"({"mid":9,"ct":15,"c":"{}"})")
+                                 << R"(mid="9" nick="" content="[表情]" msgType=15 ct=15)";
     }
     void fromMessage() {
         QFETCH(QByteArray, json);
@@ -72,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(encoded);
         QVERIFY(encoded->startsWith(QStringLiteral("zorq_quote:{")));
         // Compact, with "/" escaped as the platform writer does.
-        QVERIFY(encoded->contains(QStringLiteral(R"("content":"a\/b")")));
+        QVERIFY(encoded->contains(QStringLiteral("\"content\":\"a\\/b\"")));
         QVERIFY(!encoded->contains(u' '));
         const QJsonObject object = body(*encoded);
         QCOMPARE(object.size(), 6);
@@ -137,10 +147,15 @@ private Q_SLOTS:
         QVERIFY(content.startsWith(kept));
         QCOMPARE((graphemeCount(content) - graphemeCount(kept) - 1) % 7, 0);
         // The step before did not fit.
-        const QString longer = graphemePrefix(content, graphemeCount(kept) + 7) + QStringLiteral("…");
+        const QString longer =
+            graphemePrefix(content, graphemeCount(kept) + 7) + QStringLiteral("…");
         QVERIFY(graphemeCount(QStringLiteral("zorq_quote:") +
-                              writeJsonText(QJsonObject{{"mid", "42"}, {"uid", "7"}, {"nick", "Ann"},
-                                                        {"content", longer}, {"msgType", 1}, {"ct", 1}},
+                              writeJsonText(QJsonObject{{"mid", "42"},
+                                                        {"uid", "7"},
+                                                        {"nick", "Ann"},
+                                                        {"content", longer},
+                                                        {"msgType", 1},
+                                                        {"ct", 1}},
                                             SlashStyle::Escaped)) > QuotePayload::kMaxLength);
         // Decoding gives the fields back.
         const auto decoded = QuotePayload::decode(encoded);
@@ -157,10 +172,12 @@ private Q_SLOTS:
         const qsizetype room = QuotePayload::kMaxLength - graphemeCount(base);
         const QString content = QString(room + 1, u'a');
         const auto encoded = QuotePayload::encode(payload(content));
-        QCOMPARE(body(*encoded).value("content").toString(), QString(room + 1 - 8, u'a') + QStringLiteral("…"));
+        QCOMPARE(body(*encoded).value("content").toString(),
+                 QString(room + 1 - 8, u'a') + QStringLiteral("…"));
         // Exactly at the limit it is kept whole.
-        QCOMPARE(body(*QuotePayload::encode(payload(QString(room, u'a')))).value("content").toString(),
-                 QString(room, u'a'));
+        QCOMPARE(
+            body(*QuotePayload::encode(payload(QString(room, u'a')))).value("content").toString(),
+            QString(room, u'a'));
     }
 
     void encodeCutsNickLast() {
@@ -192,20 +209,29 @@ private Q_SLOTS:
         QTest::newRow("prefix then digits") << S("zorq_quote:123") << "<none>";
         QTest::newRow("words") << S("hello") << "<none>";
         QTest::newRow("burn marker") << S(R"({"burn":1})") << "<none>";
-        QTest::newRow("quote with burn member") << S(R"(zorq_quote:{"mid":"1","burn":0})") << "<none>";
-        QTest::newRow("prefixed") << S(R"(zorq_quote:{"mid":"1","uid":"2","nick":"N","content":"C","msgType":6,"ct":6})")
-                                  << R"(mid="1" uid="2" nick="N" content="C" msgType=6 ct=6)";
-        QTest::newRow("bare object with text") << S(R"({"mid":5,"text":"T"})") << R"(mid="5" content="T" msgType=0 ct=0 text="T")";
-        QTest::newRow("empty content takes text") << S(R"({"mid":"5","content":"","text":"T"})")
-                                                  << R"(mid="5" content="T" msgType=0 ct=0 text="T")";
-        QTest::newRow("ct fills msgType") << S(R"({"mid":"5","msgType":0,"ct":6})") << R"(mid="5" msgType=6 ct=6)";
-        QTest::newRow("msgType does not fill ct") << S(R"({"mid":"5","msgType":6})") << R"(mid="5" msgType=6 ct=0)";
+        QTest::newRow("quote with burn member")
+            << S(R"(zorq_quote:{"mid":"1","burn":0})") << "<none>";
+        QTest::newRow("prefixed")
+            << S(R"(zorq_quote:{"mid":"1","uid":"2","nick":"N","content":"C","msgType":6,"ct":6})")
+            << R"(mid="1" uid="2" nick="N" content="C" msgType=6 ct=6)";
+        QTest::newRow("bare object with text")
+            << S(R"({"mid":5,"text":"T"})") << R"(mid="5" content="T" msgType=0 ct=0 text="T")";
+        QTest::newRow("empty content takes text")
+            << S(R"({"mid":"5","content":"","text":"T"})")
+            << R"(mid="5" content="T" msgType=0 ct=0 text="T")";
+        QTest::newRow("ct fills msgType")
+            << S(R"({"mid":"5","msgType":0,"ct":6})") << R"(mid="5" msgType=6 ct=6)";
+        QTest::newRow("msgType does not fill ct")
+            << S(R"({"mid":"5","msgType":6})") << R"(mid="5" msgType=6 ct=0)";
         QTest::newRow("codes as text") << S(R"({"msgType":"3","ct":"x"})") << R"(msgType=3 ct=0)";
-        QTest::newRow("no mid still a payload") << S(R"({"nick":"N"})") << R"(nick="N" msgType=0 ct=0)";
+        QTest::newRow("no mid still a payload")
+            << S(R"({"nick":"N"})") << R"(nick="N" msgType=0 ct=0)";
         QTest::newRow("array") << S("[1]") << "<none>";
-        QTest::newRow("broken json") << S(R"(zorq_quote:{"mid":)") << "<none>";
-        QTest::newRow("prefix with space before json") << S(R"(zorq_quote: {"mid":"1"})") << R"(mid="1" msgType=0 ct=0)";
-        QTest::newRow("object members ignored") << S(R"({"mid":{"x":1},"nick":[1]})") << R"(msgType=0 ct=0)";
+        QTest::newRow("broken json") << S("zorq_quote:{\"mid\":") << "<none>";
+        QTest::newRow("prefix with space before json")
+            << S(R"(zorq_quote: {"mid":"1"})") << R"(mid="1" msgType=0 ct=0)";
+        QTest::newRow("object members ignored")
+            << S(R"({"mid":{"x":1},"nick":[1]})") << R"(msgType=0 ct=0)";
     }
     void decode() {
         QFETCH(std::optional<QString>, text);
@@ -214,7 +240,8 @@ private Q_SLOTS:
     }
 
     void roundTrip() {
-        const ChatMessage quoted = message(R"({"mid":314,"uid":15,"nick":"Ann/Bo","ct":6,"c":"{\"url\":\"/a.png\"}"})");
+        const ChatMessage quoted = message("{\"mid\":314,\"uid\":15,\"nick\":\"Ann/"
+                                           "Bo\",\"ct\":6,\"c\":\"{\\\"url\\\":\\\"/a.png\\\"}\"}");
         const QuotePayload original = QuotePayload::from(quoted);
         const auto decoded = QuotePayload::decode(QuotePayload::encode(original));
         QCOMPARE(describe(decoded), describe(original));
@@ -223,9 +250,11 @@ private Q_SLOTS:
     void messageQuote_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("burn with frommsgid") << QByteArray(R"({"mid":1,"operbizdata":"{\"burn\":1}","frommsgid":88})")
-                                             << R"(mid="88" msgType=0 ct=0)";
-        QTest::newRow("quote wins") << QByteArray(R"({"mid":1,"operbizdata":"zorq_quote:{\"mid\":\"5\"}","frommsgid":88})")
+        QTest::newRow("burn with frommsgid")
+            << QByteArray("{\"mid\":1,\"operbizdata\":\"{\\\"burn\\\":1}\",\"frommsgid\":88}")
+            << R"(mid="88" msgType=0 ct=0)";
+        QTest::newRow("quote wins") << QByteArray("{\"mid\":1,\"operbizdata\":\"zorq_quote:{"
+                                                  "\\\"mid\\\":\\\"5\\\"}\",\"frommsgid\":88}")
                                     << R"(mid="5" msgType=0 ct=0)";
         QTest::newRow("zero frommsgid") << QByteArray(R"({"mid":1,"frommsgid":0})") << "<none>";
         QTest::newRow("pat suffix") << QByteArray(R"({"mid":1,"operbizdata":"的头"})") << "<none>";
