@@ -407,6 +407,8 @@ namespace {
 // The package rules: the bytes, or the server's refusal as an error.
 QByteArray checkedPackage(const APIClient::Answer& answer) {
     if (!answer.isHTTP) return answer.body;
+    // Too short to hold the zip signature: no package, whatever its type says.
+    if (answer.body.size() < 2) throw APIError::server(QStringLiteral("安装包下载失败"));
     const QByteArray& mime = answer.mimeType;
     if (!mime.contains("json") && !mime.contains("html") && !mime.contains("text"))
         return answer.body;
@@ -416,7 +418,7 @@ QByteArray checkedPackage(const APIClient::Answer& answer) {
         if (okIsFalse(object.value(QLatin1StringView("ok"))))
             throw APIError::server(refusalMessage(object, QStringLiteral("下载失败")));
     }
-    if (answer.body.size() < 2 || answer.body.startsWith("PK")) return answer.body;
+    if (answer.body.startsWith("PK")) return answer.body;
     if (const auto head = utf8Prefix(answer.body, 200)) {
         if (head->contains(u"失败") || head->contains(u"不存在"))
             throw APIError::server(head->trimmed());
