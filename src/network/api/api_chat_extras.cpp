@@ -1,0 +1,126 @@
+#include "network/api/api_chat_extras.h"
+
+#include "models/json_readers.h"
+#include "network/api/api_readers.h"
+#include "network/api_client.h"
+#include "network/api_request.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kivo::APIService {
+
+namespace {
+
+QJsonValue at(const QJsonObject& object, const char* key) {
+    return object.value(QLatin1StringView(key));
+}
+
+QCoro::Task<> post(QString path, APIParams body) {
+    co_await APIClient::shared().postJSON<EmptyData>(path, body, true);
+}
+
+QString joinedIds(const QList<qint64>& ids) {
+    QStringList texts;
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
+    return texts.join(u',');
+}
+
+// The favourites rows: a list of objects, else "data" (strictly a list of
+// objects, else its objects), else "list"; a top-level list with any other
+// element gives none.
+QList<QJsonObject> favouriteRows(const AnyJSON& answer) {
+    if (answer.isArray()) return api::objectList(answer).value_or(QList<QJsonObject>());
+    if (!answer.isObject()) return {};
+    const QJsonObject object = answer.toObject();
+    const QJsonValue data = at(object, "data");
+    if (data.isArray()) {
+        QList<QJsonObject> rows;
+        for (const QJsonValue& element : data.toArray())
+            if (element.isObject()) rows.append(element.toObject());
+        return rows;
+    }
+    return api::objectList(at(object, "list")).value_or(QList<QJsonObject>());
+}
+
+// Only JSON strings count for the texts of a favourite.
+std::optional<CollectedMessage> favouriteRow(const QJsonObject& row) {
+    const auto id = int64(at(row, "id"));
+    if (!id) return {};
+    CollectedMessage item;
+    item.id = *id;
+    item.title = api::jsonString(at(row, "title")).value_or(QStringLiteral("[收藏]"));
+    item.msgType = api::jsonString(at(row, "msgType"));
+    item.contentType = int64(at(row, "contentType"));
+    item.payload = pick(row, {"payload", "content"}, api::jsonString);
+    item.thumbUrl = api::jsonString(at(row, "thumbUrl"));
+    item.createTime = pick(row, {"createTime", "t"}, api::jsonString);
+    return item;
+}
+
+} // namespace
+
+QCoro::Task<> burnViewAck(qint64 chatlinkid, qint64 mid) {
+    const APIParams body{{QStringLiteral("chatlinkid"), chatlinkid}, {QStringLiteral("mid"), mid}};
+    co_await post(QStringLiteral("/chat/burnViewAck"), body);
+}
+
+QCoro::Task<> mergeForward(qint64 targetChatlinkid, qint64 bizid, int chatMode,
+                           QList<qint64> msgIds) {
+    const APIParams body{{QStringLiteral("chatlinkid"), targetChatlinkid},
+                         {QStringLiteral("bizid"), bizid},
+                         {QStringLiteral("chatMode"), chatMode},
+                         {QStringLiteral("msgIds"), joinedIds(msgIds)}};
+    co_await post(QStringLiteral("/chat/transSend"), body);
+}
+
+QCoro::Task<> collectAddMsg(QString contentJSON) {
+    const APIParams body{{QStringLiteral("content"), contentJSON}};
+    co_await post(QStringLiteral("/collect/addMsg"), body);
+}
+
+QCoro::Task<> collectAddEmotion(QString url, qint64 width, qint64 height) {
+    const APIParams body{{QStringLiteral("url"), url},
+                         {QStringLiteral("width"), std::max<qint64>(width, 1)},
+                         {QStringLiteral("height"), std::max<qint64>(height, 1)}};
+    co_await post(QStringLiteral("/collect/addEmotion"), body);
+}
+
+QCoro::Task<QList<CollectedMessage>> collectMsgList() {
+    const AnyJSON answer = co_await APIClient::shared().get<AnyJSON>(
+        QStringLiteral("/collect/msgList"), APIParams(), true);
+    QList<CollectedMessage> items;
+    for (const QJsonObject& row : favouriteRows(answer))
+        if (auto item = favouriteRow(row)) items.append(*item);
+    co_return items;
+}
+
+QCoro::Task<> collectDeleteMsg(qint64 id) {
+    const APIParams body{{QStringLiteral("id"), id}};
+    co_await post(QStringLiteral("/collect/deleteMsg"), body);
+}
+
+QCoro::Task<qint64> shareLocationStart(qint64 chatlinkid, double lat, double lng) {
+    const APIParams body{{QStringLiteral("chatlinkid"), chatlinkid},
+                         {QStringLiteral("lat"), lat},
+                         {QStringLiteral("lng"), lng}};
+    const QJsonObject answer = co_await api::suffixFallback([body](bool zorqSuffix) {
+        return APIClient::shared().postJSONDictionary(QStringLiteral("/chat/shareLocation/start"),
+                                                      body, zorqSuffix);
+    });
+    // The raw answer is not judged by its "ok": a refusal simply holds no id.
+    if (auto id = pick(api::answerObject(answer), {"sessionId", "sessionid"}, int64)) co_return *id;
+    throw APIError::server(QStringLiteral("开启实时位置失败"));
+}
+
+QCoro::Task<> shareLocationJoin(qint64 sessionId, double lat, double lng) {
+    const APIParams body{{QStringLiteral("sessionId"), sessionId},
+                         {QStringLiteral("lat"), lat},
+                         {QStringLiteral("lng"), lng}};
+    co_await post(QStringLiteral("/chat/shareLocation/join"), body);
+}
+
+} // namespace kivo::APIService

@@ -1,0 +1,64 @@
+#include "network/api/api_relay.h"
+
+#include "models/json_readers.h"
+#include "network/api/api_readers.h"
+#include "network/api_client.h"
+#include "network/api_request.h"
+
+namespace kivo::APIService {
+
+namespace {
+
+QJsonValue at(const QJsonObject& object, const char* key) {
+    return object.value(QLatin1StringView(key));
+}
+
+// Only JSON strings count for the texts of a relay.
+GroupRelayItem relayRow(const QJsonObject& row, qsizetype position) {
+    GroupRelayItem item;
+    item.id = int64(at(row, "id")).value_or(position);
+    item.uid = int64(at(row, "uid"));
+    item.nick = api::jsonString(at(row, "nick")).value_or(QStringLiteral("用户"));
+    item.content = api::jsonString(at(row, "content")).value_or(QString());
+    return item;
+}
+
+} // namespace
+
+QCoro::Task<> createGroupRelay(qint64 groupid, QString title, QString example) {
+    const APIParams body{{QStringLiteral("groupid"), groupid},
+                         {QStringLiteral("title"), title},
+                         {QStringLiteral("example"), example}};
+    co_await APIClient::shared().postJSON<EmptyData>(QStringLiteral("/chat/groupRelay/create"),
+                                                     body, true);
+}
+
+QCoro::Task<> joinGroupRelay(QString relayid, QString content) {
+    const APIParams body{{QStringLiteral("relayid"), relayid},
+                         {QStringLiteral("content"), content}};
+    co_await APIClient::shared().postJSON<EmptyData>(QStringLiteral("/chat/groupRelay/join"), body,
+                                                     true);
+}
+
+QCoro::Task<GroupRelayDetail> groupRelayDetail(QString relayid) {
+    const APIParams query{{QStringLiteral("relayid"), relayid}};
+    const QJsonObject answer = co_await api::suffixFallback([query](bool zorqSuffix) {
+        return APIClient::shared().getDictionary(QStringLiteral("/chat/groupRelay/detail"), query,
+                                                 zorqSuffix);
+    });
+    const QJsonObject data = api::answerObject(answer);
+
+    GroupRelayDetail detail;
+    detail.id = int64(at(data, "id")).value_or(int64(QJsonValue(relayid)).value_or(0));
+    const QList<QJsonObject> rows =
+        api::objectList(at(data, "items")).value_or(QList<QJsonObject>());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        detail.items.append(relayRow(rows[i], i));
+    detail.title = api::jsonString(at(data, "title")).value_or(QStringLiteral("接龙"));
+    detail.example = api::jsonString(at(data, "example")).value_or(QString());
+    detail.status = int64(at(data, "status")).value_or(1);
+    detail.joined = flag(at(data, "joined"));
+    co_return detail;
+}
+
+} // namespace kivo::APIService
