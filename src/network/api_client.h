@@ -8,9 +8,10 @@
 //
 //   QCoro::Task<> APIService::msgOper(qint64 chatlinkid, qint64 mid, int oper) {
 //       const APIParams params{{"chatlinkid", chatlinkid}, {"mids", mid}, {"oper", oper}};
-//       co_await api::suffixFallback([params](bool zorqSuffix) {
+//       const auto attempt = [params](bool zorqSuffix) {
 //           return APIClient::shared().postJSON<EmptyData>("/chat/msgOper", params, zorqSuffix);
-//       });
+//       };
+//       co_await api::suffixFallback(attempt);
 //   }
 //
 //   QCoro::Task<QList<Friend>> APIService::friends() {
@@ -24,7 +25,9 @@
 //
 // Build parameter maps as locals before co_await: GCC 12 rejects a braced
 // list holding string literals inside a co_await expression ("array used as
-// initializer").
+// initializer"). Likewise name an attempt lambda before handing it to a
+// combinator inside co_await: GCC 12 may destroy a capturing closure made
+// inside the co_await expression twice once a first attempt has failed.
 //
 // Raw answers (getDictionary, postJSONDictionary) give the whole object and
 // never look at "ok", "code" or "msg"; api::queryThenFormDictionary is their

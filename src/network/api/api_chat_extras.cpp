@@ -107,10 +107,11 @@ QCoro::Task<qint64> shareLocationStart(qint64 chatlinkid, double lat, double lng
     const APIParams body{{QStringLiteral("chatlinkid"), chatlinkid},
                          {QStringLiteral("lat"), lat},
                          {QStringLiteral("lng"), lng}};
-    const QJsonObject answer = co_await api::suffixFallback([body](bool zorqSuffix) {
+    const auto attempt = [body](bool zorqSuffix) {
         return APIClient::shared().postJSONDictionary(QStringLiteral("/chat/shareLocation/start"),
                                                       body, zorqSuffix);
-    });
+    };
+    const QJsonObject answer = co_await api::suffixFallback(attempt);
     // The raw answer is not judged by its "ok": a refusal simply holds no id.
     if (auto id = pick(api::answerObject(answer), {"sessionId", "sessionid"}, int64)) co_return *id;
     throw APIError::server(QStringLiteral("开启实时位置失败"));

@@ -42,10 +42,11 @@ QCoro::Task<> joinGroupRelay(QString relayid, QString content) {
 
 QCoro::Task<GroupRelayDetail> groupRelayDetail(QString relayid) {
     const APIParams query{{QStringLiteral("relayid"), relayid}};
-    const QJsonObject answer = co_await api::suffixFallback([query](bool zorqSuffix) {
+    const auto attempt = [query](bool zorqSuffix) {
         return APIClient::shared().getDictionary(QStringLiteral("/chat/groupRelay/detail"), query,
                                                  zorqSuffix);
-    });
+    };
+    const QJsonObject answer = co_await api::suffixFallback(attempt);
     const QJsonObject data = api::answerObject(answer);
 
     GroupRelayDetail detail;
