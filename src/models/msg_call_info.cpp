@@ -1,0 +1,25 @@
+#include "models/msg_call_info.h"
+
+#include "models/json_readers.h"
+#include "models/record_hash.h"
+
+namespace kivo {
+
+std::optional<MsgCallInfo> MsgCallInfo::from(const QJsonObject& content, bool videoKind) {
+    MsgCallInfo info;
+    info.isVideo = videoKind || int64(content.value(QLatin1StringView("calltype"))) == 10 ||
+                   int64(content.value(QLatin1StringView("type"))) == 2;
+    const QJsonValue duration = content.value(QLatin1StringView("duration"));
+    if (duration.isString())
+        info.duration = int64(duration).value_or(0);
+    else if (isIntegral(duration))
+        info.duration = duration.toInteger();
+    info.hangupType = int64(content.value(QLatin1StringView("hanguptype")));
+    return info;
+}
+
+size_t qHash(const MsgCallInfo& value, size_t seed) {
+    return recordhash::fields(seed, value.isVideo, value.duration, value.hangupType);
+}
+
+} // namespace kivo
