@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 #include <QList>
+
 #include <QString>
 #include <QUrl>
 
@@ -43,7 +44,9 @@ template <class... Fields> size_t combine(size_t seed, const Fields&... fields) 
     return seed;
 }
 
-// Per-value hashing used by the message records.
+// Memberwise hashing in the second form: an absent optional hashes
+// differently from a present empty one.
+
 inline size_t combine(size_t seed, size_t value) noexcept {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
