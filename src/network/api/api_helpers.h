@@ -4,6 +4,14 @@
 // uploads, the readers of upload and ICE-server answers, de-duplication by
 // id, and the row readers of list answers that more than one area parses.
 // None of them fails: odd input gives empty or default values.
+//
+// The operations build a retry chain as a local task before awaiting it:
+//
+//   auto request = api::suffixFallback([form](bool zorqSuffix) { ... });
+//   const AnyJSON data = co_await std::move(request);
+//
+// GCC 12 destroys a capturing lambda written inside a co_await expression
+// twice, which frees the captured parameters while a request still uses them.
 
 #include "models/api_response.h"
 #include "models/collected_message.h"
