@@ -1,0 +1,193 @@
+#include "network/api/api_helpers.h"
+
+#include "models/json_readers.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace kivo::api {
+
+namespace {
+
+QLatin1StringView key(const char* name) {
+    return QLatin1StringView(name);
+}
+
+// A JSON string as it stands (not trimmed, empty kept); nothing otherwise.
+std::optional<QString> textValue(const QJsonObject& object, const char* name) {
+    const QJsonValue value = object.value(key(name));
+    if (!value.isString()) return {};
+    return value.toString();
+}
+
+// "a, b" -> ["a", "b"]: empty pieces dropped before the blanks are trimmed,
+// so a piece of blanks only stays as an empty text.
+QStringList splitURLs(const QString& text) {
+    QStringList urls;
+    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        qsizetype start = 0;
+        qsizetype end = piece.size();
+        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+        while (start < end && blank(piece.at(start)))
+            ++start;
+        while (end > start && blank(piece.at(end - 1)))
+            --end;
+        urls.append(piece.mid(start, end - start));
+    }
+    return urls;
+}
+
+std::optional<QStringList> urlsOfEntry(const QJsonObject& entry) {
+    const QJsonValue urls = entry.value(key("urls"));
+    if (urls.isString()) return splitURLs(urls.toString());
+    const QJsonValue url = entry.value(key("url"));
+    if (url.isString()) return splitURLs(url.toString());
+    if (urls.isArray()) {
+        QStringList list;
+        for (const QJsonValue& item : urls.toArray()) {
+            if (!item.isString()) return {};
+            list.append(item.toString());
+        }
+        return list;
+    }
+    return {};
+}
+
+bool hasMoreFlag(const AnyJSON& payload, bool fallback) {
+    if (!payload.isObject()) return fallback;
+    const QJsonValue hasMore = payload.toObject().value(key("hasMore"));
+    if (hasMore.isBool()) return hasMore.toBool();
+    if (const auto number = int64(hasMore)) return *number == 1;
+    return fallback;
+}
+
+} // namespace
+
+QString mimeType(const QString& fileName, const QString& fallback) {
+    static const QHash<QString, QString> table{
+        {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("png"), QStringLiteral("image/png")},
+        {QStringLiteral("gif"), QStringLiteral("image/gif")},
+        {QStringLiteral("webp"), QStringLiteral("image/webp")},
+        {QStringLiteral("mp4"), QStringLiteral("video/mp4")},
+        {QStringLiteral("mov"), QStringLiteral("video/quicktime")},
+        {QStringLiteral("m4a"), QStringLiteral("audio/mp4")},
+        {QStringLiteral("mp3"), QStringLiteral("audio/mpeg")},
+        {QStringLiteral("wav"), QStringLiteral("audio/vnd.wave")},
+        {QStringLiteral("amr"), QStringLiteral("audio/amr")},
+        {QStringLiteral("pdf"), QStringLiteral("application/pdf")},
+        {QStringLiteral("zip"), QStringLiteral("application/zip")},
+    };
+    const QString lastComponent = fileName.section(QLatin1Char('/'), -1);
+    const qsizetype dot = lastComponent.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return fallback;
+    return table.value(lastComponent.mid(dot + 1).toLower(), fallback);
+}
+
+QJsonArray normalizeICEServers(const AnyJSON& payload) {
+    QJsonArray entries;
+    if (payload.isArray()) {
+        entries = payload.toArray();
+    } else if (payload.isObject()) {
+        const QJsonObject object = payload.toObject();
+        if (object.value(key("iceServers")).isArray())
+            entries = object.value(key("iceServers")).toArray();
+        else if (object.value(key("list")).isArray())
+            entries = object.value(key("list")).toArray();
+        else
+            entries.append(object);
+    }
+    QJsonArray servers;
+    for (const QJsonValue& entryValue : entries) {
+        if (!entryValue.isObject()) continue;
+        const QJsonObject entry = entryValue.toObject();
+        const auto urls = urlsOfEntry(entry);
+        if (!urls || urls->isEmpty()) continue;
+        QJsonObject server{{QStringLiteral("urls"), QJsonArray::fromStringList(*urls)}};
+        for (const char* name : {"username", "credential"})
+            if (const auto text = textValue(entry, name)) server.insert(key(name), *text);
+        servers.append(server);
+    }
+    return servers;
+}
+
+std::optional<QString> extractUploadURL(const AnyJSON& payload) {
+    if (auto direct = stringFlex(payload)) return direct;
+    if (!payload.isObject()) return {};
+    const QJsonObject object = payload.toObject();
+    if (auto own = pick(object, {"url", "path", "src"}, stringFlex)) return own;
+    const QJsonValue data = object.value(key("data"));
+    if (auto dataText = stringFlex(data)) return dataText;
+    if (data.isObject()) return pick(data.toObject(), {"url", "path"}, stringFlex);
+    return {};
+}
+
+RedPacketGrabItem grabRow(const QJsonObject& row, qint64 position) {
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    RedPacketGrabItem item;
+    const QJsonValue amount = row.value(key("amount"));
+    if (const auto fen = int64(amount)) {
+        item.amountFen = *fen;
+    } else if (const auto text = stringFlex(amount); text && wholeNumber.match(*text).hasMatch()) {
+        item.amountFen = text->toLongLong();
+    }
+    const QString defaultNick = QStringLiteral("用户");
+    item.nick = stringFlex(row.value(key("nick"))).value_or(defaultNick).trimmed();
+    if (item.nick.isEmpty()) item.nick = defaultNick;
+    item.id = int64(row.value(key("id"))).value_or(position);
+    item.uid = int64(row.value(key("uid")));
+    item.avatar = stringFlex(row.value(key("avatar")));
+    item.timeText =
+        pick(row, {"bizcompletetime", "createtime", "createTime"}, stringFlex).value_or(QString());
+    return item;
+}
+
+GroupRelayItem relayRow(const QJsonObject& row, qint64 position) {
+    GroupRelayItem item;
+    item.id = int64(row.value(key("id"))).value_or(position);
+    item.uid = int64(row.value(key("uid")));
+    item.nick = textValue(row, "nick").value_or(QStringLiteral("用户"));
+    item.content = textValue(row, "content").value_or(QString());
+    return item;
+}
+
+std::optional<CollectedMessage> favouriteRow(const QJsonObject& row) {
+    const auto id = int64(row.value(key("id")));
+    if (!id) return {};
+    CollectedMessage message;
+    message.id = *id;
+    message.title = textValue(row, "title").value_or(QStringLiteral("[收藏]"));
+    message.msgType = textValue(row, "msgType");
+    message.contentType = int64(row.value(key("contentType")));
+    message.payload = textValue(row, "payload");
+    if (!message.payload) message.payload = textValue(row, "content");
+    message.thumbUrl = textValue(row, "thumbUrl");
+    message.createTime = textValue(row, "createTime");
+    if (!message.createTime) message.createTime = textValue(row, "t");
+    return message;
+}
+
+bool profileFlag(const QJsonObject& answer, const char* name) {
+    const QJsonValue value = answer.value(key(name));
+    if (value.isBool()) return value.toBool();
+    return int64(value) == 1;
+}
+
+bool packInstalled(const QJsonObject& answer, const std::optional<EmjPack>& pack) {
+    const QJsonValue value = answer.value(key("installed"));
+    if (value.isBool()) return value.toBool();
+    if (const auto number = int64(value)) return *number == 1;
+    return pack && pack->installed;
+}
+
+bool hasMorePages(const AnyJSON& payload, qsizetype rowCount, qsizetype pageSize) {
+    return hasMoreFlag(payload, rowCount >= pageSize);
+}
+
+bool hasMoreNotices(const AnyJSON& payload, qsizetype rowCount) {
+    constexpr qsizetype kNoticePage = 20;
+    return hasMoreFlag(payload, rowCount >= kNoticePage);
+}
+
+} // namespace kivo::api

@@ -1,0 +1,97 @@
+#pragma once
+
+// Helpers that several areas of the API catalogue share: the MIME table of
+// uploads, the readers of upload and ICE-server answers, de-duplication by
+// id, and the row readers of list answers that more than one area parses.
+// None of them fails: odd input gives empty or default values.
+//
+// The operations build a retry chain as a local task before awaiting it:
+//
+//   auto request = api::suffixFallback([form](bool zorqSuffix) { ... });
+//   const AnyJSON data = co_await std::move(request);
+//
+// GCC 12 destroys a capturing lambda written inside a co_await expression
+// twice, which frees the captured parameters while a request still uses them.
+
+#include "models/api_response.h"
+#include "models/collected_message.h"
+#include "models/emj_pack.h"
+#include "models/group_relay_item.h"
+#include "models/red_packet_grab_item.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <concepts>
+#include <optional>
+
+namespace kivo::api {
+
+// The MIME type of a file name by its extension (case-insensitive), else the
+// fallback.
+QString mimeType(const QString& fileName, const QString& fallback);
+
+// The ICE servers of a TURN-server answer, as objects {"urls": [text...],
+// "username"?, "credential"?} in the answer's order. Entries without URLs
+// are dropped.
+QJsonArray normalizeICEServers(const AnyJSON& payload);
+
+// The stored file's address in an upload answer.
+std::optional<QString> extractUploadURL(const AnyJSON& payload);
+
+template <class T>
+concept HasIdMember = requires(const T& record) {
+    record.id;
+};
+
+template <class T> auto recordId(const T& record) {
+    if constexpr (HasIdMember<T>)
+        return record.id;
+    else
+        return record.id();
+}
+
+// The records in order, each id's first record kept and later ones dropped.
+template <class T> QList<T> dedupeById(const QList<T>& records) {
+    using Id = std::decay_t<decltype(recordId(records.front()))>;
+    QSet<Id> seen;
+    QList<T> kept;
+    kept.reserve(records.size());
+    for (const T& record : records) {
+        const Id id = recordId(record);
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        kept.append(record);
+    }
+    return kept;
+}
+
+// One claim of a red packet; position (from 0) stands in for a missing id.
+RedPacketGrabItem grabRow(const QJsonObject& row, qint64 position);
+
+// One member's entry of a group relay; position (from 0) stands in for a
+// missing id.
+GroupRelayItem relayRow(const QJsonObject& row, qint64 position);
+
+// One favourite; nothing for a row without an id.
+std::optional<CollectedMessage> favouriteRow(const QJsonObject& row);
+
+// A yes/no flag of a profile answer: a JSON Boolean, else 1 as a number or
+// decimal text; missing is false.
+bool profileFlag(const QJsonObject& answer, const char* key);
+
+// Whether a sticker pack is installed: the answer's "installed" when it is a
+// Boolean or a number, else the parsed pack's own flag.
+bool packInstalled(const QJsonObject& answer, const std::optional<EmjPack>& pack);
+
+// Whether a feed has further pages: the payload's "hasMore", else whether a
+// full page came back.
+bool hasMorePages(const AnyJSON& payload, qsizetype rowCount, qsizetype pageSize);
+
+// The same for notice lists, whose pages hold 20 rows.
+bool hasMoreNotices(const AnyJSON& payload, qsizetype rowCount);
+
+} // namespace kivo::api
