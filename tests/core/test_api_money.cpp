@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("HTTP 404"));
 
         // A body that is not JSON fails the raw read (both tries).
-        m_fixture.server().clearRequests();
+        m_fixture.server.clearRequests();
         m_fixture.answer(kStatus + ".zorq_x", "<html>");
         m_fixture.answer(kStatus, "[1]");
         const auto notObject = runTask(APIService::redPacketStatus(QStringLiteral("S")));

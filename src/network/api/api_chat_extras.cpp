@@ -1,6 +1,7 @@
 #include "network/api/api_chat_extras.h"
 
 #include "models/json_readers.h"
+#include "network/api/api_helpers.h"
 #include "network/api/api_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
@@ -46,21 +47,6 @@ QList<QJsonObject> favouriteRows(const AnyJSON& answer) {
     return api::objectList(at(object, "list")).value_or(QList<QJsonObject>());
 }
 
-// Only JSON strings count for the texts of a favourite.
-std::optional<CollectedMessage> favouriteRow(const QJsonObject& row) {
-    const auto id = int64(at(row, "id"));
-    if (!id) return {};
-    CollectedMessage item;
-    item.id = *id;
-    item.title = api::jsonString(at(row, "title")).value_or(QStringLiteral("[收藏]"));
-    item.msgType = api::jsonString(at(row, "msgType"));
-    item.contentType = int64(at(row, "contentType"));
-    item.payload = pick(row, {"payload", "content"}, api::jsonString);
-    item.thumbUrl = api::jsonString(at(row, "thumbUrl"));
-    item.createTime = pick(row, {"createTime", "t"}, api::jsonString);
-    return item;
-}
-
 } // namespace
 
 QCoro::Task<> burnViewAck(qint64 chatlinkid, qint64 mid) {
@@ -94,7 +80,7 @@ QCoro::Task<QList<CollectedMessage>> collectMsgList() {
         QStringLiteral("/collect/msgList"), APIParams(), true);
     QList<CollectedMessage> items;
     for (const QJsonObject& row : favouriteRows(answer))
-        if (auto item = favouriteRow(row)) items.append(*item);
+        if (auto item = api::favouriteRow(row)) items.append(*item);
     co_return items;
 }
 

@@ -1,6 +1,7 @@
 #include "network/api/api_money.h"
 
 #include "models/json_readers.h"
+#include "network/api/api_helpers.h"
 #include "network/api/api_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
@@ -36,19 +37,6 @@ QJsonValue at(const QJsonObject& object, const char* key) {
 QString trimmedText(const QJsonValue& value, const QString& fallback) {
     const QString text = stringFlex(value).value_or(QString()).trimmed();
     return text.isEmpty() ? fallback : text;
-}
-
-RedPacketGrabItem grabRow(const QJsonObject& row, qsizetype position) {
-    RedPacketGrabItem item;
-    item.id = int64(at(row, "id")).value_or(position);
-    item.uid = int64(at(row, "uid"));
-    item.nick = trimmedText(at(row, "nick"), QStringLiteral("用户"));
-    item.avatar = stringFlex(at(row, "avatar"));
-    const QJsonValue amount = at(row, "amount");
-    item.amountFen = int64(amount).value_or(api::decimalText(amount).value_or(0));
-    item.timeText =
-        pick(row, {"bizcompletetime", "createtime", "createTime"}, stringFlex).value_or(QString());
-    return item;
 }
 
 // Marks the single largest claim of a used-up lucky packet; a tie marks none.
@@ -116,7 +104,7 @@ QCoro::Task<RedPacketDetailInfo> redPacketInfo(QString serialnumber) {
     const QList<QJsonObject> rows =
         pick(data, {"grablist", "grabList"}, api::objectList).value_or(QList<QJsonObject>());
     for (qsizetype i = 0; i < rows.size(); ++i)
-        info.grabList.append(grabRow(rows[i], i));
+        info.grabList.append(api::grabRow(rows[i], i));
     markBestLuck(info.grabList, packet);
 
     info.serialnumber = stringFlex(at(packet, "serialnumber")).value_or(serialnumber);

@@ -1,6 +1,7 @@
 #include "network/api/api_relay.h"
 
 #include "models/json_readers.h"
+#include "network/api/api_helpers.h"
 #include "network/api/api_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
@@ -11,16 +12,6 @@ namespace {
 
 QJsonValue at(const QJsonObject& object, const char* key) {
     return object.value(QLatin1StringView(key));
-}
-
-// Only JSON strings count for the texts of a relay.
-GroupRelayItem relayRow(const QJsonObject& row, qsizetype position) {
-    GroupRelayItem item;
-    item.id = int64(at(row, "id")).value_or(position);
-    item.uid = int64(at(row, "uid"));
-    item.nick = api::jsonString(at(row, "nick")).value_or(QStringLiteral("用户"));
-    item.content = api::jsonString(at(row, "content")).value_or(QString());
-    return item;
 }
 
 } // namespace
@@ -54,7 +45,7 @@ QCoro::Task<GroupRelayDetail> groupRelayDetail(QString relayid) {
     const QList<QJsonObject> rows =
         api::objectList(at(data, "items")).value_or(QList<QJsonObject>());
     for (qsizetype i = 0; i < rows.size(); ++i)
-        detail.items.append(relayRow(rows[i], i));
+        detail.items.append(api::relayRow(rows[i], i));
     detail.title = api::jsonString(at(data, "title")).value_or(QStringLiteral("接龙"));
     detail.example = api::jsonString(at(data, "example")).value_or(QString());
     detail.status = int64(at(data, "status")).value_or(1);
