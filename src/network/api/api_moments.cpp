@@ -1,0 +1,109 @@
+#include "network/api/api_moments.h"
+
+#include "models/json_readers.h"
+#include "models/json_text.h"
+#include "models/log.h"
+#include "network/api/api_helpers.h"
+#include "network/api_request.h"
+
+namespace kivo::APIService {
+
+namespace {
+
+void addLastId(APIParams& params, std::optional<qint64> lastId) {
+    if (lastId && *lastId > 0) params.insert(QStringLiteral("lastId"), *lastId);
+}
+
+QCoro::Task<> post(QString path, APIParams body) {
+    co_await APIClient::shared().postJSON<EmptyData>(path, body, true);
+}
+
+MomentFeedPage parseMomentsFeed(const AnyJSON& answer, std::optional<qint64> lastId, int pageSize) {
+    const QList<QJsonObject> rows = parseListJSON(answer);
+    QList<MomentItem> items;
+    for (const QJsonObject& row : rows)
+        if (auto item = MomentItem::from(row)) items.append(*item);
+    MomentFeedPage page;
+    page.items = api::dedupeById(items);
+    page.hasMore = api::hasMorePages(answer, page.items.size(), pageSize);
+    if (answer.isObject())
+        page.coverUrl =
+            pick(answer.toObject(), {"coverUrl", "cover_url", "momentCoverUrl"}, stringFlex);
+    logLine(QStringLiteral("[moments] rawRows=%1 parsed=%2 lastId=%3 hasMore=%4")
+                .arg(rows.size())
+                .arg(page.items.size())
+                .arg(lastId ? QString::number(*lastId) : QStringLiteral("nil"),
+                     page.hasMore ? QStringLiteral("true") : QStringLiteral("false")));
+    return page;
+}
+
+QCoro::Task<MomentFeedPage> feed(QString path, APIParams params, std::optional<qint64> lastId,
+                                 int pageSize) {
+    addLastId(params, lastId);
+    const AnyJSON answer = co_await api::queryThenForm<AnyJSON>(path, params, true);
+    co_return parseMomentsFeed(answer, lastId, pageSize);
+}
+
+} // namespace
+
+QCoro::Task<MomentFeedPage> momentsFeed(std::optional<qint64> lastId, int pageSize) {
+    const APIParams params{{QStringLiteral("pageSize"), pageSize}};
+    co_return co_await feed(QStringLiteral("/moments/feed"), params, lastId, pageSize);
+}
+
+QCoro::Task<MomentFeedPage> momentsUserFeed(qint64 uid, std::optional<qint64> lastId,
+                                            int pageSize) {
+    const APIParams params{{QStringLiteral("uid"), uid}, {QStringLiteral("pageSize"), pageSize}};
+    co_return co_await feed(QStringLiteral("/moments/userFeed"), params, lastId, pageSize);
+}
+
+QCoro::Task<MomentItem> momentsDetail(qint64 id) {
+    const APIParams params{{QStringLiteral("momentId"), id}};
+    const AnyJSON answer =
+        co_await api::queryThenForm<AnyJSON>(QStringLiteral("/moments/detail"), params, true);
+    const QJsonObject object = api::answerObject(answer);
+    if (auto item = MomentItem::from(object)) co_return *item;
+    const QJsonValue nested = object.value(QLatin1StringView("moment"));
+    if (nested.isObject()) {
+        if (auto item = MomentItem::from(nested.toObject())) co_return *item;
+    }
+    throw APIError::server(QStringLiteral("动态不存在"));
+}
+
+QCoro::Task<> momentsLike(qint64 id) {
+    const APIParams body{{QStringLiteral("momentId"), id}};
+    co_await post(QStringLiteral("/moments/like"), body);
+}
+
+QCoro::Task<> momentsComment(qint64 id, QString text, QStringList images,
+                             std::optional<qint64> replyUid, std::optional<QString> replyNick) {
+    APIParams body{{QStringLiteral("momentId"), id}, {QStringLiteral("text"), text}};
+    if (!images.isEmpty())
+        body.insert(QStringLiteral("images"),
+                    writeJsonText(QJsonArray::fromStringList(images), SlashStyle::Escaped));
+    if (replyUid) body.insert(QStringLiteral("replyUid"), *replyUid);
+    if (replyNick && !replyNick->isEmpty()) body.insert(QStringLiteral("replyNick"), *replyNick);
+    co_await post(QStringLiteral("/moments/commentAdd"), body);
+}
+
+QCoro::Task<> momentsDelete(qint64 id) {
+    const APIParams body{{QStringLiteral("momentId"), id}, {QStringLiteral("id"), id}};
+    co_await post(QStringLiteral("/moments/del"), body);
+}
+
+QCoro::Task<> momentsSetCover(QString coverUrl) {
+    const APIParams body{{QStringLiteral("coverUrl"), coverUrl},
+                         {QStringLiteral("cover"), coverUrl}};
+    co_await post(QStringLiteral("/moments/setCover"), body);
+}
+
+QCoro::Task<QString> uploadMomentMedia(UploadSource data, QString fileName) {
+    const QString mime = api::mimeType(fileName, QStringLiteral("application/octet-stream"));
+    const AnyJSON answer = co_await APIClient::shared().postMultipart<AnyJSON>(
+        QStringLiteral("/upload/file"), APIFields(), QStringLiteral("uploadFile"), fileName, mime,
+        data, false);
+    if (auto url = api::extractUploadURL(answer)) co_return *url;
+    throw APIError::server(QStringLiteral("上传失败：未返回文件地址"));
+}
+
+} // namespace kivo::APIService

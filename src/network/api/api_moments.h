@@ -1,0 +1,40 @@
+#pragma once
+
+#include "models/moment_item.h"
+#include "network/api_client.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace kivo::APIService {
+
+struct MomentFeedPage {
+    QList<MomentItem> items;
+    bool hasMore = false;
+    // The feed's cover image as the server stores it (a path or a URL).
+    std::optional<QString> coverUrl;
+};
+
+// The friends' feed, each post once. `lastId` pages on when above 0.
+QCoro::Task<MomentFeedPage> momentsFeed(std::optional<qint64> lastId, int pageSize);
+// One user's posts.
+QCoro::Task<MomentFeedPage> momentsUserFeed(qint64 uid, std::optional<qint64> lastId, int pageSize);
+// One post; throws the server error "动态不存在" when the answer holds none.
+QCoro::Task<MomentItem> momentsDetail(qint64 id);
+// The same request likes and unlikes.
+QCoro::Task<> momentsLike(qint64 id);
+QCoro::Task<> momentsComment(qint64 id, QString text, QStringList images,
+                             std::optional<qint64> replyUid, std::optional<QString> replyNick);
+QCoro::Task<> momentsDelete(qint64 id);
+QCoro::Task<> momentsSetCover(QString coverUrl);
+
+// Uploads one photo or video (bytes, or a file streamed from disk) and gives
+// the server's address for it, unchanged.
+QCoro::Task<QString> uploadMomentMedia(UploadSource data, QString fileName);
+
+} // namespace kivo::APIService
