@@ -137,13 +137,13 @@ private Q_SLOTS:
         m_fixture.failFirst(QStringLiteral("/channels/feed.zorq_x"), 500);
         m_fixture.answer(QStringLiteral("/channels/feed.zorq_x"), "{\"ok\":false,\"msg\":\"忙\"}");
         const auto feed = runTask(APIService::channelsFeed(std::nullopt, 20, 0));
-        QCOMPARE(feed.errorAs<APIError>()->text(), QStringLiteral("忙"));
+        QCOMPARE(kivo::test::apiErrorText(feed), QStringLiteral("忙"));
 
         m_fixture.reset();
         m_fixture.failFirst(QStringLiteral("/channels/like.zorq_x"), 404);
         m_fixture.failFirst(QStringLiteral("/channels/like"), 403);
         const auto like = runTask(APIService::channelsLike(1));
-        QCOMPARE(like.errorAs<APIError>()->text(), QStringLiteral("HTTP 403"));
+        QCOMPARE(kivo::test::apiErrorText(like), QStringLiteral("HTTP 403"));
     }
 
     void expiredLoginStillTriesTheForm() {
@@ -153,7 +153,7 @@ private Q_SLOTS:
                          "{\"ok\":false,\"code\":1001}");
         const auto outcome = runTask(APIService::channelsUserProfile(3));
         APIClient::shared().onAuthExpired = nullptr;
-        QCOMPARE(outcome.errorAs<APIError>()->kind(), APIError::Kind::notLoggedIn);
+        QCOMPARE(kivo::test::apiErrorKind(outcome), APIError::Kind::notLoggedIn);
         QCOMPARE(runs, 2);
         QCOMPARE(m_fixture.sent().size(), 2);
     }

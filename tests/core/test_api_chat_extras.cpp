@@ -105,12 +105,11 @@ private Q_SLOTS:
     void plainPostsCarryTheServersRefusal() {
         m_fixture.answer(QStringLiteral("/collect/addMsg.zorq_x"),
                          "{\"ok\":false,\"msg\":\"已收藏\"}");
-        QCOMPARE(
-            runTask(APIService::collectAddMsg(QStringLiteral("{}"))).errorAs<APIError>()->text(),
-            QStringLiteral("已收藏"));
+        const auto refused = runTask(APIService::collectAddMsg(QStringLiteral("{}")));
+        QCOMPARE(kivo::test::apiErrorText(refused), QStringLiteral("已收藏"));
         m_fixture.answer(QStringLiteral("/chat/burnViewAck.zorq_x"), "{\"ok\":true,\"code\":1002}");
-        QCOMPARE(runTask(APIService::burnViewAck(1, 2)).errorAs<APIError>()->kind(),
-                 APIError::Kind::notLoggedIn);
+        const auto expired = runTask(APIService::burnViewAck(1, 2));
+        QCOMPARE(kivo::test::apiErrorKind(expired), APIError::Kind::notLoggedIn);
     }
 
     void shareLocationStart_data() {
@@ -150,7 +149,7 @@ private Q_SLOTS:
         if (sessionId >= 0) {
             QCOMPARE(outcome.value, sessionId);
         } else {
-            QCOMPARE(outcome.errorAs<APIError>()->text(), error);
+            QCOMPARE(kivo::test::apiErrorText(outcome), error);
         }
     }
 
@@ -158,7 +157,7 @@ private Q_SLOTS:
         m_fixture.failFirst(kStart + ".zorq_x", 500);
         m_fixture.failFirst(kStart, 502);
         const auto outcome = runTask(APIService::shareLocationStart(1, 0, 0));
-        QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("HTTP 502"));
+        QCOMPARE(kivo::test::apiErrorText(outcome), QStringLiteral("HTTP 502"));
     }
 
     void favouriteRows_data() {

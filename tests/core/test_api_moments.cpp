@@ -179,7 +179,7 @@ private Q_SLOTS:
             QVERIFY(outcome.value);
             QCOMPARE(outcome.value->id, id);
         } else {
-            QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("动态不存在"));
+            QCOMPARE(kivo::test::apiErrorText(outcome), QStringLiteral("动态不存在"));
         }
         // An answer without a post is no failed request: no second try.
         QCOMPARE(m_fixture.sent(),
@@ -201,7 +201,7 @@ private Q_SLOTS:
                          "{\"ok\":false,\"msg\":\"评论失败\"}");
         const auto outcome =
             runTask(APIService::momentsComment(1, QStringLiteral("x"), {}, {}, {}));
-        QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("评论失败"));
+        QCOMPARE(kivo::test::apiErrorText(outcome), QStringLiteral("评论失败"));
     }
 
     void uploadAnswers_data() {
@@ -227,8 +227,7 @@ private Q_SLOTS:
         const auto outcome =
             runTask(APIService::uploadMomentMedia(QByteArray("img"), QStringLiteral("a.jpg")));
         if (url.isEmpty()) {
-            QCOMPARE(outcome.errorAs<APIError>()->text(),
-                     QStringLiteral("上传失败：未返回文件地址"));
+            QCOMPARE(kivo::test::apiErrorText(outcome), QStringLiteral("上传失败：未返回文件地址"));
         } else {
             QCOMPARE(outcome.value, url);
         }

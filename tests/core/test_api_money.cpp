@@ -110,14 +110,14 @@ private Q_SLOTS:
         m_fixture.failFirst(kInfo + ".zorq_x", 500);
         m_fixture.failFirst(kInfo, 404);
         const auto outcome = runTask(APIService::redPacketInfo(QStringLiteral("S")));
-        QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("HTTP 404"));
+        QCOMPARE(kivo::test::apiErrorText(outcome), QStringLiteral("HTTP 404"));
 
         // A body that is not JSON fails the raw read (both tries).
         m_fixture.server.clearRequests();
         m_fixture.answer(kStatus + ".zorq_x", "<html>");
         m_fixture.answer(kStatus, "[1]");
         const auto notObject = runTask(APIService::redPacketStatus(QStringLiteral("S")));
-        QCOMPARE(notObject.errorAs<APIError>()->text(), QStringLiteral("响应不是 JSON 对象"));
+        QCOMPARE(kivo::test::apiErrorText(notObject), QStringLiteral("响应不是 JSON 对象"));
         QCOMPARE(m_fixture.sent().size(), 2);
     }
 
@@ -346,7 +346,7 @@ private Q_SLOTS:
         m_fixture.answer(QStringLiteral("/trans/reciever.zorq_x"),
                          "{\"ok\":false,\"msg\":\"转账已过期\"}");
         const auto outcome = runTask(APIService::receiveTransfer(1, 2));
-        QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("转账已过期"));
+        QCOMPARE(kivo::test::apiErrorText(outcome), QStringLiteral("转账已过期"));
     }
 };
 

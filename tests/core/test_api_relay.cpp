@@ -83,7 +83,7 @@ private Q_SLOTS:
         m_fixture.failFirst(kDetail + ".zorq_x", 502);
         m_fixture.failFirst(kDetail, 503);
         const auto outcome = runTask(APIService::groupRelayDetail(QStringLiteral("1")));
-        QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("HTTP 503"));
+        QCOMPARE(kivo::test::apiErrorText(outcome), QStringLiteral("HTTP 503"));
     }
 
     void detailReadsEveryField() {
