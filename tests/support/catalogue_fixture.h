@@ -4,6 +4,7 @@
 // as table values, answers written as JSON text, and first-call failures.
 
 #include "support/api_fixture.h"
+#include "support/json_literals.h"
 
 #include <QByteArray>
 #include <QString>
