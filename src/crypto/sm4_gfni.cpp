@@ -5,9 +5,11 @@
 
 // GCC 12 reports its own AVX-512 intrinsics as reading an uninitialised
 // value (they start from an undefined register on purpose).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <immintrin.h>
 
@@ -107,6 +109,8 @@ void sm4_crypt_blocks_gfni_avx512(const std::uint32_t* rk, const std::uint8_t* i
 
 } // namespace kivo::gm
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #endif

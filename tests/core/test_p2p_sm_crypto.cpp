@@ -139,8 +139,8 @@ private Q_SLOTS:
         QVERIFY(cipher->startsWith(u"SM4v1|"));
         const QStringList p = pieces(*cipher);
         QCOMPARE(p.size(), 4);
-        QCOMPARE(p[1].size(), 24); // 16 bytes
-        QCOMPARE(p[3].size(), 44); // 32 bytes
+        QCOMPARE(p[1].size(), 24);            // 16 bytes
+        QCOMPARE(p[3].size(), 44);            // 32 bytes
         for (const QString& piece : p.mid(1)) // canonical padded Base64
             QCOMPARE(QByteArray::fromBase64(piece.toLatin1()).toBase64(), piece.toLatin1());
         const qsizetype utf8 = plain.toUtf8().size();
@@ -179,6 +179,16 @@ private Q_SLOTS:
         const QString builtIn = QStringLiteral("49106bbcd5eb44ea4daff0dc97ef586f");
         QCOMPARE(Crypto::decryptText(sealPlain(builtIn, "默认")), OptText(u"默认"_qs));
         QVERIFY(!Crypto::decryptText(sealPlain(kKeyA, "默认")));
+    }
+
+    void keyIsReadOnce() {
+        const QString encrypted = sealPlain(kKeyA, "once");
+        QCOMPARE(Crypto::decryptText(encrypted), OptText(u"once"_qs));
+        // A later change of the setting counts from the next start only.
+        UserDefaults::setValue(QLatin1StringView(Crypto::kKeySetting), kKeyB);
+        QCOMPARE(Crypto::decryptText(encrypted), OptText(u"once"_qs));
+        Crypto::reloadKeyForTests();
+        QVERIFY(!Crypto::decryptText(encrypted));
     }
 
     void keyText_data() {
