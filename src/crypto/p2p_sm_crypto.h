@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace kivo {
@@ -13,6 +14,14 @@ namespace P2pSmCrypto {
 inline constexpr const char* kPrefix = "SM4v1|";
 // Shown for an encrypted text that cannot be decrypted.
 inline constexpr const char* kUndecryptable = "[加密消息]";
+// The user-defaults key that holds the shared 16-byte key as 32 hexadecimal
+// digits; every client that exchanges such texts must hold the same value.
+// A value that does not decode to 16 bytes leaves the key missing: nothing
+// is encrypted and nothing is decrypted.
+inline constexpr const char* kKeySetting = "kivo.p2pKey";
+// How many decrypted texts the display cache keeps; the least recently shown
+// go first, and an evicted text is simply decrypted again.
+inline constexpr std::size_t kDisplayCacheCapacity = 20000;
 
 struct SendCipher {
     QString cipher;
@@ -28,6 +37,12 @@ std::optional<QString> decryptText(const QString& text);
 std::optional<SendCipher> encryptForSend(const QString& plain);
 std::optional<QString> decryptForDisplay(const std::optional<QString>& text,
                                          std::optional<qint64> encryptFlag);
+
+// The key is read from the settings once, on first use. Tests call this to
+// make the next operation read the setting again.
+void reloadKeyForTests();
+// Empties the display cache and sets its capacity, for tests.
+void resetCacheForTests(std::size_t capacity = kDisplayCacheCapacity);
 
 } // namespace P2pSmCrypto
 
