@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kivo {
+
+// One claim of a red packet, as the red-packet detail lists it.
+struct RedPacketGrabItem {
+    qint64 id = 0;
+    std::optional<qint64> uid;
+    QString nick;
+    std::optional<QString> avatar;
+    qint64 amountFen = 0;
+    // The claim time as the server writes it.
+    QString timeText;
+    // Set by the detail operation on the single largest claim of a used-up
+    // lucky-draw packet.
+    bool isBestLuck = false;
+
+    bool operator==(const RedPacketGrabItem&) const = default;
+};
+
+size_t qHash(const RedPacketGrabItem& value, size_t seed = 0);
+
+} // namespace kivo
