@@ -35,6 +35,14 @@ QImage readDiskImage(const QString& key) {
     return decoded(file.readAll());
 }
 
+// The bytes are kept as they came, not re-encoded; a failed write only
+// costs a download next time.
+QImage decodeAndStore(const QByteArray& body, const QString& key) {
+    QImage image = decoded(body);
+    if (!image.isNull()) AppCache::writeAtomically(AvatarImageCache::diskPath(key), body);
+    return image;
+}
+
 } // namespace
 
 // One download, shared by every caller that asks for its URL meanwhile.
@@ -101,7 +109,10 @@ QCoro::Task<QImage> AvatarImageCache::image(QUrl url) {
     if (auto hit = m_memory.object(key)) co_return *hit;
 
     const QPointer<AvatarImageCache> self(this);
-    const QImage fromDisk = co_await QtConcurrent::run(&readDiskImage, key);
+    // Futures are awaited from named variables: GCC 12 destroys temporaries
+    // of a co_await full-expression twice.
+    QFuture<QImage> diskRead = QtConcurrent::run(&readDiskImage, key);
+    const QImage fromDisk = co_await diskRead;
     if (!self) co_return fromDisk;
     if (!fromDisk.isNull()) {
         m_memory.insert(key, fromDisk);
@@ -158,13 +169,8 @@ QCoro::Task<> AvatarImageCache::runDownload(QPointer<AvatarImageCache> self, QUr
         reply->deleteLater();
 
         if (!body.isEmpty()) {
-            result = co_await QtConcurrent::run([body, key] {
-                QImage image = decoded(body);
-                // The bytes as they came, not a re-encoding; a failed write
-                // only costs a download next time.
-                if (!image.isNull()) AppCache::writeAtomically(diskPath(key), body);
-                return image;
-            });
+            QFuture<QImage> stored = QtConcurrent::run(&decodeAndStore, body, key);
+            result = co_await stored;
         }
     }
     download->result = result;

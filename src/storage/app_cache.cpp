@@ -214,11 +214,29 @@ qint64 clearDirectoryContents(const QString& dir, int& count) {
     return total;
 }
 
-void clearURLCacheEntries() {
-    QNetworkDiskCache cache;
-    cache.setCacheDirectory(urlCacheDir());
-    cache.setMaximumCacheSize(kURLCacheDiskBytes);
-    cache.clear();
+// The response cache lays out a fixed tree of empty folders of its own, so
+// its items are the stored responses (one entry file each), not the
+// folder's direct children: an empty cache must not report them as cleared.
+qint64 clearURLCache(int& count) {
+    const QString dir = urlCacheDir();
+    qint64 total = 0;
+    FileTree::walk(dir, [&](const QString&, const FileTree::Stat& st) {
+        if (!st.isFile) return;
+        total += st.diskBytes();
+        ++count;
+    });
+    {
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(dir);
+        cache.setMaximumCacheSize(kURLCacheDiskBytes);
+        cache.clear();
+    }
+    if (const auto entries = FileTree::children(dir)) {
+        for (const auto& entry : *entries)
+            FileTree::remove(dir + u'/' + entry.name);
+    }
+    QDir().mkpath(dir);
+    return total;
 }
 
 } // namespace
@@ -252,8 +270,7 @@ QString clear(bool includeMini) {
     bytes += clearTempKivo(count);
     bytes += clearDirectoryContents(systemCachesDir(), count);
     if (includeMini) bytes += clearDirectoryContents(miniDir(), count);
-    clearURLCacheEntries();
-    bytes += clearDirectoryContents(urlCacheDir(), count);
+    bytes += clearURLCache(count);
 
     if (count == 0 && bytes < 1) return QStringLiteral("暂无缓存");
     return QStringLiteral("已清理 ") + QString::number(count) + QStringLiteral(" 项（") +
@@ -261,11 +278,13 @@ QString clear(bool includeMini) {
 }
 
 QCoro::Task<Breakdown> measureAsync() {
-    co_return co_await QtConcurrent::run(&measure);
+    QFuture<Breakdown> future = QtConcurrent::run(&measure);
+    co_return co_await future;
 }
 
 QCoro::Task<QString> clearAsync(bool includeMini) {
-    co_return co_await QtConcurrent::run(&clear, includeMini);
+    QFuture<QString> future = QtConcurrent::run(&clear, includeMini);
+    co_return co_await future;
 }
 
 void setMemoryCacheClearer(std::function<void()> clearer) {
@@ -343,18 +362,30 @@ QString ingestChatMedia(const QByteArray& data, const QUrl& remoteURL,
     return path;
 }
 
+namespace {
+
+struct IngestOutcome {
+    QString path;
+    std::optional<Error> error;
+};
+
+IngestOutcome ingestCatching(const QByteArray& data, const QUrl& remoteURL,
+                             const QString& suggestedName) {
+    try {
+        return {ingestChatMedia(data, remoteURL, suggestedName), std::nullopt};
+    } catch (const Error& e) {
+        return {QString(), e};
+    }
+}
+
+} // namespace
+
+// The tasks below start their future in a named variable before awaiting
+// it: GCC 12 destroys temporaries of a co_await full-expression twice.
 QCoro::Task<QString> ingestChatMediaAsync(QByteArray data, QUrl remoteURL, QString suggestedName) {
-    struct Outcome {
-        QString path;
-        std::optional<Error> error;
-    };
-    const Outcome outcome = co_await QtConcurrent::run([=]() -> Outcome {
-        try {
-            return {ingestChatMedia(data, remoteURL, suggestedName), std::nullopt};
-        } catch (const Error& e) {
-            return {QString(), e};
-        }
-    });
+    QFuture<IngestOutcome> future =
+        QtConcurrent::run(&ingestCatching, data, remoteURL, suggestedName);
+    const IngestOutcome outcome = co_await future;
     if (outcome.error) throw *outcome.error;
     co_return outcome.path;
 }
@@ -379,8 +410,9 @@ std::optional<QString> persistCachedResource(const QUrl& remoteURL, const QStrin
 
 QCoro::Task<std::optional<QString>> persistCachedResourceAsync(QUrl remoteURL,
                                                                QString suggestedName) {
-    co_return co_await QtConcurrent::run(
-        [=] { return persistCachedResource(remoteURL, suggestedName); });
+    QFuture<std::optional<QString>> future =
+        QtConcurrent::run(&persistCachedResource, remoteURL, suggestedName);
+    co_return co_await future;
 }
 
 QString makeTempFile(const QString& prefix, const QString& ext) {
@@ -481,7 +513,8 @@ QList<MediaFileItem> listMediaFiles() {
 }
 
 QCoro::Task<QList<MediaFileItem>> listMediaFilesAsync() {
-    co_return co_await QtConcurrent::run(&listMediaFiles);
+    QFuture<QList<MediaFileItem>> future = QtConcurrent::run(&listMediaFiles);
+    co_return co_await future;
 }
 
 // --- Media kinds -------------------------------------------------------------

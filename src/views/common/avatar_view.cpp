@@ -79,7 +79,10 @@ void AvatarView::startLoading() {
 
 QCoro::Task<> AvatarView::load(QUrl url, quint64 generation) {
     const QPointer<AvatarView> self(this);
-    const QImage loaded = co_await AvatarImageCache::shared().image(url);
+    // Awaited from a named task: GCC 12 destroys temporaries of a co_await
+    // full-expression twice.
+    QCoro::Task<QImage> pending = AvatarImageCache::shared().image(url);
+    const QImage loaded = co_await pending;
     // A newer URL took over meanwhile: its own load decides.
     if (!self || self->m_generation != generation) co_return;
     if (!loaded.isNull()) self->setImage(loaded);
