@@ -3,15 +3,14 @@
 #include "config/app_config.h"
 #include "models/json_text.h"
 #include "models/log.h"
+#include "network/api_client.h"
 #include "network/im_codec_error.h"
 #include "network/im_socket_worker_p.h"
-#include "storage/user_defaults.h"
 
 #include <QMutexLocker>
 #include <QNetworkRequest>
 #include <QSysInfo>
 #include <QUrl>
-#include <QUuid>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -19,22 +18,12 @@
 namespace kivo {
 
 namespace {
-constexpr auto kDeviceIdKey = "kivo.device.imei";
 constexpr qsizetype kLoggedUrlLength = 120;
 constexpr qsizetype kLoggedHeadBytes = 16;
 // How long a closed socket may wait for the server's closing handshake
 // before it is torn down regardless.
 constexpr int kCloseLingerMs = 5000;
 const QString kCancelledError = QStringLiteral("Operation canceled");
-
-// The device id shared with the HTTP headers, made once and kept.
-QString deviceId() {
-    const QString stored = UserDefaults::stringValue(QString::fromLatin1(kDeviceIdKey));
-    if (!stored.isEmpty()) return stored;
-    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-');
-    UserDefaults::setValue(QString::fromLatin1(kDeviceIdKey), made);
-    return made;
-}
 
 QByteArray encodedQueryValue(const QString& value) {
     return QUrl::toPercentEncoding(value);
@@ -178,7 +167,7 @@ void IMSocketWorker::connectTo(const QString& host, int port, bool ssl) {
         request.setRawHeader("Cookie", credentials.cookieHeader.toUtf8());
     }
     request.setRawHeader("zorq-deviceinfo", QSysInfo::prettyProductName().toUtf8());
-    request.setRawHeader("zorq-imei", deviceId().toUtf8());
+    request.setRawHeader("zorq-imei", APIClient::deviceId().toUtf8());
     request.setRawHeader("zorq-appversion", AppConfig::appVersion().toUtf8());
     request.setRawHeader("zorq-cid", "60");
 

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(opened.wait(kWait));
 
         const QString stored = UserDefaults::stringValue(QStringLiteral("kivo.device.imei"));
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(stored).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch());
         for (const auto& connection : server.connections()) {
             QCOMPARE(connection.opening.header("zorq-imei"), stored.toUtf8());
             QVERIFY(!connection.opening.hasHeader("Cookie"));
