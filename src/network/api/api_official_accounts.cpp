@@ -4,6 +4,8 @@
 #include "network/api_client.h"
 #include "network/api_request.h"
 
+#include <utility>
+
 namespace kivo::APIService {
 
 namespace {
@@ -14,7 +16,8 @@ QLatin1StringView key(const char* name) {
 
 // The two-step read (GET, then a form POST) with the suffix.
 QCoro::Task<AnyJSON> read(const char* path, APIParams params) {
-    co_return co_await api::queryThenForm<AnyJSON>(QString::fromLatin1(path), params, true);
+    auto request = api::queryThenForm<AnyJSON>(QString::fromLatin1(path), params, true);
+    co_return co_await std::move(request);
 }
 
 // One form POST with the suffix whose verdict is all that matters.
@@ -256,8 +259,8 @@ QCoro::Task<MpMenuClickResult> mpMenuClick(qint64 mpId, qint64 menuId) {
 
 QCoro::Task<MpScanInfo> mpScanInfo(QString ticket) {
     const APIParams params{{QStringLiteral("ticket"), ticket}};
-    const AnyJSON payload =
-        co_await api::formThenQuery<AnyJSON>(QStringLiteral("/mp/scan/info"), params, true);
+    auto request = api::formThenQuery<AnyJSON>(QStringLiteral("/mp/scan/info"), params, true);
+    const AnyJSON payload = co_await std::move(request);
     const QJsonObject answer = api::answerObject(payload);
     MpScanInfo info;
     info.ticket = ticket;
