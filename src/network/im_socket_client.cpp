@@ -4,7 +4,7 @@
 #include "models/json_text.h"
 #include "models/log.h"
 #include "network/api_client.h"
-#include "network/im_codec_error.h"
+#include "network/api_error.h"
 #include "network/im_socket_worker_p.h"
 
 #include <QMutexLocker>
@@ -301,7 +301,7 @@ void IMSocketWorker::sendStep(const IMOutgoingFrame& frame) {
     QByteArray bytes;
     try {
         bytes = encodeTextFrame(frame.command, frame.body);
-    } catch (const IMCodecError& error) {
+    } catch (const APIError& error) {
         logLine(QStringLiteral("[IM] encode error: ") + error.text());
         return;
     }
@@ -324,7 +324,7 @@ void IMSocketWorker::handleMessage(const QByteArray& bytes) {
     IMFrame frame;
     try {
         frame = decodeWSFrame(bytes);
-    } catch (const IMCodecError& error) {
+    } catch (const APIError& error) {
         logLine(QStringLiteral("[IM] decode error: %1 bytes=%2 head=%3")
                     .arg(error.text(), QString::number(bytes.size()), hexHead(bytes)));
         return;
