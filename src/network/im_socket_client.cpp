@@ -4,6 +4,7 @@
 #include "models/json_text.h"
 #include "models/log.h"
 #include "network/api_client.h"
+#include "network/cookie_store.h"
 #include "network/api_error.h"
 #include "network/im_socket_worker_p.h"
 
@@ -350,6 +351,16 @@ void IMSocketWorker::handleMessage(const QByteArray& bytes) {
 IMSocketClient::IMSocketClient(const IMSocketTimings& timings, QObject* parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>()) {
+    // The token lives only in the cookie store. Touch it here so that it is
+    // made on this (the main) thread before the connection thread asks it.
+    CookieStore& cookies = CookieStore::shared();
+    m_shared->credentials = [&cookies] {
+        IMCredentials credentials;
+        credentials.token = cookies.token().value_or(QString());
+        credentials.cookieName = cookies.cookieName();
+        credentials.cookieHeader = cookies.cookieHeader().value_or(QString());
+        return credentials;
+    };
     m_thread.setObjectName(QStringLiteral("kivo.im"));
     m_worker = new IMSocketWorker(timings, m_shared);
     m_worker->moveToThread(&m_thread);
