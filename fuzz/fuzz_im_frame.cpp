@@ -2,7 +2,7 @@
 // decode or throw its own error, never crash, hang or touch memory it does
 // not own.
 #include "network/gzip.h"
-#include "network/im_codec_error.h"
+#include "network/api_error.h"
 #include "network/im_frame.h"
 
 #include <cstdint>
@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const kivo::IMFrame again = kivo::decodeWSFrame(kivo::encodeTextFrame(*frame.command));
             if (again.rawCode != frame.rawCode || again.body) std::abort();
         }
-    } catch (const kivo::IMCodecError&) {
+    } catch (const kivo::APIError&) {
     }
     // The inflater on its own, from the first byte on.
     try {
         kivo::gunzipped(bytes);
-    } catch (const kivo::IMCodecError&) {
+    } catch (const kivo::APIError&) {
     }
     return 0;
 }

@@ -9,17 +9,24 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs"
 
 # Fuzz the IM frame decoder for a bounded number of inputs, where clang and
 # its fuzzer runtime are installed. A crash or sanitizer report fails the run.
 if command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKIVO_BUILD_FUZZ=ON \
-    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_BENCH=OFF
+    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_BENCH=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs" --target fuzz_im_frame
   fuzz_work=$(mktemp -d)
   trap 'rm -rf "$fuzz_work"' EXIT
   # New inputs go to the scratch folder; the seed corpus stays as committed.
-  build/fuzz/fuzz/fuzz_im_frame -runs=200000 -max_len=4096 -timeout=10 \
-    -rss_limit_mb=2048 "$fuzz_work" fuzz/corpus/im_frame
+  if build/fuzz/fuzz/fuzz_im_frame -runs=200000 -max_len=4096 -timeout=10 \
+      -rss_limit_mb=2048 "$fuzz_work" fuzz/corpus/im_frame >build/fuzz/fuzz.log 2>&1; then
+    echo "fuzz_im_frame: $(grep -E '^Done' build/fuzz/fuzz.log)"
+  else
+    tail -n 60 build/fuzz/fuzz.log
+    echo "fuzz_im_frame: failed (log: build/fuzz/fuzz.log)"
+    exit 1
+  fi
 fi
+
+ctest --preset dev -j "$jobs"

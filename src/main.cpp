@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/theme.h"
 #include "config/app_config.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());
     QApplication::setDesktopFileName(QStringLiteral("chat.kivo.desktop"));
+    kivo::Theme::apply(app);
 
     kivo::MainWindow window;
     window.show();

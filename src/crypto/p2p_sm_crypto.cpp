@@ -121,37 +121,83 @@ bool hasPrefix(const QString& text) {
     return text.startsWith(QLatin1StringView(kPrefix));
 }
 
-// Standard alphabet, "=" padding required, nothing else tolerated: no line
-// breaks, no white space, no URL-safe letters, no missing padding.
+constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<std::int8_t, 128> makeBase64Values() {
+    std::array<std::int8_t, 128> values{};
+    for (auto& v : values)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        values[std::size_t(kBase64Alphabet[i])] = std::int8_t(i);
+    return values;
+}
+constexpr std::array<std::int8_t, 128> kBase64Values = makeBase64Values();
+
 int base64Value(char16_t c) {
-    if (c >= u'A' && c <= u'Z') return c - u'A';
-    if (c >= u'a' && c <= u'z') return c - u'a' + 26;
-    if (c >= u'0' && c <= u'9') return c - u'0' + 52;
-    if (c == u'+') return 62;
-    if (c == u'/') return 63;
-    return -1;
+    return c < 128 ? kBase64Values[c] : -1;
 }
 
-std::optional<QByteArray> decodeBase64Strict(QStringView text) {
-    const qsizetype n = text.size();
-    if (n % 4 != 0) return std::nullopt;
-    qsizetype padding = 0;
-    if (n > 0 && text[n - 1] == u'=') padding = text[n - 2] == u'=' ? 2 : 1;
-    QByteArray out;
-    out.reserve(n / 4 * 3);
-    std::uint32_t acc = 0;
-    int bits = 0;
-    for (qsizetype i = 0; i < n - padding; ++i) {
-        const int v = base64Value(text[i].unicode());
-        if (v < 0) return std::nullopt;
-        acc = (acc << 6) | std::uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.append(char((acc >> bits) & 0xff));
-        }
+// Writes standard Base64 with "=" padding and no line breaks; returns the end.
+char16_t* writeBase64(char16_t* dst, const std::uint8_t* src, std::size_t n) {
+    const char* alphabet = kBase64Alphabet;
+    for (; n >= 3; n -= 3, src += 3, dst += 4) {
+        const std::uint32_t v = std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2];
+        dst[0] = char16_t(alphabet[v >> 18]);
+        dst[1] = char16_t(alphabet[(v >> 12) & 63]);
+        dst[2] = char16_t(alphabet[(v >> 6) & 63]);
+        dst[3] = char16_t(alphabet[v & 63]);
     }
-    return out;
+    if (n) {
+        const std::uint32_t v =
+            std::uint32_t(src[0]) << 16 | (n == 2 ? std::uint32_t(src[1]) << 8 : 0);
+        dst[0] = char16_t(alphabet[v >> 18]);
+        dst[1] = char16_t(alphabet[(v >> 12) & 63]);
+        dst[2] = n == 2 ? char16_t(alphabet[(v >> 6) & 63]) : u'=';
+        dst[3] = u'=';
+        dst += 4;
+    }
+    return dst;
+}
+
+qsizetype base64Length(std::size_t n) {
+    return qsizetype((n + 2) / 3 * 4);
+}
+
+// Standard alphabet, "=" padding required, nothing else tolerated: no line
+// breaks, no white space, no URL-safe letters, no missing padding. Appends the
+// bytes to out; false when the text is not such Base64.
+bool appendBase64Strict(QStringView text, QByteArray& out) {
+    const qsizetype n = text.size();
+    if (n % 4 != 0) return false;
+    if (n == 0) return true;
+    const char16_t* src = text.utf16();
+    const qsizetype padding = src[n - 1] != u'=' ? 0 : src[n - 2] == u'=' ? 2 : 1;
+    const qsizetype start = out.size();
+    out.resize(start + n / 4 * 3 - padding);
+    auto* dst = reinterpret_cast<std::uint8_t*>(out.data() + start);
+
+    const qsizetype whole = padding ? n / 4 - 1 : n / 4;
+    for (qsizetype q = 0; q < whole; ++q, src += 4, dst += 3) {
+        const int a = base64Value(src[0]), b = base64Value(src[1]), c = base64Value(src[2]),
+                  d = base64Value(src[3]);
+        if ((a | b | c | d) < 0) return false;
+        const std::uint32_t v = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
+                                std::uint32_t(c) << 6 | std::uint32_t(d);
+        dst[0] = std::uint8_t(v >> 16);
+        dst[1] = std::uint8_t(v >> 8);
+        dst[2] = std::uint8_t(v);
+    }
+    if (padding) {
+        const int a = base64Value(src[0]), b = base64Value(src[1]);
+        const int c = padding == 1 ? base64Value(src[2]) : 0;
+        if ((a | b | c) < 0) return false;
+        const std::uint32_t v =
+            std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6;
+        dst[0] = std::uint8_t(v >> 16);
+        if (padding == 1) dst[1] = std::uint8_t(v >> 8);
+    }
+    return true;
 }
 
 bool equalConstantTime(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
@@ -197,8 +243,7 @@ std::optional<QString> encryptText(const QString& plain) {
     if (!key) return std::nullopt;
 
     const QByteArray utf8 = plain.toUtf8();
-    QByteArray ivAndCipher(kIvSize, Qt::Uninitialized);
-    auto* iv = reinterpret_cast<std::uint8_t*>(ivAndCipher.data());
+    std::uint8_t iv[kIvSize];
     if (!fillRandom(iv, kIvSize)) return std::nullopt;
 
     std::uint8_t* cipher = nullptr;
@@ -206,21 +251,30 @@ std::optional<QString> encryptText(const QString& plain) {
     if (zorq_sm4_cbc_pkcs7_encrypt(bytes(utf8), std::size_t(utf8.size()), key->data(), iv, &cipher,
                                    &cipherLen) != 0)
         return std::nullopt;
+    QByteArray ivAndCipher;
+    ivAndCipher.reserve(kIvSize + qsizetype(cipherLen));
+    ivAndCipher.append(reinterpret_cast<const char*>(iv), kIvSize);
     ivAndCipher.append(reinterpret_cast<const char*>(cipher), qsizetype(cipherLen));
     zorq_gm_crypto_free(cipher);
 
-    QByteArray tag(kTagSize, Qt::Uninitialized);
+    std::uint8_t tag[kTagSize];
     if (zorq_sm3_hmac(key->data(), key->size(), bytes(ivAndCipher), std::size_t(ivAndCipher.size()),
-                      reinterpret_cast<std::uint8_t*>(tag.data())) != 0)
+                      tag) != 0)
         return std::nullopt;
 
-    QByteArray text(kPrefix);
-    text += ivAndCipher.first(kIvSize).toBase64();
-    text += char(kSeparator.unicode());
-    text += ivAndCipher.sliced(kIvSize).toBase64();
-    text += char(kSeparator.unicode());
-    text += tag.toBase64();
-    return QString::fromLatin1(text);
+    const QLatin1StringView prefix(kPrefix);
+    QString text(prefix.size() + base64Length(kIvSize) + 1 + base64Length(cipherLen) + 1 +
+                     base64Length(kTagSize),
+                 Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : prefix)
+        *out++ = char16_t(c);
+    out = writeBase64(out, bytes(ivAndCipher), kIvSize);
+    *out++ = kSeparator.unicode();
+    out = writeBase64(out, bytes(ivAndCipher) + kIvSize, cipherLen);
+    *out++ = kSeparator.unicode();
+    writeBase64(out, tag, kTagSize);
+    return text;
 }
 
 std::optional<QString> decryptText(const QString& text) {
@@ -242,23 +296,27 @@ std::optional<QString> decryptText(const QString& text) {
     const auto cipherText = view.sliced(cuts[1] + 1, cuts[2] - cuts[1] - 1);
     const auto tagText = view.sliced(cuts[2] + 1);
 
-    const std::optional<QByteArray> iv = decodeBase64Strict(ivText);
-    const std::optional<QByteArray> cipher = decodeBase64Strict(cipherText);
-    const std::optional<QByteArray> tag = decodeBase64Strict(tagText);
-    if (!iv || !cipher || !tag) return std::nullopt;
-    if (iv->size() != kIvSize || tag->size() != kTagSize) return std::nullopt;
+    // IV and ciphertext are decoded into one buffer: the tag covers both.
+    QByteArray ivAndCipher;
+    ivAndCipher.reserve(ivText.size() + cipherText.size());
+    QByteArray tag;
+    if (!appendBase64Strict(ivText, ivAndCipher)) return std::nullopt;
+    const qsizetype ivSize = ivAndCipher.size();
+    if (!appendBase64Strict(cipherText, ivAndCipher) || !appendBase64Strict(tagText, tag))
+        return std::nullopt;
+    if (ivSize != kIvSize || tag.size() != kTagSize) return std::nullopt;
 
-    const QByteArray ivAndCipher = *iv + *cipher;
     std::uint8_t expected[kTagSize];
     if (zorq_sm3_hmac(key->data(), key->size(), bytes(ivAndCipher), std::size_t(ivAndCipher.size()),
                       expected) != 0)
         return std::nullopt;
-    if (!equalConstantTime(expected, bytes(*tag), kTagSize)) return std::nullopt;
+    if (!equalConstantTime(expected, bytes(tag), kTagSize)) return std::nullopt;
 
     std::uint8_t* plain = nullptr;
     std::size_t plainLen = 0;
-    if (zorq_sm4_cbc_pkcs7_decrypt(bytes(*cipher), std::size_t(cipher->size()), key->data(),
-                                   bytes(*iv), &plain, &plainLen) != 0)
+    if (zorq_sm4_cbc_pkcs7_decrypt(bytes(ivAndCipher) + kIvSize,
+                                   std::size_t(ivAndCipher.size() - kIvSize), key->data(),
+                                   bytes(ivAndCipher), &plain, &plainLen) != 0)
         return std::nullopt;
     std::optional<QString> result = decodeUtf8Strict(plain, plainLen);
     zorq_gm_crypto_free(plain);

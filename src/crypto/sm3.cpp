@@ -64,12 +64,19 @@ inline std::uint32_t gg1(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return ((y ^ z) & x) ^ z;
 }
 
+// Word j of the expanded message, from the words before it.
+inline std::uint32_t expand(const std::uint32_t* w, int j) {
+    return p1(w[j - 16] ^ w[j - 9] ^ std::rotl(w[j - 3], 15)) ^ std::rotl(w[j - 13], 7) ^ w[j - 6];
+}
+
 // One round with the registers renamed instead of moved: D receives TT1 (the
 // new A) and H receives P0(TT2) (the new E); the caller rotates the names.
 #define KIVO_SM3_ROUND(A, B, C, D, E, F, G, H, J, FF, GG)                                          \
     do {                                                                                           \
-        /* Sums that do not wait on A and E are formed first, so that the chain */                 \
-        /* from A and E to the new A and E is as short as it can be. */                            \
+        /* The message word four ahead is expanded here, where it overlaps the */                  \
+        /* round's dependency chain; the sums that do not wait on A and E come */                  \
+        /* first, so that the chain from A and E to the new A and E stays short. */                \
+        if ((J) >= 12) w[(J) + 4] = expand(w, (J) + 4);                                            \
         const std::uint32_t dSum = D + (w[J] ^ w[(J) + 4]) + FF(A, B, C);                          \
         const std::uint32_t hSum = H + w[J] + GG(E, F, G);                                         \
         const std::uint32_t a12 = std::rotl(A, 12);                                                \
@@ -86,16 +93,6 @@ inline std::uint32_t gg1(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     KIVO_SM3_ROUND(c, d, a, b, g, h, e, f, (J) + 2, FF, GG);                                       \
     KIVO_SM3_ROUND(b, c, d, a, f, g, h, e, (J) + 3, FF, GG)
 
-// GCC vectorises the message expansion two words at a time (its words
-// depend on the word three back), and every packed store then stalls the
-// loads that read it back; kept scalar it runs more than twice as fast.
-#if defined(__GNUC__) && !defined(__clang__)
-#define KIVO_SM3_SCALAR __attribute__((optimize("no-tree-vectorize")))
-#else
-#define KIVO_SM3_SCALAR
-#endif
-
-KIVO_SM3_SCALAR
 void compressBlocks(std::uint32_t* state, const std::uint8_t* p, std::size_t blocks) {
     std::uint32_t v0 = state[0], v1 = state[1], v2 = state[2], v3 = state[3], v4 = state[4],
                   v5 = state[5], v6 = state[6], v7 = state[7];
@@ -103,9 +100,6 @@ void compressBlocks(std::uint32_t* state, const std::uint8_t* p, std::size_t blo
         std::uint32_t w[68];
         for (int j = 0; j < 16; ++j)
             w[j] = loadBE(p + 4 * j);
-        for (int j = 16; j < 68; ++j)
-            w[j] = p1(w[j - 16] ^ w[j - 9] ^ std::rotl(w[j - 3], 15)) ^ std::rotl(w[j - 13], 7) ^
-                   w[j - 6];
 
         std::uint32_t a = v0, b = v1, c = v2, d = v3, e = v4, f = v5, g = v6, h = v7;
         KIVO_SM3_FOUR(0, ff0, gg0);

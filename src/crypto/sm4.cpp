@@ -138,13 +138,6 @@ void cryptTwo(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out
     storeBE(out + 28, b0);
 }
 
-void cryptBlocksTable(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out,
-                      std::size_t blocks) {
-    for (; blocks >= 2; blocks -= 2, in += 32, out += 32)
-        cryptTwo(rk, in, out);
-    if (blocks) sm4_crypt_block(rk, in, out);
-}
-
 using BlocksFn = void (*)(const std::uint32_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
 
 struct Choice {
@@ -156,18 +149,25 @@ Choice automaticChoice() {
 #if defined(KIVO_SM4_HAVE_GFNI_AVX512)
     if (sm4_gfni_avx512_supported()) return {sm4_crypt_blocks_gfni_avx512, "gfni-avx512"};
 #endif
-    return {cryptBlocksTable, "table"};
+    return {sm4_crypt_blocks_table, "table"};
 }
 
 std::atomic<bool> g_forcePortable{false};
 
 Choice currentChoice() {
     static const Choice automatic = automaticChoice();
-    if (g_forcePortable.load(std::memory_order_relaxed)) return {cryptBlocksTable, "table"};
+    if (g_forcePortable.load(std::memory_order_relaxed)) return {sm4_crypt_blocks_table, "table"};
     return automatic;
 }
 
 } // namespace
+
+void sm4_crypt_blocks_table(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out,
+                            std::size_t blocks) {
+    for (; blocks >= 2; blocks -= 2, in += 32, out += 32)
+        cryptTwo(rk, in, out);
+    if (blocks) sm4_crypt_block(rk, in, out);
+}
 
 void sm4_set_key(const std::uint8_t* key, std::uint32_t* roundKeys) {
     std::uint32_t k0 = loadBE(key) ^ SM4_FK[0];

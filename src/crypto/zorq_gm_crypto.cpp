@@ -21,6 +21,15 @@ template <typename T> struct Wiped {
     ~Wiped() { explicit_bzero(&value, sizeof value); }
 };
 
+inline void xorBlock(uint8_t* target, const uint8_t* with) {
+    uint64_t t[2], w[2];
+    std::memcpy(t, target, kSm4BlockSize);
+    std::memcpy(w, with, kSm4BlockSize);
+    t[0] ^= w[0];
+    t[1] ^= w[1];
+    std::memcpy(target, t, kSm4BlockSize);
+}
+
 } // namespace
 
 extern "C" {
@@ -76,9 +85,7 @@ int zorq_sm4_cbc_pkcs7_decrypt(const uint8_t* ciphertext, size_t ciphertextLen, 
         sm4_crypt_blocks(rk.value, ciphertext + offset, result + offset, count);
         for (size_t i = 0; i < count; ++i) {
             const size_t at = offset + i * kSm4BlockSize;
-            const uint8_t* previous = at == 0 ? iv : ciphertext + at - kSm4BlockSize;
-            for (size_t k = 0; k < kSm4BlockSize; ++k)
-                result[at + k] ^= previous[k];
+            xorBlock(result + at, at == 0 ? iv : ciphertext + at - kSm4BlockSize);
         }
     }
 

@@ -79,7 +79,7 @@ CollectKind collectKind(const ChatMessage& message) {
         return {QStringLiteral("location"), 6, title.value_or(QStringLiteral("[位置]"))};
     }
     default:
-        throw CollectMsgError(QStringLiteral("该消息不支持收藏"));
+        throw APIError::server(QStringLiteral("该消息不支持收藏"));
     }
 }
 
@@ -131,7 +131,7 @@ QString buildJSON(const ChatMessage& message) {
     const QString thumbUrl = relativeResourcePath(pictureURL(message)).value_or(QString());
 
     if (hasLoneSurrogate(payload) || hasLoneSurrogate(kind.title) || hasLoneSurrogate(thumbUrl))
-        throw CollectMsgError(QStringLiteral("收藏内容编码失败"));
+        throw APIError::server(QStringLiteral("收藏内容编码失败"));
 
     QJsonObject object;
     object.insert(QLatin1StringView("msgType"), kind.msgType);
@@ -142,7 +142,7 @@ QString buildJSON(const ChatMessage& message) {
     object.insert(QLatin1StringView("fileSize"), message.fileBytes().value_or(0));
     const QString text = writeJsonText(object, SlashStyle::Escaped);
     if (graphemeCount(text) > kMaxJSONLength)
-        throw CollectMsgError(QStringLiteral("收藏内容过长，请换一条消息"));
+        throw APIError::server(QStringLiteral("收藏内容过长，请换一条消息"));
     return text;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/api_error.h"
+
 #include <QString>
 
 #include <exception>
@@ -9,20 +11,6 @@ namespace kivo {
 
 struct ChatMessage;
 
-// Why a message cannot be sent to the collection; `message` is the text the
-// store shows unchanged.
-class CollectMsgError : public std::exception {
-public:
-    explicit CollectMsgError(QString message)
-        : m_message(std::move(message))
-        , m_utf8(m_message.toUtf8()) {}
-    const QString& message() const { return m_message; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
-};
 
 // The collected-message JSON and the resource paths it stores.
 namespace CollectMsgBuilder {
@@ -32,7 +20,7 @@ inline constexpr qsizetype kMaxJSONLength = 4000;
 inline constexpr qsizetype kMaxTitleLength = 80;
 
 // The JSON text sent as the content of an add-to-collection request; throws
-// CollectMsgError for a kind that cannot be collected, a text that is too
+// APIError::server for a kind that cannot be collected, a text that is too
 // long or one that cannot be encoded.
 QString buildJSON(const ChatMessage& message);
 

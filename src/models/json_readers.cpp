@@ -105,7 +105,6 @@ std::optional<QString> string(const QJsonValue& value) {
     }
 }
 
-namespace {
 QList<QJsonObject> objectsOf(const QJsonArray& array) {
     QList<QJsonObject> rows;
     rows.reserve(array.size());
@@ -113,7 +112,6 @@ QList<QJsonObject> objectsOf(const QJsonArray& array) {
         if (element.isObject()) rows.append(element.toObject());
     return rows;
 }
-} // namespace
 
 QList<QJsonObject> parseListJSON(const QJsonValue& value) {
     if (value.isArray()) return objectsOf(value.toArray());

@@ -27,6 +27,9 @@ std::optional<QString> timeFlex(const QJsonValue& value);
 // A string as it is (not trimmed, empty kept) or a number as decimal text.
 std::optional<QString> string(const QJsonValue& value);
 
+// The object elements of an array, in order; other elements are dropped.
+QList<QJsonObject> objectsOf(const QJsonArray& array);
+
 // The object rows of a list answer: an array's objects, or those of the first
 // array under "list", "rows", "records", "videos", "videoList", "data",
 // "moments". Only one level is searched.

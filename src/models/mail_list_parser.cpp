@@ -1,18 +1,10 @@
 #include "models/mail_list_parser.h"
 
+#include "models/json_readers.h"
+
 #include <QJsonArray>
 
 namespace kivo::MailListParser {
-
-namespace {
-QList<QJsonObject> objectsOf(const QJsonArray& array) {
-    QList<QJsonObject> rows;
-    rows.reserve(array.size());
-    for (const QJsonValue& element : array)
-        if (element.isObject()) rows.append(element.toObject());
-    return rows;
-}
-} // namespace
 
 QList<QJsonObject> extractRows(const QJsonValue& data) {
     if (data.isArray()) return objectsOf(data.toArray());

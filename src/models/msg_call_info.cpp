@@ -18,6 +18,15 @@ std::optional<MsgCallInfo> MsgCallInfo::from(const QJsonObject& content, bool vi
     return info;
 }
 
+QString MsgCallInfo::durationText() const {
+    if (duration < 1) return QStringLiteral("未接通");
+    // 64-bit all the way: a server value far beyond any real call must not
+    // overflow a narrower integer.
+    const qint64 minutes = duration / 60000;
+    const qint64 seconds = (duration / 1000) % 60;
+    return QString::number(minutes) + u':' + QStringLiteral("%1").arg(seconds, 2, 10, QChar(u'0'));
+}
+
 size_t qHash(const MsgCallInfo& value, size_t seed) {
     return recordhash::fields(seed, value.isVideo, value.duration, value.hangupType);
 }

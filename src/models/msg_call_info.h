@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QString>
 
 #include <optional>
 
@@ -17,6 +18,10 @@ struct MsgCallInfo {
     // `videoKind` is true for a message of the video-call kind; the content
     // (empty when the message has none) may still mark a voice record as video.
     static std::optional<MsgCallInfo> from(const QJsonObject& content, bool videoKind);
+
+    // The length as the call bubble shows it: "m:ss", or "未接通" for a call
+    // that was not connected.
+    QString durationText() const;
 
     bool operator==(const MsgCallInfo&) const = default;
 };

@@ -8,10 +8,10 @@
 //
 //   QCoro::Task<> APIService::msgOper(qint64 chatlinkid, qint64 mid, int oper) {
 //       const APIParams params{{"chatlinkid", chatlinkid}, {"mids", mid}, {"oper", oper}};
-//       const auto attempt = [params](bool zorqSuffix) {
+//       auto request = api::suffixFallback([params](bool zorqSuffix) {
 //           return APIClient::shared().postJSON<EmptyData>("/chat/msgOper", params, zorqSuffix);
-//       };
-//       co_await api::suffixFallback(attempt);
+//       });
+//       co_await std::move(request);
 //   }
 //
 //   QCoro::Task<QList<Friend>> APIService::friends() {
@@ -23,11 +23,10 @@
 //       co_return rows;
 //   }
 //
-// Build parameter maps as locals before co_await: GCC 12 rejects a braced
-// list holding string literals inside a co_await expression ("array used as
-// initializer"). Likewise name an attempt lambda before handing it to a
-// combinator inside co_await: GCC 12 may destroy a capturing closure made
-// inside the co_await expression twice once a first attempt has failed.
+// Build parameter maps and request tasks as locals before co_await: GCC 12
+// rejects a braced list holding string literals inside a co_await expression
+// ("array used as initializer"), and destroys a capturing lambda written
+// inside a co_await expression twice.
 //
 // Raw answers (getDictionary, postJSONDictionary) give the whole object and
 // never look at "ok", "code" or "msg"; api::queryThenFormDictionary is their

@@ -1,6 +1,6 @@
 #include "network/gzip.h"
 
-#include "network/im_codec_error.h"
+#include "network/api_error.h"
 
 #include <zlib.h>
 
@@ -20,12 +20,12 @@ struct InflateStream {
 };
 
 [[noreturn]] void failInflate(int status) {
-    throw IMCodecError(QStringLiteral("gzip 解压失败 (%1)").arg(status));
+    throw APIError::server(QStringLiteral("gzip 解压失败 (%1)").arg(status));
 }
 } // namespace
 
 QByteArray gunzipped(const QByteArray& data) {
-    if (data.isEmpty()) throw IMCodecError(QStringLiteral("gzip 数据为空"));
+    if (data.isEmpty()) throw APIError::server(QStringLiteral("gzip 数据为空"));
 
     InflateStream z;
     // zlib never writes through next_in; the cast only satisfies its API.
@@ -33,7 +33,7 @@ QByteArray gunzipped(const QByteArray& data) {
     z.stream.avail_in = static_cast<uInt>(data.size());
     const int initStatus = inflateInit2(&z.stream, kGzipOnlyWindowBits);
     if (initStatus != Z_OK) {
-        throw IMCodecError(QStringLiteral("gzip 初始化失败 (%1)").arg(initStatus));
+        throw APIError::server(QStringLiteral("gzip 初始化失败 (%1)").arg(initStatus));
     }
     z.started = true;
 

@@ -4,7 +4,7 @@
 #include "models/log.h"
 #include "models/text_util.h"
 #include "network/gzip.h"
-#include "network/im_codec_error.h"
+#include "network/api_error.h"
 #include "network/json_dictionary.h"
 
 #include <algorithm>
@@ -119,21 +119,21 @@ QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& 
         const QByteArray json = writeJson(*body, SlashStyle::Escaped);
         if (isValidUtf8(json)) frame.append(json);
     }
-    if (!isValidUtf8(frame)) throw IMCodecError(QStringLiteral("WS 编码失败"));
+    if (!isValidUtf8(frame)) throw APIError::server(QStringLiteral("WS 编码失败"));
     return frame;
 }
 
 IMFrame decodeWSFrame(const QByteArray& bytes) {
     QByteArray data = hasGzipMarker(bytes) ? gunzipped(bytes.mid(2)) : bytes;
-    if (!isValidUtf8(data)) throw IMCodecError(QStringLiteral("WS 帧过短"));
+    if (!isValidUtf8(data)) throw APIError::server(QStringLiteral("WS 帧过短"));
     // A byte-order mark is not part of the text, as the platform's UTF-8
     // decoder reads it.
     if (data.startsWith(kUtf8Bom)) data.remove(0, 3);
 
     const std::optional<Head> head = readHead(data);
-    if (!head) throw IMCodecError(QStringLiteral("WS 帧过短"));
+    if (!head) throw APIError::server(QStringLiteral("WS 帧过短"));
     const std::optional<int> code = parseCode(head->text);
-    if (!code) throw IMCodecError(QStringLiteral("WS 命令码无效: ") + head->text);
+    if (!code) throw APIError::server(QStringLiteral("WS 命令码无效: ") + head->text);
 
     IMFrame frame;
     frame.rawCode = *code;

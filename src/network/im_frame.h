@@ -30,12 +30,12 @@ struct IMOutgoingFrame {
 };
 
 // The bytes of an outgoing frame: the code as five digits, then the body as
-// compact JSON when given. Throws IMCodecError ("WS 编码失败").
+// compact JSON when given. Throws APIError::server ("WS 编码失败").
 QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& body = {});
 
 // Decodes one WebSocket message (binary, or a text message's UTF-8 bytes),
 // inflating it first when its two-byte head marks it as gzip. Throws
-// IMCodecError for a frame that cannot be read at all; a body that is not a
+// APIError::server for a frame that cannot be read at all; a body that is not a
 // JSON object is logged and left out instead.
 IMFrame decodeWSFrame(const QByteArray& bytes);
 

@@ -3,15 +3,15 @@
 #include "config/app_config.h"
 #include "models/json_text.h"
 #include "models/log.h"
-#include "network/im_codec_error.h"
+#include "network/api_client.h"
+#include "network/cookie_store.h"
+#include "network/api_error.h"
 #include "network/im_socket_worker_p.h"
-#include "storage/user_defaults.h"
 
 #include <QMutexLocker>
 #include <QNetworkRequest>
 #include <QSysInfo>
 #include <QUrl>
-#include <QUuid>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -19,22 +19,12 @@
 namespace kivo {
 
 namespace {
-constexpr auto kDeviceIdKey = "kivo.device.imei";
 constexpr qsizetype kLoggedUrlLength = 120;
 constexpr qsizetype kLoggedHeadBytes = 16;
 // How long a closed socket may wait for the server's closing handshake
 // before it is torn down regardless.
 constexpr int kCloseLingerMs = 5000;
 const QString kCancelledError = QStringLiteral("Operation canceled");
-
-// The device id shared with the HTTP headers, made once and kept.
-QString deviceId() {
-    const QString stored = UserDefaults::stringValue(QString::fromLatin1(kDeviceIdKey));
-    if (!stored.isEmpty()) return stored;
-    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-');
-    UserDefaults::setValue(QString::fromLatin1(kDeviceIdKey), made);
-    return made;
-}
 
 QByteArray encodedQueryValue(const QString& value) {
     return QUrl::toPercentEncoding(value);
@@ -178,7 +168,7 @@ void IMSocketWorker::connectTo(const QString& host, int port, bool ssl) {
         request.setRawHeader("Cookie", credentials.cookieHeader.toUtf8());
     }
     request.setRawHeader("zorq-deviceinfo", QSysInfo::prettyProductName().toUtf8());
-    request.setRawHeader("zorq-imei", deviceId().toUtf8());
+    request.setRawHeader("zorq-imei", APIClient::deviceId().toUtf8());
     request.setRawHeader("zorq-appversion", AppConfig::appVersion().toUtf8());
     request.setRawHeader("zorq-cid", "60");
 
@@ -312,7 +302,7 @@ void IMSocketWorker::sendStep(const IMOutgoingFrame& frame) {
     QByteArray bytes;
     try {
         bytes = encodeTextFrame(frame.command, frame.body);
-    } catch (const IMCodecError& error) {
+    } catch (const APIError& error) {
         logLine(QStringLiteral("[IM] encode error: ") + error.text());
         return;
     }
@@ -335,7 +325,7 @@ void IMSocketWorker::handleMessage(const QByteArray& bytes) {
     IMFrame frame;
     try {
         frame = decodeWSFrame(bytes);
-    } catch (const IMCodecError& error) {
+    } catch (const APIError& error) {
         logLine(QStringLiteral("[IM] decode error: %1 bytes=%2 head=%3")
                     .arg(error.text(), QString::number(bytes.size()), hexHead(bytes)));
         return;
@@ -361,6 +351,16 @@ void IMSocketWorker::handleMessage(const QByteArray& bytes) {
 IMSocketClient::IMSocketClient(const IMSocketTimings& timings, QObject* parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>()) {
+    // The token lives only in the cookie store. Touch it here so that it is
+    // made on this (the main) thread before the connection thread asks it.
+    CookieStore& cookies = CookieStore::shared();
+    m_shared->credentials = [&cookies] {
+        IMCredentials credentials;
+        credentials.token = cookies.token().value_or(QString());
+        credentials.cookieName = cookies.cookieName();
+        credentials.cookieHeader = cookies.cookieHeader().value_or(QString());
+        return credentials;
+    };
     m_thread.setObjectName(QStringLiteral("kivo.im"));
     m_worker = new IMSocketWorker(timings, m_shared);
     m_worker->moveToThread(&m_thread);

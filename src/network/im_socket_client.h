@@ -71,7 +71,8 @@ public:
     ~IMSocketClient() override;
 
     // Asked on the connection thread at every connect, so it must be safe to
-    // call from any thread. Without a source there is no token.
+    // call from any thread. By default the cookie store answers; without a
+    // source there is no token.
     void setCredentialsSource(CredentialsSource source);
 
     // Notices go to the delegate for as long as `context` lives.

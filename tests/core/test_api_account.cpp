@@ -35,10 +35,8 @@ Operation updateOperation(const QByteArray& name) {
          [] { return updateUserExt(QStringLiteral("uidFind"), QStringLiteral("0")); }},
         {"visible days",
          [] { return updateUserExt(QStringLiteral("momentVisibleDays"), QStringLiteral("3")); }},
-        {"keep origin only",
-         [] { return updateChatSettings(std::nullopt, std::nullopt, true); }},
-        {"enter and download",
-         [] { return updateChatSettings(true, false, std::nullopt); }},
+        {"keep origin only", [] { return updateChatSettings(std::nullopt, std::nullopt, true); }},
+        {"enter and download", [] { return updateChatSettings(true, false, std::nullopt); }},
         {"remove device", [] { return removeLoginDevice(QStringLiteral("s-1")); }},
     };
     return operations.value(name);
@@ -66,14 +64,14 @@ private Q_SLOTS:
         QTest::newRow("pat suffix")
             << QByteArray("pat suffix")
             << QByteArray("POST /myzorq/user/updatePatSuffix.zorq_x suffix=%E7%9A%84%E5%A4%B4");
-        QTest::newRow("remind off") << QByteArray("remind off")
-                                    << QByteArray("POST /myzorq/user/updatRemind remindflag=2");
-        QTest::newRow("remind on") << QByteArray("remind on")
-                                   << QByteArray("POST /myzorq/user/updatRemind remindflag=1");
-        QTest::newRow("friend verify")
-            << QByteArray("friend verify") << QByteArray("POST /myzorq/user/updatValid fdvalidtype=1");
-        QTest::newRow("search off")
-            << QByteArray("search off") << QByteArray("POST /myzorq/user/updatSearchFlag searchflag=2");
+        QTest::newRow("remind off")
+            << QByteArray("remind off") << QByteArray("POST /myzorq/user/updatRemind remindflag=2");
+        QTest::newRow("remind on")
+            << QByteArray("remind on") << QByteArray("POST /myzorq/user/updatRemind remindflag=1");
+        QTest::newRow("friend verify") << QByteArray("friend verify")
+                                       << QByteArray("POST /myzorq/user/updatValid fdvalidtype=1");
+        QTest::newRow("search off") << QByteArray("search off")
+                                    << QByteArray("POST /myzorq/user/updatSearchFlag searchflag=2");
         QTest::newRow("privacy switch")
             << QByteArray("privacy switch")
             << QByteArray("POST /myzorq/user/updateUserExt extName=uidFind&extValue=0");
@@ -108,8 +106,8 @@ private Q_SLOTS:
     }
 
     void chatSettingsWithoutArgumentsSendNothing() {
-        const auto outcome = runTask(
-            APIService::updateChatSettings(std::nullopt, std::nullopt, std::nullopt));
+        const auto outcome =
+            runTask(APIService::updateChatSettings(std::nullopt, std::nullopt, std::nullopt));
         QVERIFY(outcome.value);
         QVERIFY(m_fx.sent().isEmpty());
     }
@@ -167,15 +165,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("suffix");
         QTest::newRow("one-to-one, numeric mid")
             << qint64(-1) << QByteArray("{\"text\": \"你拍了拍 A\", \"mid\": 123}")
-            << QByteArray("chatmode=1&touid=42") << "你拍了拍 A" << "123" << "";
-        QTest::newRow("group id 0 is not sent")
-            << qint64(0) << QByteArray("{\"mid\": \"m9\"}") << QByteArray("chatmode=1&touid=42")
-            << "" << "m9" << "";
+            << QByteArray("chatmode=1&touid=42") << "你拍了拍 A"
+            << "123"
+            << "";
+        QTest::newRow("group id 0 is not sent") << qint64(0) << QByteArray("{\"mid\": \"m9\"}")
+                                                << QByteArray("chatmode=1&touid=42") << ""
+                                                << "m9"
+                                                << "";
         QTest::newRow("group, inner data")
             << qint64(7) << QByteArray("{\"data\": {\"suffix\": \"的肩膀\"}, \"text\": \"outer\"}")
-            << QByteArray("chatmode=1&groupid=7&touid=42") << "" << "" << "的肩膀";
-        QTest::newRow("not an object") << qint64(-1) << QByteArray("\"done\"")
-                                       << QByteArray("chatmode=1&touid=42") << "" << "" << "";
+            << QByteArray("chatmode=1&groupid=7&touid=42") << ""
+            << ""
+            << "的肩膀";
+        QTest::newRow("not an object")
+            << qint64(-1) << QByteArray("\"done\"") << QByteArray("chatmode=1&touid=42") << ""
+            << ""
+            << "";
     }
     void pat() {
         QFETCH(qint64, groupId);
@@ -185,8 +190,8 @@ private Q_SLOTS:
         QFETCH(QString, mid);
         QFETCH(QString, suffix);
         m_fx.server.setReply(m_fx.route("/chat/patPat", true), Reply::success(jsonValue(data)));
-        const auto outcome = runTask(APIService::patPat(
-            1, 42, groupId < 0 ? std::nullopt : std::optional<qint64>(groupId)));
+        const auto outcome = runTask(
+            APIService::patPat(1, 42, groupId < 0 ? std::nullopt : std::optional<qint64>(groupId)));
         QVERIFY(outcome.value);
         QCOMPARE(m_fx.sent(), QList<QByteArray>{"POST /myzorq/chat/patPat.zorq_x " + body});
         auto orNone = [](const QString& s) {
@@ -201,8 +206,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("sessionIds");
         QTest::newRow("list with a number and a row without id")
-            << QByteArray("[{\"sessionid\": \"a\"}, 5, {\"deviceType\": 1}]")
-            << QStringList{"a"};
+            << QByteArray("[{\"sessionid\": \"a\"}, 5, {\"deviceType\": 1}]") << QStringList{"a"};
         QTest::newRow("rows under list")
             << QByteArray("{\"list\": [{\"sessionid\": \"b\"}, {\"sessionid\": \"c\"}]}")
             << QStringList{"b", "c"};

@@ -3,10 +3,12 @@
 #include "config/app_config.h"
 #include "network/api/api_helpers.h"
 #include "network/api/api_system.h"
+#include "storage/app_cache.h"
 #include "support/api_fixture.h"
 #include "support/json_literals.h"
 #include "support/task_runner.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace kivo;
@@ -278,6 +280,37 @@ private Q_SLOTS:
         const auto outcome = runTask(APIService::checkAppVersion());
         QCOMPARE(apiErrorText(outcome), QStringLiteral("HTTP 404"));
         QCOMPARE(m_fx.sent().size(), 1);
+    }
+
+    void chatResourceIsDownloadedOnceIntoTheMediaCache() {
+        const QUrl url(m_fx.server.baseUrl().toString() + QStringLiteral("/res/pic%201.jpg"));
+        const QByteArray image("\xFF\xD8\xFF\xE0 jpeg body", 16);
+        m_fx.server.setReply(QStringLiteral("/res/pic%201.jpg"),
+                             Reply::raw(200, image, "image/jpeg"));
+        const QString name = QStringLiteral("pic 1.jpg");
+        const auto first = runTask(APIService::downloadChatResource(url, name));
+        QVERIFY(first.value);
+        QVERIFY(first.value->isLocalFile());
+        QFile file(first.value->toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), image);
+        QVERIFY(file.fileName().startsWith(AppCache::mediaDir()));
+        QCOMPARE(m_fx.sent(), QList<QByteArray>{"GET /res/pic%201.jpg"});
+
+        const auto second = runTask(APIService::downloadChatResource(url, name));
+        QCOMPARE(second.value, first.value);
+        QCOMPARE(m_fx.sent().size(), 1);
+    }
+
+    void chatResourceFailuresReachTheCaller() {
+        const QUrl url(m_fx.server.baseUrl().toString() + QStringLiteral("/res/gone.png"));
+        m_fx.server.setReply(QStringLiteral("/res/gone.png"), Reply::raw(404, "gone"));
+        QCOMPARE(apiErrorText(runTask(APIService::downloadChatResource(url, "gone.png"))),
+                 QStringLiteral("HTTP 404"));
+        m_fx.server.setReply(QStringLiteral("/res/gone.png"), Reply::raw(200, "", "image/png"));
+        const auto empty = runTask(APIService::downloadChatResource(url, "gone.png"));
+        QVERIFY(empty.errorAs<AppCache::Error>());
+        QVERIFY(!AppCache::existingMediaFile(url, "gone.png"));
     }
 };
 

@@ -1,5 +1,6 @@
 // Bootstrap configuration, password login, the current user and the app lock
 // against the local server.
+#include "fakezorq/demo_account.h"
 #include "network/api/api_login.h"
 #include "network/cookie_store.h"
 #include "network/password_hasher.h"
@@ -255,6 +256,25 @@ private Q_SLOTS:
             runTask(unlock ? APIService::appLockRequestUnlock() : APIService::appLockReportLock());
         QVERIFY(outcome.value);
         QCOMPARE(m_fx.sent().size(), 1);
+    }
+
+    // The standalone server's demo account accepts what the client sends.
+    void demoAccount() {
+        fakezorq::installDemoAccount(m_fx.server);
+        QVERIFY(runTask(APIService::fetchBaseConfig()).value);
+        auto outcome =
+            runTask(APIService::login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->id, 10001);
+        QCOMPARE(m_fx.server.callCount(m_fx.route("/login")), 1);
+        QVERIFY(runTask(APIService::currentUserDict()).value);
+
+        CookieStore::shared().clear();
+        m_fx.server.clearRequests();
+        outcome = runTask(APIService::login(QStringLiteral("demo"), QStringLiteral("demo124")));
+        QCOMPARE(apiErrorText(outcome), QStringLiteral("用户名或密码错误"));
+        QCOMPARE(m_fx.server.callCount(m_fx.route("/login")), 2);
+        QCOMPARE(apiErrorKind(runTask(APIService::currentUserDict())), APIError::Kind::notLoggedIn);
     }
 };
 

@@ -30,8 +30,7 @@ private:
         Reply seeded = Reply::success();
         seeded.withCookie("zorq_session", "tok");
         m_fx.server.setReply(QStringLiteral("/myzorq/seed"), seeded);
-        QVERIFY(runTask(APIClient::shared().postJSON<EmptyData>(QStringLiteral("/seed"), {},
-                                                                false))
+        QVERIFY(runTask(APIClient::shared().postJSON<EmptyData>(QStringLiteral("/seed"), {}, false))
                     .value);
         QCOMPARE(CookieStore::shared().token(), QStringLiteral("tok"));
         m_fx.server.clearRequests();
@@ -44,8 +43,8 @@ private Q_SLOTS:
     void displayPayload_data() {
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<QString>("payload");
-        QTest::newRow("empty qrcode, content") << QByteArray("{\"qrcode\": \"\", \"content\": \"X\"}")
-                                               << "X";
+        QTest::newRow("empty qrcode, content")
+            << QByteArray("{\"qrcode\": \"\", \"content\": \"X\"}") << "X";
         QTest::newRow("qrcode first") << QByteArray("{\"qrcode\": \"Q\", \"url\": \"U\"}") << "Q";
         QTest::newRow("url last") << QByteArray("{\"content\": \"\", \"url\": \"U\"}") << "U";
         QTest::newRow("uuid only") << QByteArray("{\"uuid\": \"u-1\"}") << "zorqim://weblogin/u-1";
@@ -92,8 +91,8 @@ private Q_SLOTS:
         QTest::newRow("flag 1") << QByteArray("{\"loginSuccess\": 1}") << QRCheckPhase::success;
         QTest::newRow("false flag does not decide")
             << QByteArray("{\"loggedIn\": false, \"status\": 1}") << QRCheckPhase::scanned;
-        QTest::newRow("state Expired") << QByteArray("{\"state\": \"Expired\"}")
-                                       << QRCheckPhase::expired;
+        QTest::newRow("state Expired")
+            << QByteArray("{\"state\": \"Expired\"}") << QRCheckPhase::expired;
         QTest::newRow("first present key wins")
             << QByteArray("{\"status\": null, \"state\": 2}") << QRCheckPhase::pending;
         QTest::newRow("code") << QByteArray("{\"code\": 3}") << QRCheckPhase::expired;
@@ -147,9 +146,9 @@ private Q_SLOTS:
             << QByteArray("{\"ok\": false, \"msg\": \"QR Expired\"}") << false << false
             << QRCheckPhase::expired << "QR Expired"
             << QByteArray("{\"ok\": false, \"msg\": \"QR Expired\"}") << 0;
-        QTest::newRow("bare refusal") << QByteArray("{\"ok\": false}") << false << false
-                                      << QRCheckPhase::pending << "-"
-                                      << QByteArray("{\"ok\": false}") << 0;
+        QTest::newRow("bare refusal")
+            << QByteArray("{\"ok\": false}") << false << false << QRCheckPhase::pending << "-"
+            << QByteArray("{\"ok\": false}") << 0;
         QTest::newRow("list data reads the envelope's code")
             << QByteArray("{\"ok\": true, \"code\": 1, \"data\": []}") << false << false
             << QRCheckPhase::scanned << "-"
@@ -185,8 +184,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.server.requests().first().target,
                  QByteArray("/myzorq/login/qrcode/check.zorq_x?uuid=u%201"));
         QCOMPARE(m_fx.server.callCount(m_fx.route("/user/curr")), currRequests);
-        if (currRequests)
-            QCOMPARE(m_fx.sent().last(), QByteArray("POST /myzorq/user/curr"));
+        if (currRequests) QCOMPARE(m_fx.sent().last(), QByteArray("POST /myzorq/user/curr"));
     }
 
     // The cookie that the check's answer sets is the stored session by the

@@ -30,7 +30,7 @@ QJsonObject built(const ChatMessage& m) {
 QString refusal(const ChatMessage& m) {
     try {
         CollectMsgBuilder::buildJSON(m);
-    } catch (const CollectMsgError& error) {
+    } catch (const APIError& error) {
         return error.message();
     }
     return {};

@@ -1,6 +1,6 @@
 #include "fakezorq/fake_zorq_ws.h"
 #include "network/gzip.h"
-#include "network/im_codec_error.h"
+#include "network/api_error.h"
 #include "network/im_command.h"
 #include "network/im_frame.h"
 #include "network/json_dictionary.h"
@@ -47,7 +47,7 @@ QByteArray zlibWrapped(const QByteArray& bytes) {
 QString errorOf(const std::function<void()>& run) {
     try {
         run();
-    } catch (const IMCodecError& error) {
+    } catch (const APIError& error) {
         return error.text();
     }
     return {};

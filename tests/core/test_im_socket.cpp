@@ -1,6 +1,7 @@
 #include "config/app_config.h"
 #include "fakezorq/fake_zorq_ws.h"
 #include "network/im_socket_client.h"
+#include "storage/secret_store.h"
 #include "storage/user_defaults.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
@@ -135,12 +136,29 @@ private Q_SLOTS:
         QVERIFY(opened.wait(kWait));
 
         const QString stored = UserDefaults::stringValue(QStringLiteral("kivo.device.imei"));
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(stored).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch());
         for (const auto& connection : server.connections()) {
             QCOMPARE(connection.opening.header("zorq-imei"), stored.toUtf8());
             QVERIFY(!connection.opening.hasHeader("Cookie"));
             QVERIFY(connection.opening.target.endsWith("&zorq_session=tok"));
         }
+    }
+
+    // Without a source of its own the connection takes the session from the
+    // cookie store, as the HTTP client does.
+    void defaultCredentialsComeFromCookieStore() {
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        SecretStore::setValue(QStringLiteral("zorq_cookie"), QStringLiteral("stored+tok"));
+        UserDefaults::setValue(QStringLiteral("zorq_cookiename"), QStringLiteral("zsid"));
+        IMSocketClient client(fastTimings());
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        client.connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+        const auto opening = server.connections().value(0).opening;
+        QVERIFY(opening.target.endsWith("&zsid=stored%2Btok"));
+        QCOMPARE(opening.header("Cookie"), QByteArray("zsid=stored+tok"));
+        client.disconnect(false);
     }
 
     void clearTextWarningOnce() {

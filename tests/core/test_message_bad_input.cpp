@@ -170,7 +170,7 @@ void exercise(const ChatMessage& m) {
     try {
         const QString json = CollectMsgBuilder::buildJSON(m);
         QVERIFY(parseJsonObject(json).has_value());
-    } catch (const CollectMsgError& error) {
+    } catch (const APIError& error) {
         QVERIFY(!error.message().isEmpty());
     }
     CollectMsgBuilder::canCollectEmotion(m);

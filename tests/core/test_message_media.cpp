@@ -326,6 +326,23 @@ private Q_SLOTS:
         QTEST(info->hangupType, "hangup");
     }
 
+    void callDuration_data() {
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("not connected") << qint64(0) << "未接通";
+        QTest::newRow("negative") << qint64(-5) << "未接通";
+        QTest::newRow("under a second") << qint64(999) << "0:00";
+        QTest::newRow("61 s") << qint64(61000) << "1:01";
+        QTest::newRow("long") << qint64(3600000 + 5000) << "60:05";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "153722867280912:55";
+    }
+    void callDuration() {
+        QFETCH(qint64, duration);
+        MsgCallInfo info;
+        info.duration = duration;
+        QTEST(info.durationText(), "expected");
+    }
+
     void callInfoOnlyForCalls() {
         QCOMPARE(withContent(1, "{}").callInfo(), std::nullopt);
         ChatMessage noCode;

@@ -123,6 +123,7 @@ private Q_SLOTS:
         QTest::newRow("ascii") << QStringLiteral("hello");
         QTest::newRow("15 bytes") << QStringLiteral("123456789012345");
         QTest::newRow("16 bytes") << QStringLiteral("1234567890123456");
+        QTest::newRow("40 bytes") << QString(40, u'x');
         QTest::newRow("chinese") << QStringLiteral("你好，世界");
         QTest::newRow("emoji and newline") << QStringLiteral("a😀\nb\r\n");
         QTest::newRow("separator inside") << QStringLiteral("a|b|c|d|e");
@@ -138,8 +139,10 @@ private Q_SLOTS:
         QVERIFY(cipher->startsWith(u"SM4v1|"));
         const QStringList p = pieces(*cipher);
         QCOMPARE(p.size(), 4);
-        QCOMPARE(p[1].size(), 24); // 16 bytes
-        QCOMPARE(p[3].size(), 44); // 32 bytes
+        QCOMPARE(p[1].size(), 24);            // 16 bytes
+        QCOMPARE(p[3].size(), 44);            // 32 bytes
+        for (const QString& piece : p.mid(1)) // canonical padded Base64
+            QCOMPARE(QByteArray::fromBase64(piece.toLatin1()).toBase64(), piece.toLatin1());
         const qsizetype utf8 = plain.toUtf8().size();
         QCOMPARE(QByteArray::fromBase64(p[2].toLatin1()).size(), (utf8 / 16 + 1) * 16);
         QCOMPARE(Crypto::decryptText(*cipher), OptText(plain));
@@ -176,6 +179,16 @@ private Q_SLOTS:
         const QString builtIn = QStringLiteral("49106bbcd5eb44ea4daff0dc97ef586f");
         QCOMPARE(Crypto::decryptText(sealPlain(builtIn, "默认")), OptText(u"默认"_qs));
         QVERIFY(!Crypto::decryptText(sealPlain(kKeyA, "默认")));
+    }
+
+    void keyIsReadOnce() {
+        const QString encrypted = sealPlain(kKeyA, "once");
+        QCOMPARE(Crypto::decryptText(encrypted), OptText(u"once"_qs));
+        // A later change of the setting counts from the next start only.
+        UserDefaults::setValue(QLatin1StringView(Crypto::kKeySetting), kKeyB);
+        QCOMPARE(Crypto::decryptText(encrypted), OptText(u"once"_qs));
+        Crypto::reloadKeyForTests();
+        QVERIFY(!Crypto::decryptText(encrypted));
     }
 
     void keyText_data() {

@@ -1,5 +1,6 @@
 // kivo-fakezorq: the local Zorq test server on its own, for trying the client
 // without a real server.
+#include "fakezorq/demo_account.h"
 #include "fakezorq/fake_zorq.h"
 #include "fakezorq/fake_zorq_ws.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
 
     fakezorq::FakeZorq server;
     server.setDefaultReply(fakezorq::Reply::success());
+    fakezorq::installDemoAccount(server);
     if (!server.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
         std::fprintf(stderr, "kivo-fakezorq: cannot listen\n");
         return 1;

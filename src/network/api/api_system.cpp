@@ -4,6 +4,7 @@
 #include "models/json_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
+#include "storage/app_cache.h"
 
 namespace kivo::APIService {
 
@@ -43,6 +44,14 @@ QCoro::Task<AppUpdateCheckResult> checkAppVersion() {
     result.content = stringFlex(answer.value(QLatin1StringView("content")));
     result.downloadURL = updateURL(answer.value(QLatin1StringView("url")));
     co_return result;
+}
+
+QCoro::Task<QUrl> downloadChatResource(QUrl remoteURL, QString suggestedName) {
+    if (const auto cached = AppCache::existingMediaFile(remoteURL, suggestedName))
+        co_return QUrl::fromLocalFile(*cached);
+    const QByteArray data = co_await APIClient::shared().downloadResource(remoteURL);
+    const QString path = co_await AppCache::ingestChatMediaAsync(data, remoteURL, suggestedName);
+    co_return QUrl::fromLocalFile(path);
 }
 
 } // namespace kivo::APIService

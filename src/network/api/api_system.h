@@ -2,6 +2,9 @@
 
 #include "config/app_update.h"
 
+#include <QString>
+#include <QUrl>
+
 #include <qcoro/qcorotask.h>
 
 namespace kivo::APIService {
@@ -10,5 +13,10 @@ namespace kivo::APIService {
 // is given only as an https URL (a relative path is resolved on the
 // resource server first): the installer fetches and runs what it points at.
 QCoro::Task<AppUpdateCheckResult> checkAppVersion();
+
+// The local file of a chat resource: the media cache's copy when there is
+// one, else the download stored there. Download and storage errors are
+// thrown.
+QCoro::Task<QUrl> downloadChatResource(QUrl remoteURL, QString suggestedName);
 
 } // namespace kivo::APIService

@@ -1,0 +1,106 @@
+#include "network/api/api_chat.h"
+
+#include "models/json_readers.h"
+#include "network/api_client.h"
+#include "network/api_request.h"
+
+#include <utility>
+
+namespace kivo::APIService {
+
+namespace {
+
+QString yesNo(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+// A form POST with the suffix, once more to the bare path on failure.
+QCoro::Task<> suffixedUpdate(const char* path, APIParams form) {
+    const QString target = QString::fromLatin1(path);
+    auto request = api::suffixFallback([target, form](bool zorqSuffix) {
+        return APIClient::shared().postJSON<EmptyData>(target, form, zorqSuffix);
+    });
+    co_await std::move(request);
+}
+
+} // namespace
+
+QCoro::Task<QList<ChatSession>> chatList() {
+    const AnyJSON data =
+        co_await APIClient::shared().postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, false);
+    QList<ChatSession> sessions;
+    for (const QJsonObject& row : parseListJSON(data))
+        if (auto session = ChatSession::from(row)) sessions.append(*session);
+    co_return sessions;
+}
+
+QCoro::Task<std::optional<ChatSession>> activateChat(std::optional<qint64> touid,
+                                                     std::optional<qint64> groupid) {
+    APIParams query;
+    if (touid) query.insert(QStringLiteral("touid"), *touid);
+    if (groupid) query.insert(QStringLiteral("groupid"), *groupid);
+    const AnyJSON data =
+        co_await APIClient::shared().get<AnyJSON>(QStringLiteral("/chat/actChat"), query, false);
+    if (!data.isObject()) co_return std::nullopt;
+    const QJsonObject object = data.toObject();
+    const QJsonValue inner = object.value(QLatin1StringView("chat"));
+    co_return ChatSession::from(inner.isObject() ? inner.toObject() : object);
+}
+
+QCoro::Task<> chatOper(qint64 chatlinkid, int oper, std::optional<qint64> touid) {
+    APIParams form{{QStringLiteral("chatlinkid"), chatlinkid}, {QStringLiteral("oper"), oper}};
+    if (touid) form.insert(QStringLiteral("touid"), *touid);
+    return suffixedUpdate("/chat/oper", form);
+}
+
+QCoro::Task<> msgOper(qint64 chatlinkid, qint64 mids, int oper) {
+    const APIParams form{{QStringLiteral("chatlinkid"), chatlinkid},
+                         {QStringLiteral("mids"), mids},
+                         {QStringLiteral("oper"), oper}};
+    return suffixedUpdate("/chat/msgOper", form);
+}
+
+QCoro::Task<> modifyFriendPush(qint64 frienduid, bool mute) {
+    const APIParams form{{QStringLiteral("frienduid"), frienduid},
+                         {QStringLiteral("freeflag"), yesNo(mute)}};
+    return suffixedUpdate("/friend/modifyFriendPush", form);
+}
+
+QCoro::Task<> modifyGroupPush(qint64 groupid, bool mute) {
+    const APIParams form{{QStringLiteral("groupid"), groupid},
+                         {QStringLiteral("freeflag"), yesNo(mute)}};
+    return suffixedUpdate("/group/modifyGroupPush", form);
+}
+
+QCoro::Task<SessionSetting> sessionSetting(qint64 chatlinkid) {
+    const APIParams form{{QStringLiteral("chatlinkid"), chatlinkid}};
+    auto request = api::suffixFallback([form](bool zorqSuffix) {
+        return APIClient::shared().postJSON<AnyJSON>(QStringLiteral("/chat/sessionSetting"), form,
+                                                     zorqSuffix);
+    });
+    const AnyJSON data = co_await std::move(request);
+    const QJsonObject object = data.isObject() ? data.toObject() : QJsonObject();
+    SessionSetting setting;
+    setting.remindOn = int64(object.value(QLatin1StringView("sessionremindflag"))) != 2;
+    setting.chatbg = stringFlex(object.value(QLatin1StringView("chatbg")));
+    setting.chatbubble = stringFlex(object.value(QLatin1StringView("chatbubble")));
+    co_return setting;
+}
+
+QCoro::Task<> modifySessionSetting(qint64 chatlinkid, std::optional<bool> remindOn,
+                                   std::optional<QString> chatbg,
+                                   std::optional<QString> chatbubble) {
+    APIParams form{{QStringLiteral("chatlinkid"), chatlinkid}};
+    if (remindOn) form.insert(QStringLiteral("sessionremindflag"), yesNo(*remindOn));
+    if (chatbg) form.insert(QStringLiteral("chatbg"), *chatbg);
+    if (chatbubble) form.insert(QStringLiteral("chatbubble"), *chatbubble);
+    return suffixedUpdate("/chat/modifySessionSetting", form);
+}
+
+QCoro::Task<> modifyFriendRemark(qint64 frienduid, QString remarkname) {
+    const APIParams form{{QStringLiteral("frienduid"), frienduid},
+                         {QStringLiteral("remarkname"), remarkname}};
+    return suffixedUpdate("/friend/modifyRemarkname", form);
+}
+
+} // namespace kivo::APIService

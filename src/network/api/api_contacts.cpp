@@ -1,0 +1,172 @@
+#include "network/api/api_contacts.h"
+
+#include "models/json_readers.h"
+#include "models/json_text.h"
+#include "models/log.h"
+#include "models/mail_list_parser.h"
+#include "network/api_client.h"
+#include "network/api_request.h"
+#include "network/json_dictionary.h"
+
+#include <algorithm>
+
+namespace kivo::APIService {
+
+namespace {
+
+constexpr const char* kMailListPath = "/chat/mailList";
+constexpr const char* kReadUsersPath = "/chat/groupMsgReadUsers";
+constexpr qsizetype kSampleLength = 300;
+
+QLatin1StringView key(const char* name) {
+    return QLatin1StringView(name);
+}
+
+QString sortedKeys(const std::optional<QJsonObject>& object) {
+    QStringList keys = object ? object->keys() : QStringList();
+    std::sort(keys.begin(), keys.end());
+    QStringList quoted;
+    for (const QString& name : keys)
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QCoro::Task<QJsonValue> mailList(const char* mode) {
+    const APIParams query{{QStringLiteral("mode"), QString::fromLatin1(mode)},
+                          {QStringLiteral("pageNumber"), 1},
+                          {QStringLiteral("pageSize"), 500}};
+    co_return co_await APIClient::shared().get<AnyJSON>(QString::fromLatin1(kMailListPath), query,
+                                                        false);
+}
+
+// Rows of a list of objects only: a list holding anything else gives none.
+std::optional<QList<QJsonObject>> allObjects(const QJsonValue& value) {
+    if (!value.isArray()) return {};
+    QList<QJsonObject> rows;
+    for (const QJsonValue& item : value.toArray()) {
+        if (!item.isObject()) return {};
+        rows.append(item.toObject());
+    }
+    return rows;
+}
+
+std::optional<AtGroupUser> atGroupUser(const QJsonObject& row) {
+    const auto uid = int64(row.value(key("uid")));
+    if (!uid || *uid == 0) return {};
+    AtGroupUser user;
+    user.uid = *uid;
+    const QJsonValue remark = row.value(key("remarkname"));
+    const QJsonValue nick = row.value(key("nick"));
+    const QJsonValue srcnick = row.value(key("srcnick"));
+    if (remark.isString() && !remark.toString().isEmpty())
+        user.nick = remark.toString();
+    else if (nick.isString())
+        user.nick = nick.toString();
+    else if (srcnick.isString())
+        user.nick = srcnick.toString();
+    else
+        user.nick = QStringLiteral("用户") + QString::number(*uid);
+    const QJsonValue avatar = row.value(key("avatar"));
+    if (avatar.isString()) user.avatar = avatar.toString();
+    return user;
+}
+
+QList<GroupMsgReadUser> readerRows(const QJsonValue& value) {
+    QList<GroupMsgReadUser> readers;
+    for (const QJsonObject& row : jsonArrayOfDictionaries(value)) {
+        const auto uid = int64(row.value(key("uid")));
+        if (!uid) continue;
+        GroupMsgReadUser reader;
+        reader.uid = *uid;
+        reader.nick = stringFlex(row.value(key("nick"))).value_or(QString()).trimmed();
+        if (reader.nick.isEmpty()) reader.nick = QStringLiteral("用户") + QString::number(*uid);
+        reader.avatar = pick(row, {"avatar", "groupavator"}, stringFlex);
+        readers.append(reader);
+    }
+    return readers;
+}
+
+} // namespace
+
+QCoro::Task<QList<Friend>> friends() {
+    const AnyJSON data = co_await mailList("1");
+    const auto object = jsonDictionary(data);
+    const QJsonValue fd = object ? object->value(key("fd")) : QJsonValue(QJsonValue::Undefined);
+    const QList<QJsonObject> rows = MailListParser::extractRows(fd);
+    QList<Friend> list;
+    for (const QJsonObject& row : rows)
+        if (auto contact = Friend::from(row)) list.append(*contact);
+    logLine(QStringLiteral("[friends] rawKeys=%1 rows=%2 decoded=%3")
+                .arg(sortedKeys(object))
+                .arg(rows.size())
+                .arg(list.size()));
+    if (list.isEmpty() && object) {
+        const QString sample = fd.isUndefined() ? QStringLiteral("null") : writeJsonText(fd);
+        logLine(QStringLiteral("[friends] fd sample=") + sample.left(kSampleLength));
+    }
+    co_return list;
+}
+
+QCoro::Task<QList<GroupItem>> groups() {
+    const AnyJSON data = co_await mailList("2");
+    const auto object = jsonDictionary(data);
+    const QJsonValue group =
+        object ? object->value(key("group")) : QJsonValue(QJsonValue::Undefined);
+    const QList<QJsonObject> rows = MailListParser::extractRows(group);
+    QList<GroupItem> list;
+    for (const QJsonObject& row : rows)
+        if (auto item = GroupItem::from(row)) list.append(*item);
+    logLine(QStringLiteral("[groups] rawKeys=%1 rows=%2 decoded=%3")
+                .arg(sortedKeys(object))
+                .arg(rows.size())
+                .arg(list.size()));
+    co_return list;
+}
+
+QCoro::Task<QList<AtGroupUser>> atGroupUserList(qint64 groupid, QString searchkey) {
+    const APIParams query{{QStringLiteral("groupid"), groupid},
+                          {QStringLiteral("searchkey"), searchkey}};
+    const AnyJSON data = co_await APIClient::shared().get<AnyJSON>(
+        QStringLiteral("/chat/atGroupUserList"), query, true);
+    QList<QJsonObject> rows;
+    if (auto top = allObjects(data)) {
+        rows = *top;
+    } else if (data.isObject()) {
+        const QJsonValue inner = data.toObject().value(key("data"));
+        rows = jsonArrayOfDictionaries(inner);
+    }
+    QList<AtGroupUser> users;
+    for (const QJsonObject& row : rows)
+        if (auto user = atGroupUser(row)) users.append(*user);
+    co_return users;
+}
+
+QCoro::Task<GroupMsgReadUsers> groupMsgReadUsers(qint64 groupid, qint64 mid) {
+    const APIParams params{{QStringLiteral("groupid"), groupid}, {QStringLiteral("mid"), mid}};
+    const QString path = QString::fromLatin1(kReadUsersPath);
+    APIClient* client = &APIClient::shared();
+    const QList<api::Attempt<QJsonObject>> attempts{
+        [=] { return client->postJSONDictionary(path, params, true); },
+        [=] { return client->postJSONDictionary(path, params, false); },
+        [=] { return client->getDictionary(path, params, true); },
+        [=] { return client->getDictionary(path, params, false); },
+    };
+    const QJsonObject answer = co_await api::firstSuccess<QJsonObject>(attempts);
+    if (booleanValue(answer.value(key("ok"))) == false) {
+        const QJsonValue msg = answer.value(key("msg"));
+        throw APIError::server(msg.isString() ? msg.toString()
+                                              : QStringLiteral("查询已读详情失败"));
+    }
+    const QJsonValue data = answer.value(key("data"));
+    const QJsonObject payload = data.isObject() ? data.toObject() : answer;
+    GroupMsgReadUsers result;
+    result.reads = readerRows(payload.value(key("reads")));
+    result.unreads = readerRows(payload.value(key("unreads")));
+    result.readcount =
+        pick(payload, {"readcount", "readCount"}, int64).value_or(result.reads.size());
+    result.unreadcount =
+        pick(payload, {"unreadcount", "unreadCount"}, int64).value_or(result.unreads.size());
+    co_return result;
+}
+
+} // namespace kivo::APIService

@@ -1,0 +1,28 @@
+#pragma once
+
+// Friends and groups, the members a message can mention, and who read a
+// group message.
+
+#include "models/at_group_user.h"
+#include "models/friend.h"
+#include "models/group_item.h"
+#include "models/group_msg_read_users.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace kivo::APIService {
+
+// The first page (500 rows) of each list; there is no paging.
+QCoro::Task<QList<Friend>> friends();
+QCoro::Task<QList<GroupItem>> groups();
+
+QCoro::Task<QList<AtGroupUser>> atGroupUserList(qint64 groupid, QString searchkey);
+
+// Tried as a POST and a GET, each with the suffix and then bare, until one
+// gives an answer object; a refusal in that answer ends the search.
+QCoro::Task<GroupMsgReadUsers> groupMsgReadUsers(qint64 groupid, qint64 mid);
+
+} // namespace kivo::APIService
