@@ -488,8 +488,8 @@ private Q_SLOTS:
         QTest::newRow("json not refused") << QByteArray("application/json")
                                           << QByteArray(R"({"ok":true})") << u"安装包下载失败"_qs;
         // Too short for the zip signature: never a package, whatever the type.
-        QTest::newRow("one byte")
-            << QByteArray("text/plain") << QByteArray("x") << u"安装包下载失败"_qs;
+        QTest::newRow("one byte") << QByteArray("text/plain") << QByteArray("x")
+                                  << u"安装包下载失败"_qs;
         QTest::newRow("one byte, zip type")
             << QByteArray("application/zip") << QByteArray("P") << u"安装包下载失败"_qs;
         QTest::newRow("empty, no type") << QByteArray() << QByteArray() << u"安装包下载失败"_qs;
