@@ -15,10 +15,6 @@ namespace kivo::APIService {
 
 namespace {
 
-QJsonValue at(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1StringView(key));
-}
-
 QCoro::Task<> post(QString path, APIParams body) {
     co_await APIClient::shared().postJSON<EmptyData>(path, body, true);
 }
@@ -37,14 +33,14 @@ QList<QJsonObject> favouriteRows(const AnyJSON& answer) {
     if (answer.isArray()) return api::objectList(answer).value_or(QList<QJsonObject>());
     if (!answer.isObject()) return {};
     const QJsonObject object = answer.toObject();
-    const QJsonValue data = at(object, "data");
+    const QJsonValue data = api::field(object, "data");
     if (data.isArray()) {
         QList<QJsonObject> rows;
         for (const QJsonValue& element : data.toArray())
             if (element.isObject()) rows.append(element.toObject());
         return rows;
     }
-    return api::objectList(at(object, "list")).value_or(QList<QJsonObject>());
+    return api::objectList(api::field(object, "list")).value_or(QList<QJsonObject>());
 }
 
 } // namespace

@@ -8,14 +8,6 @@
 
 namespace kivo::APIService {
 
-namespace {
-
-QJsonValue at(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1StringView(key));
-}
-
-} // namespace
-
 QCoro::Task<> createGroupRelay(qint64 groupid, QString title, QString example) {
     const APIParams body{{QStringLiteral("groupid"), groupid},
                          {QStringLiteral("title"), title},
@@ -41,15 +33,15 @@ QCoro::Task<GroupRelayDetail> groupRelayDetail(QString relayid) {
     const QJsonObject data = api::answerObject(answer);
 
     GroupRelayDetail detail;
-    detail.id = int64(at(data, "id")).value_or(int64(QJsonValue(relayid)).value_or(0));
+    detail.id = int64(api::field(data, "id")).value_or(int64(QJsonValue(relayid)).value_or(0));
     const QList<QJsonObject> rows =
-        api::objectList(at(data, "items")).value_or(QList<QJsonObject>());
+        api::objectList(api::field(data, "items")).value_or(QList<QJsonObject>());
     for (qsizetype i = 0; i < rows.size(); ++i)
         detail.items.append(api::relayRow(rows[i], i));
-    detail.title = api::jsonString(at(data, "title")).value_or(QStringLiteral("接龙"));
-    detail.example = api::jsonString(at(data, "example")).value_or(QString());
-    detail.status = int64(at(data, "status")).value_or(1);
-    detail.joined = flag(at(data, "joined"));
+    detail.title = api::jsonString(api::field(data, "title")).value_or(QStringLiteral("接龙"));
+    detail.example = api::jsonString(api::field(data, "example")).value_or(QString());
+    detail.status = int64(api::field(data, "status")).value_or(1);
+    detail.joined = flag(api::field(data, "joined"));
     co_return detail;
 }
 
