@@ -26,10 +26,6 @@ QCoro::Task<QJsonObject> rawGet(const QString& path, const APIParams& query) {
     });
 }
 
-QJsonObject dataObject(const QJsonObject& answer) {
-    return api::answerObject(answer);
-}
-
 QString trimmedText(const QJsonValue& value, const QString& fallback) {
     const QString text = stringFlex(value).value_or(QString()).trimmed();
     return text.isEmpty() ? fallback : text;
@@ -69,7 +65,7 @@ QCoro::Task<qint64> grabRedPacket(QString serialnumber, qint64 chatlinkid) {
     if (refused(answer))
         throw APIError::server(
             stringFlex(api::field(answer, "msg")).value_or(QStringLiteral("请求失败")));
-    const QJsonObject data = dataObject(answer);
+    const QJsonObject data = api::answerObject(answer);
     if (auto amount = pick(data, {"amount", "grabamount"}, int64)) co_return *amount;
     const QJsonValue text = stringFlex(api::field(data, "amount")) ? api::field(data, "amount")
                                                                    : api::field(data, "grabamount");
@@ -78,7 +74,7 @@ QCoro::Task<qint64> grabRedPacket(QString serialnumber, qint64 chatlinkid) {
 
 QCoro::Task<RedPacketStatusInfo> redPacketStatus(QString serialnumber) {
     const APIParams query{{QStringLiteral("serialnumber"), serialnumber}};
-    const QJsonObject data = dataObject(co_await rawGet(kStatusPath, query));
+    const QJsonObject data = api::answerObject(co_await rawGet(kStatusPath, query));
     RedPacketStatusInfo status;
     status.grabAmountFen = pick(data, {"grabamount", "grabAmount"}, int64);
     if (!status.grabAmountFen)
@@ -95,7 +91,7 @@ QCoro::Task<RedPacketStatusInfo> redPacketStatus(QString serialnumber) {
 
 QCoro::Task<RedPacketDetailInfo> redPacketInfo(QString serialnumber) {
     const APIParams query{{QStringLiteral("serialnumber"), serialnumber}};
-    const QJsonObject data = dataObject(co_await rawGet(kInfoPath, query));
+    const QJsonObject data = api::answerObject(co_await rawGet(kInfoPath, query));
     const QJsonObject packet =
         api::field(data, "info").isObject() ? api::field(data, "info").toObject() : data;
 
