@@ -3,10 +3,25 @@
 #include "models/json_readers.h"
 #include "models/json_text.h"
 
-#include <charconv>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <string>
 
+#include <locale.h>
+#include <stdlib.h>
+
 namespace kivo::message {
+
+namespace {
+
+// The number syntax of the C locale, whatever locale the process runs in.
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+} // namespace
 
 std::optional<QString> stringValue(const QJsonValue& value) {
     return kivo::string(value);
@@ -38,13 +53,17 @@ std::optional<double> doubleValue(const QJsonValue& value) {
             if (c.unicode() > 0x7f) return {};
             ascii.push_back(static_cast<char>(c.unicode()));
         }
-        const char* begin = ascii.data();
-        const char* end = begin + ascii.size();
-        // from_chars takes no leading "+", which the C reader accepts.
-        if (*begin == '+' && end - begin > 1 && begin[1] != '-' && begin[1] != '+') ++begin;
-        double result = 0;
-        const auto [ptr, error] = std::from_chars(begin, end, result);
-        if (error != std::errc() || ptr != end) return {};
+        // strtod skips leading white space, which must not count as a number.
+        if (std::isspace(static_cast<unsigned char>(ascii.front()))) return {};
+        const locale_t locale = cLocale();
+        if (!locale) return {};
+        const char* begin = ascii.c_str();
+        char* end = nullptr;
+        errno = 0;
+        const double result = strtod_l(begin, &end, locale);
+        if (end != begin + ascii.size()) return {};
+        // An overflow is no coordinate.
+        if (errno == ERANGE && std::isinf(result)) return {};
         return result;
     }
     default:

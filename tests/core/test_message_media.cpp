@@ -267,6 +267,10 @@ private Q_SLOTS:
         QTest::newRow("trailing space") << QByteArray(R"({"lat":"31.2 "})") << D();
         QTest::newRow("comma decimal") << QByteArray(R"({"lat":"31,2"})") << D();
         QTest::newRow("out of range") << QByteArray(R"({"lat":"1e999"})") << D();
+        // The C conversion also reads hexadecimal floating-point text.
+        QTest::newRow("hexadecimal text") << QByteArray(R"({"lat":"0x1Fp-1"})") << D(15.5);
+        QTest::newRow("signed hexadecimal") << QByteArray(R"({"lat":"-0x10"})") << D(-16);
+        QTest::newRow("leading tab") << QByteArray("{\"lat\":\"\\t1\"}") << D();
         QTest::newRow("empty") << QByteArray(R"({"lat":""})") << D();
         QTest::newRow("boolean") << QByteArray(R"({"lat":true})") << D(1);
         QTest::newRow("object") << QByteArray(R"({"lat":{}})") << D();
