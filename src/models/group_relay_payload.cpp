@@ -7,8 +7,9 @@
 namespace kivo {
 
 namespace {
-// A string unchanged, a number as its text.
+// A string unchanged, a number as its text; a Boolean is neither.
 std::optional<QString> stringAny(const QJsonValue& value) {
+    if (value.isBool()) return {};
     return kivo::string(value);
 }
 } // namespace

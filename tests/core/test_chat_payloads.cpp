@@ -112,6 +112,10 @@ private Q_SLOTS:
         QTest::newRow("all fields")
             << S(R"({"relayid":"r","title":"报名","example":"1. 名字","status":"2","itemCount":7})")
             << "r|报名|1. 名字|2|7";
+        QTest::newRow("boolean id") << S(R"({"groupRelay":true,"relayid":true})") << "<none>";
+        QTest::newRow("boolean texts")
+            << S(R"({"relayid":"r","title":false,"example":true})") << "r|接龙||1|0";
+        QTest::newRow("fractional id") << S(R"({"relayid":1.5})") << "1.5|接龙||1|0";
         QTest::newRow("absent") << S() << "<none>";
         QTest::newRow("plain text") << S("hello") << "<none>";
         QTest::newRow("array") << S(R"([{"relayid":1}])") << "<none>";
