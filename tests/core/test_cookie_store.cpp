@@ -152,6 +152,31 @@ private Q_SLOTS:
         QCOMPARE(restored.at(1).name(), QByteArray("lb"));
     }
 
+    // An expiry far beyond any calendar still means "keeps": the cookie comes
+    // back rather than being read as long past.
+    void restoreKeepsCookiesWithFarExpiries() {
+        const QJsonArray list{
+            QJsonObject{{"name", "zorq_session"},
+                        {"value", "far"},
+                        {"domain", kServer.host()},
+                        {"path", "/"},
+                        {"expires", 1e300}},
+            QJsonObject{{"name", "gone"},
+                        {"value", "x"},
+                        {"domain", kServer.host()},
+                        {"path", "/"},
+                        {"expires", -1e300}},
+        };
+        SecretStore::setValue(
+            QString::fromLatin1(CookieStore::jarKey),
+            QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        store().restoreToHTTPCookieStorage();
+        const QList<QNetworkCookie> restored = jar()->cookiesForUrl(kServer);
+        QCOMPARE(restored.size(), 1);
+        QCOMPARE(restored.at(0).value(), QByteArray("far"));
+        QVERIFY(restored.at(0).expirationDate() > QDateTime::currentDateTimeUtc().addYears(1000));
+    }
+
     void restoreWithoutAListUsesTheToken() {
         SecretStore::setValue(QStringLiteral("zorq_cookie"), QStringLiteral("tok"));
         store().restoreToHTTPCookieStorage();
