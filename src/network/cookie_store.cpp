@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace kivo {
 
 namespace {
@@ -64,8 +66,11 @@ std::optional<QNetworkCookie> cookieFrom(const QJsonObject& entry) {
     cookie.setPath(path.toString());
     const QJsonValue expires = entry.value(QStringLiteral("expires"));
     if (expires.isDouble()) {
-        const QDateTime when = QDateTime::fromMSecsSinceEpoch(
-            static_cast<qint64>(expires.toDouble() * 1000.0), Qt::UTC);
+        // Clamped before the conversion: a stored number beyond the 64-bit
+        // millisecond range still means "long past" or "far future".
+        constexpr double kLimitMs = 8.64e15; // the largest ECMAScript date
+        const double ms = std::clamp(expires.toDouble() * 1000.0, -kLimitMs, kLimitMs);
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC);
         if (when <= QDateTime::currentDateTimeUtc()) return {};
         cookie.setExpirationDate(when);
     }

@@ -1,5 +1,6 @@
 #include "storage/secret_store.h"
 
+#include "models/json_text.h"
 #include "models/log.h"
 #include "storage/user_defaults.h"
 
@@ -195,7 +196,10 @@ void scrubDefaultsLocked(const QString& key) {
     if (s.scrubbed.contains(key)) return;
     s.scrubbed.insert(key);
     if (!UserDefaults::contains(key)) return;
-    const QString old = UserDefaults::stringValue(key);
+    // A list or dictionary (the cookie jar) moves as its JSON text.
+    const QJsonValue stored = UserDefaults::json(key);
+    const QString old = stored.isArray() || stored.isObject() ? QString::fromUtf8(writeJson(stored))
+                                                              : UserDefaults::stringValue(key);
     UserDefaults::remove(key);
     if (s.cache.value(key)) return;
     s.cache.insert(key, old);

@@ -152,6 +152,51 @@ private Q_SLOTS:
         QCOMPARE(restored.at(1).name(), QByteArray("lb"));
     }
 
+    // An expiry far beyond any calendar still means "keeps": the cookie comes
+    // back rather than being read as long past.
+    void restoreKeepsCookiesWithFarExpiries() {
+        const QJsonArray list{
+            QJsonObject{{"name", "zorq_session"},
+                        {"value", "far"},
+                        {"domain", kServer.host()},
+                        {"path", "/"},
+                        {"expires", 1e300}},
+            QJsonObject{{"name", "gone"},
+                        {"value", "x"},
+                        {"domain", kServer.host()},
+                        {"path", "/"},
+                        {"expires", -1e300}},
+        };
+        SecretStore::setValue(
+            QString::fromLatin1(CookieStore::jarKey),
+            QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        store().restoreToHTTPCookieStorage();
+        const QList<QNetworkCookie> restored = jar()->cookiesForUrl(kServer);
+        QCOMPARE(restored.size(), 1);
+        QCOMPARE(restored.at(0).value(), QByteArray("far"));
+        QVERIFY(restored.at(0).expirationDate() > QDateTime::currentDateTimeUtc().addYears(1000));
+    }
+
+    // A cookie list kept in the user defaults by an earlier build moves to the
+    // secrets as it is, and is restored from there.
+    void listInTheDefaultsIsRestored() {
+        const QVariantList list{
+            QVariantMap{{"name", "zorq_session"},
+                        {"value", "old-run"},
+                        {"domain", kServer.host()},
+                        {"path", "/"}},
+        };
+        UserDefaults::setValue(QString::fromLatin1(CookieStore::jarKey), list);
+        SecretStore::setValue(QStringLiteral("zorq_cookie"), QStringLiteral("token-only"));
+        SecretStore::useFile(SecretStore::fallbackFilePath()); // a new run
+        store().restoreToHTTPCookieStorage();
+        QVERIFY(!UserDefaults::contains(QString::fromLatin1(CookieStore::jarKey)));
+        const QList<QNetworkCookie> restored = jar()->allCookies();
+        QCOMPARE(restored.size(), 1);
+        QCOMPARE(restored.at(0).value(), QByteArray("old-run"));
+        QCOMPARE(storedJar().size(), 1);
+    }
+
     void restoreWithoutAListUsesTheToken() {
         SecretStore::setValue(QStringLiteral("zorq_cookie"), QStringLiteral("tok"));
         store().restoreToHTTPCookieStorage();
