@@ -41,6 +41,16 @@ private Q_SLOTS:
             << QByteArray("{\"fd\": \"" + QByteArray(400, 'x') + "\"}") << QList<qint64>{}
             << QStringList{"[friends] rawKeys=[\"fd\"] rows=0 decoded=0",
                            "[friends] fd sample=\"" + QString(299, QLatin1Char('x'))};
+        QString faces;
+        for (int i = 0; i < 400; ++i)
+            faces += QStringLiteral("\U0001F600");
+        QString cutFaces;
+        for (int i = 0; i < 299; ++i)
+            cutFaces += QStringLiteral("\U0001F600");
+        QTest::newRow("sample cut at 300 characters")
+            << QByteArray("{\"fd\": \"" + faces.toUtf8() + "\"}") << QList<qint64>{}
+            << QStringList{"[friends] rawKeys=[\"fd\"] rows=0 decoded=0",
+                           "[friends] fd sample=\"" + cutFaces};
     }
     void friends() {
         QFETCH(QByteArray, data);

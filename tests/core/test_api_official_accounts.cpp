@@ -393,6 +393,12 @@ private Q_SLOTS:
         QTest::newRow("buttons with a number") << QByteArray("{\"buttons\": [{\"id\": 1, \"name\": "
                                                              "\"A\"}, 3]}")
                                                << QStringList{};
+        QTest::newRow("empty inner buttons decide")
+            << QByteArray("{\"data\": {\"buttons\": []}, \"buttons\": " + buttons + "}")
+            << QStringList{};
+        QTest::newRow("mixed inner buttons fall through")
+            << QByteArray("{\"data\": {\"buttons\": [3]}, \"buttons\": " + buttons + "}")
+            << QStringList{"A", "B"};
         QTest::newRow("nothing") << QByteArray("7") << QStringList{};
     }
     void menu() {

@@ -4,6 +4,7 @@
 #include "models/json_text.h"
 #include "models/log.h"
 #include "models/mail_list_parser.h"
+#include "models/text_util.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 #include "network/json_dictionary.h"
@@ -102,7 +103,7 @@ QCoro::Task<QList<Friend>> friends() {
                 .arg(list.size()));
     if (list.isEmpty() && object) {
         const QString sample = fd.isUndefined() ? QStringLiteral("null") : writeJsonText(fd);
-        logLine(QStringLiteral("[friends] fd sample=") + sample.left(kSampleLength));
+        logLine(QStringLiteral("[friends] fd sample=") + graphemePrefix(sample, kSampleLength));
     }
     co_return list;
 }

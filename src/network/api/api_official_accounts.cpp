@@ -120,9 +120,11 @@ void collectReplies(const QJsonValue& member, QStringList& replies) {
     }
 }
 
-QList<QJsonObject> objectsOnly(const QJsonValue& value) {
+// The objects of a list that holds only objects (an empty list included);
+// nothing for any other value.
+std::optional<QList<QJsonObject>> objectsOnly(const QJsonValue& value) {
+    if (!value.isArray()) return {};
     QList<QJsonObject> objects;
-    if (!value.isArray()) return objects;
     for (const QJsonValue& item : value.toArray()) {
         if (!item.isObject()) return {};
         objects.append(item.toObject());
@@ -137,11 +139,9 @@ QList<QJsonObject> menuButtonObjects(const AnyJSON& payload) {
     if (!payload.isObject()) return {};
     const QJsonObject object = payload.toObject();
     const QJsonValue data = object.value(key("data"));
-    if (data.isObject()) {
-        const QList<QJsonObject> inner = objectsOnly(data.toObject().value(key("buttons")));
-        if (!inner.isEmpty()) return inner;
-    }
-    return objectsOnly(object.value(key("buttons")));
+    if (data.isObject())
+        if (auto inner = objectsOnly(data.toObject().value(key("buttons")))) return *inner;
+    return objectsOnly(object.value(key("buttons"))).value_or(QList<QJsonObject>());
 }
 
 } // namespace
