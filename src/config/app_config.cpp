@@ -16,7 +16,11 @@ QString trimSlashes(const QString& text) {
 
 QString configured(const char* key) {
     const QString k = QString::fromLatin1(key);
-    if (!UserDefaults::contains(k)) return QString::fromLatin1(kDefaultServer);
+    // Only a text (or a number, read as its text) is an address; a missing
+    // key or a list or object stored there reads as no address at all.
+    const QJsonValue stored = UserDefaults::json(k);
+    if (!stored.isString() && !stored.isDouble() && !stored.isBool())
+        return QString::fromLatin1(kDefaultServer);
     return UserDefaults::stringValue(k);
 }
 

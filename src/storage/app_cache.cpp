@@ -352,11 +352,14 @@ std::optional<QString> existingMediaFile(const QUrl& remoteURL, const QString& s
 QString ingestChatMedia(const QByteArray& data, const QUrl& remoteURL,
                         const QString& suggestedName) {
     if (data.isEmpty()) throw Error(-1, QStringLiteral("空文件"));
-    SplitName parts = stableNameParts(remoteURL, suggestedName);
-    if (parts.extension.isEmpty()) {
-        if (const auto ext = magicExtension(data.left(16))) parts.extension = *ext;
+    QString name = stableMediaFileName(remoteURL, suggestedName);
+    // The name decides, not the suggested name's own split: "a.b." leaves
+    // "kivo-<key>-a.b", which already ends in an extension.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || dot == name.size() - 1) {
+        if (const auto ext = magicExtension(data.left(16))) name += u'.' + *ext;
     }
-    const QString path = mediaDir() + u'/' + joinName(parts);
+    const QString path = mediaDir() + u'/' + name;
     QString error;
     if (!writeAtomically(path, data, &error)) throw Error(1, error);
     return path;

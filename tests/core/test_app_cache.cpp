@@ -245,17 +245,22 @@ private Q_SLOTS:
     void ingestAddsTheExtensionFromTheData_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("png") << kPng << "-pic.png";
-        QTest::newRow("jpeg") << kJpeg << "-pic.jpg";
-        QTest::newRow("heif gets jpg") << ftyp("heic") << "-pic.jpg";
-        QTest::newRow("mp3 gets m4a") << QByteArray("ID3\x03\x00\x00\x00", 7) << "-pic.m4a";
-        QTest::newRow("mp4") << ftyp("isom") << "-pic.mp4";
-        QTest::newRow("unknown stays bare") << QByteArray("plain text") << "-pic";
+        QTest::addColumn<QString>("suggested");
+        QTest::newRow("png") << kPng << "-pic.png" << "pic";
+        QTest::newRow("jpeg") << kJpeg << "-pic.jpg" << "pic";
+        QTest::newRow("heif gets jpg") << ftyp("heic") << "-pic.jpg" << "pic";
+        QTest::newRow("mp3 gets m4a") << QByteArray("ID3\x03\x00\x00\x00", 7) << "-pic.m4a" << "pic";
+        QTest::newRow("mp4") << ftyp("isom") << "-pic.mp4" << "pic";
+        QTest::newRow("unknown stays bare") << QByteArray("plain text") << "-pic" << "pic";
+        // "my.pic." loses its empty extension, but the name it leaves ends in
+        // ".pic": that name already has an extension and gets none added.
+        QTest::newRow("name keeps an inner dot") << kPng << "-my.pic" << "my.pic.";
     }
     void ingestAddsTheExtensionFromTheData() {
         QFETCH(QByteArray, data);
         QFETCH(QString, suffix);
-        const QString path = AppCache::ingestChatMedia(data, QUrl(), QStringLiteral("pic"));
+        QFETCH(QString, suggested);
+        const QString path = AppCache::ingestChatMedia(data, QUrl(), suggested);
         QVERIFY2(path.endsWith(suffix), qPrintable(path));
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(AppCache::mediaDir()).absolutePath());
         QCOMPARE(readFile(path), data);

@@ -3,6 +3,8 @@
 #include "storage/user_defaults.h"
 #include "support/test_env.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace kivo;
@@ -64,6 +66,16 @@ private Q_SLOTS:
         UserDefaults::setValue(AppConfig::kResTargetKey, "http://new:9");
         QCOMPARE(AppConfig::resolveResourceURL(QString("x"))->toString(), QString("http://new:9/x"));
         QVERIFY(!AppConfig::resolveResourceURL(std::nullopt));
+    }
+
+    void addressesThatHoldNoTextFallBackToTheBuiltInServer() {
+        // A list or an object is no address; a number still reads as its text.
+        UserDefaults::setJson(AppConfig::kApiTargetKey, QJsonArray{"http://a:1"});
+        UserDefaults::setJson(AppConfig::kResTargetKey, QJsonObject{{"url", "http://r:2"}});
+        QCOMPARE(AppConfig::apiBaseURL().toString(), QString(AppConfig::kDefaultServer));
+        QCOMPARE(AppConfig::resolveResourceURL(QString("x"))->toString(), QString(AppConfig::kDefaultServer) + "/x");
+        UserDefaults::setValue(AppConfig::kApiTargetKey, "");
+        QCOMPARE(AppConfig::apiURL("/u", false).toString(), QString("/myzorq/u"));
     }
 
     void versionAndUpdateTexts() {
