@@ -14,10 +14,6 @@ namespace {
 // The identity of a local message shows this much of its content.
 constexpr qsizetype kTmpIdContentLength = 48;
 
-QJsonValue field(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1StringView(key));
-}
-
 // Some server paths put the content of a red packet, a transfer or a merged
 // record beside the message instead of in "c".
 void foldSideObject(const QJsonObject& object, ChatMessage& message) {

@@ -71,7 +71,7 @@ std::optional<QUrl> ChatMessage::fileURL() const {
 std::optional<QString> ChatMessage::fileName() const {
     const auto content = message::contentObject(c);
     if (!content) return {};
-    return message::stringOnly(content->value(QLatin1StringView("filename")));
+    return jsonString(content->value(QLatin1StringView("filename")));
 }
 
 std::optional<qint64> ChatMessage::fileBytes() const {

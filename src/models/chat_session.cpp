@@ -9,10 +9,6 @@ namespace kivo {
 
 namespace {
 
-QJsonValue field(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1StringView(key));
-}
-
 // The last message's text arrives encrypted for one-to-one chats.
 std::optional<QString> readResume(const QJsonObject& object) {
     std::optional<QString> raw = kivo::string(field(object, "msgresume"));

@@ -20,7 +20,7 @@ std::optional<CollectEmotion> CollectEmotion::from(const QJsonObject& object) {
     const QJsonObject& source = inner ? *inner : object;
     if (inner)
         emotion.url =
-            message::stringOnly(inner->value(QLatin1StringView("url"))).value_or(QString());
+            jsonString(inner->value(QLatin1StringView("url"))).value_or(QString());
     else
         emotion.url = message::firstString(object, {"url", "emotion"}).value_or(QString());
     if (emotion.url.isEmpty()) return {};

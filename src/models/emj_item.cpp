@@ -18,10 +18,10 @@ std::optional<EmjItem> EmjItem::from(const QJsonObject& object) {
     if (auto id = pick(object, {"id", "itemId"}, int64)) {
         item.id = *id;
     } else {
-        const auto fileUrl = message::stringOnly(object.value(QLatin1StringView("file_url")));
+        const auto fileUrl = jsonString(object.value(QLatin1StringView("file_url")));
         item.id = derivedId(fileUrl ? *fileUrl : QUuid::createUuid().toString());
     }
-    item.name = message::stringOnly(object.value(QLatin1StringView("name")));
+    item.name = jsonString(object.value(QLatin1StringView("name")));
     item.thumbURL = message::firstString(object, {"thumb_url", "thumbUrl"});
     item.width = int64(object.value(QLatin1StringView("width"))).value_or(48);
     item.height = int64(object.value(QLatin1StringView("height"))).value_or(48);

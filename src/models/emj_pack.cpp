@@ -11,10 +11,10 @@ std::optional<EmjPack> EmjPack::from(const QJsonObject& object) {
     if (id == 0) return {};
     EmjPack pack;
     pack.id = id;
-    if (auto name = message::stringOnly(object.value(QLatin1StringView("name")))) pack.name = *name;
+    if (auto name = jsonString(object.value(QLatin1StringView("name")))) pack.name = *name;
     pack.coverURL = message::firstString(object, {"cover_url", "coverUrl"});
     pack.description = message::firstString(object, {"description", "desc"});
-    pack.author = message::stringOnly(object.value(QLatin1StringView("author")));
+    pack.author = jsonString(object.value(QLatin1StringView("author")));
     pack.installed = flag(object.value(QLatin1StringView("installed")));
     return pack;
 }

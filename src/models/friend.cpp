@@ -5,14 +5,6 @@
 
 namespace kivo {
 
-namespace {
-// Contact rows keep their texts exactly as sent; numbers are not texts here.
-std::optional<QString> jsonString(const QJsonValue& value) {
-    if (value.isString()) return value.toString();
-    return {};
-}
-} // namespace
-
 QString Friend::displayName() const {
     if (remarkname && !remarkname->isEmpty()) return *remarkname;
     if (nick && !nick->isEmpty()) return *nick;

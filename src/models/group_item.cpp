@@ -5,13 +5,6 @@
 
 namespace kivo {
 
-namespace {
-std::optional<QString> jsonString(const QJsonValue& value) {
-    if (value.isString()) return value.toString();
-    return {};
-}
-} // namespace
-
 std::optional<GroupItem> GroupItem::from(const QJsonObject& object) {
     const auto id = pick(object, {"groupid", "groupId", "id", "g"}, int64);
     if (!id || *id == 0) return {};

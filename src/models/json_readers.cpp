@@ -124,6 +124,11 @@ QList<QJsonObject> parseListJSON(const QJsonValue& value) {
     return {};
 }
 
+std::optional<QString> jsonString(const QJsonValue& value) {
+    if (!value.isString()) return {};
+    return value.toString();
+}
+
 bool flag(const QJsonValue& value) {
     if (value.isBool()) return value.toBool();
     return int64(value) == 1;

@@ -27,6 +27,15 @@ std::optional<QString> timeFlex(const QJsonValue& value);
 // A string as it is (not trimmed, empty kept) or a number as decimal text.
 std::optional<QString> string(const QJsonValue& value);
 
+// A string exactly as sent (untrimmed, empty kept); nothing for any other
+// kind, numbers included.
+std::optional<QString> jsonString(const QJsonValue& value);
+
+// The member of an object under a key given as a C string.
+inline QJsonValue field(const QJsonObject& object, const char* key) {
+    return object.value(QLatin1StringView(key));
+}
+
 // The object elements of an array, in order; other elements are dropped.
 QList<QJsonObject> objectsOf(const QJsonArray& array);
 

@@ -32,11 +32,6 @@ std::optional<QString> contentString(const QJsonValue& value) {
     return stringValue(value);
 }
 
-std::optional<QString> stringOnly(const QJsonValue& value) {
-    if (!value.isString()) return {};
-    return value.toString();
-}
-
 std::optional<double> doubleValue(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::Double:
@@ -99,7 +94,7 @@ std::optional<QJsonObject> contentObject(const std::optional<QString>& text) {
 
 std::optional<QString> firstString(const QJsonObject& object,
                                    std::initializer_list<const char*> keys) {
-    return pick(object, keys, stringOnly);
+    return pick(object, keys, jsonString);
 }
 
 } // namespace kivo::message

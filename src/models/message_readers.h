@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/json_readers.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -15,9 +17,6 @@ std::optional<QString> stringValue(const QJsonValue& value);
 
 // As stringValue, and an object as its compact JSON text; arrays give nothing.
 std::optional<QString> contentString(const QJsonValue& value);
-
-// Only a JSON string counts.
-std::optional<QString> stringOnly(const QJsonValue& value);
 
 // A number, a Boolean (1 or 0) or a whole C-locale floating-point text with
 // nothing around it.

@@ -33,14 +33,14 @@ QList<QJsonObject> favouriteRows(const AnyJSON& answer) {
     if (answer.isArray()) return api::objectList(answer).value_or(QList<QJsonObject>());
     if (!answer.isObject()) return {};
     const QJsonObject object = answer.toObject();
-    const QJsonValue data = api::field(object, "data");
+    const QJsonValue data = field(object, "data");
     if (data.isArray()) {
         QList<QJsonObject> rows;
         for (const QJsonValue& element : data.toArray())
             if (element.isObject()) rows.append(element.toObject());
         return rows;
     }
-    return api::objectList(api::field(object, "list")).value_or(QList<QJsonObject>());
+    return api::objectList(field(object, "list")).value_or(QList<QJsonObject>());
 }
 
 } // namespace

@@ -34,8 +34,8 @@ QString trimmedText(const QJsonValue& value, const QString& fallback) {
 // Marks the single largest claim of a used-up lucky packet; a tie marks none.
 void markBestLuck(QList<RedPacketGrabItem>& grabs, const QJsonObject& packet) {
     if (grabs.isEmpty()) return;
-    if (int64(api::field(packet, "mode")) != 2) return;
-    if (stringFlex(api::field(packet, "status")).value_or(QString()).toUpper() != u"SUCCESS")
+    if (int64(field(packet, "mode")) != 2) return;
+    if (stringFlex(field(packet, "status")).value_or(QString()).toUpper() != u"SUCCESS")
         return;
     const auto best =
         std::max_element(grabs.cbegin(), grabs.cend(),
@@ -51,7 +51,7 @@ void markBestLuck(QList<RedPacketGrabItem>& grabs, const QJsonObject& packet) {
 
 // "ok" as a verdict: false or 0 is a refusal; anything else is none.
 bool refused(const QJsonObject& answer) {
-    const QJsonValue ok = api::field(answer, "ok");
+    const QJsonValue ok = field(answer, "ok");
     return ok.isBool() ? !ok.toBool() : (ok.isDouble() && ok.toDouble() == 0);
 }
 
@@ -64,11 +64,11 @@ QCoro::Task<qint64> grabRedPacket(QString serialnumber, qint64 chatlinkid) {
     // A refused grab won nothing: say why instead of reporting an amount of 0.
     if (refused(answer))
         throw APIError::server(
-            stringFlex(api::field(answer, "msg")).value_or(QStringLiteral("请求失败")));
+            stringFlex(field(answer, "msg")).value_or(QStringLiteral("请求失败")));
     const QJsonObject data = api::answerObject(answer);
     if (auto amount = pick(data, {"amount", "grabamount"}, int64)) co_return *amount;
-    const QJsonValue text = stringFlex(api::field(data, "amount")) ? api::field(data, "amount")
-                                                                   : api::field(data, "grabamount");
+    const QJsonValue text = stringFlex(field(data, "amount")) ? field(data, "amount")
+                                                                   : field(data, "grabamount");
     co_return api::decimalText(text).value_or(0);
 }
 
@@ -78,7 +78,7 @@ QCoro::Task<RedPacketStatusInfo> redPacketStatus(QString serialnumber) {
     RedPacketStatusInfo status;
     status.grabAmountFen = pick(data, {"grabamount", "grabAmount"}, int64);
     if (!status.grabAmountFen)
-        status.grabAmountFen = api::decimalText(api::field(data, "grabamount"));
+        status.grabAmountFen = api::decimalText(field(data, "grabamount"));
     status.openFlag = pick(data, {"openflag", "openFlag"}, int64).value_or(1);
     status.grabStatus = pick(data, {"grabstatus", "grabStatus"}, stringFlex)
                             .value_or(QStringLiteral("INIT"))
@@ -93,7 +93,7 @@ QCoro::Task<RedPacketDetailInfo> redPacketInfo(QString serialnumber) {
     const APIParams query{{QStringLiteral("serialnumber"), serialnumber}};
     const QJsonObject data = api::answerObject(co_await rawGet(kInfoPath, query));
     const QJsonObject packet =
-        api::field(data, "info").isObject() ? api::field(data, "info").toObject() : data;
+        field(data, "info").isObject() ? field(data, "info").toObject() : data;
 
     RedPacketDetailInfo info;
     // The claims hang on the data object, beside "info".
@@ -103,16 +103,16 @@ QCoro::Task<RedPacketDetailInfo> redPacketInfo(QString serialnumber) {
         info.grabList.append(api::grabRow(rows[i], i));
     markBestLuck(info.grabList, packet);
 
-    info.serialnumber = stringFlex(api::field(packet, "serialnumber")).value_or(serialnumber);
-    info.senderUid = int64(api::field(packet, "uid"));
-    info.senderNick = trimmedText(api::field(packet, "nick"), QStringLiteral("好友"));
-    info.senderAvatar = stringFlex(api::field(packet, "avatar"));
-    info.remark = trimmedText(api::field(packet, "remark"), QStringLiteral("恭喜发财，大吉大利"));
-    info.mode = int64(api::field(packet, "mode")).value_or(1);
+    info.serialnumber = stringFlex(field(packet, "serialnumber")).value_or(serialnumber);
+    info.senderUid = int64(field(packet, "uid"));
+    info.senderNick = trimmedText(field(packet, "nick"), QStringLiteral("好友"));
+    info.senderAvatar = stringFlex(field(packet, "avatar"));
+    info.remark = trimmedText(field(packet, "remark"), QStringLiteral("恭喜发财，大吉大利"));
+    info.mode = int64(field(packet, "mode")).value_or(1);
     info.chatmode = pick(packet, {"chatmode", "chatMode"}, int64).value_or(2);
     info.status =
-        stringFlex(api::field(packet, "status")).value_or(QStringLiteral("SEND")).toUpper();
-    info.amountFen = int64(api::field(packet, "amount")).value_or(0);
+        stringFlex(field(packet, "status")).value_or(QStringLiteral("SEND")).toUpper();
+    info.amountFen = int64(field(packet, "amount")).value_or(0);
     info.packetCount = pick(packet, {"packetcount", "packetCount"}, int64).value_or(1);
     info.receivedAmountFen = pick(packet, {"receivedamount", "receivedAmount"}, int64).value_or(0);
     info.receivedCount =

@@ -23,9 +23,4 @@ std::optional<qint64> decimalText(const QJsonValue& value) {
     return int64(QJsonValue(*text));
 }
 
-std::optional<QString> jsonString(const QJsonValue& value) {
-    if (!value.isString()) return {};
-    return value.toString();
-}
-
 } // namespace kivo::api

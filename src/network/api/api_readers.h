@@ -18,12 +18,4 @@ std::optional<QList<QJsonObject>> objectList(const QJsonValue& value);
 // within 64 bits: "+7", " 88 "; nothing for "8.5", "" or an overflow.
 std::optional<qint64> decimalText(const QJsonValue& value);
 
-// The member of an object under a key given as a C string.
-inline QJsonValue field(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1StringView(key));
-}
-
-// A value as text only when it is a JSON string, untrimmed.
-std::optional<QString> jsonString(const QJsonValue& value);
-
 } // namespace kivo::api

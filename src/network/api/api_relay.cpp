@@ -33,15 +33,15 @@ QCoro::Task<GroupRelayDetail> groupRelayDetail(QString relayid) {
     const QJsonObject data = api::answerObject(answer);
 
     GroupRelayDetail detail;
-    detail.id = int64(api::field(data, "id")).value_or(int64(QJsonValue(relayid)).value_or(0));
+    detail.id = int64(field(data, "id")).value_or(int64(QJsonValue(relayid)).value_or(0));
     const QList<QJsonObject> rows =
-        api::objectList(api::field(data, "items")).value_or(QList<QJsonObject>());
+        api::objectList(field(data, "items")).value_or(QList<QJsonObject>());
     for (qsizetype i = 0; i < rows.size(); ++i)
         detail.items.append(api::relayRow(rows[i], i));
-    detail.title = api::jsonString(api::field(data, "title")).value_or(QStringLiteral("接龙"));
-    detail.example = api::jsonString(api::field(data, "example")).value_or(QString());
-    detail.status = int64(api::field(data, "status")).value_or(1);
-    detail.joined = flag(api::field(data, "joined"));
+    detail.title = jsonString(field(data, "title")).value_or(QStringLiteral("接龙"));
+    detail.example = jsonString(field(data, "example")).value_or(QString());
+    detail.status = int64(field(data, "status")).value_or(1);
+    detail.joined = flag(field(data, "joined"));
     co_return detail;
 }
 
