@@ -499,10 +499,7 @@ QString envelopeFailure(const QJsonObject& object) {
     return QStringLiteral("\"data\" does not have the expected form");
 }
 
-bool okIsTrue(const QJsonValue& ok) {
-    if (ok.isBool()) return ok.toBool();
-    return ok.isDouble() && ok.toDouble() == 1;
-}
+bool okIsTrue(const QJsonValue& ok) { return booleanValue(ok).value_or(false); }
 
 } // namespace detail
 

@@ -33,11 +33,6 @@ std::optional<QRCheckPhase> phaseOfText(const QString& lowered) {
     return {};
 }
 
-bool isTrueFlag(const QJsonValue& value) {
-    if (value.isBool()) return value.toBool();
-    return value.isDouble() && value.toDouble() == 1;
-}
-
 bool containsSuccessWord(const QString& text) {
     return text.contains(QStringLiteral("成功"));
 }
@@ -83,7 +78,7 @@ QRCheckPhase parseQRPhase(const AnyJSON& value) {
         return phaseOfText(value.toString().toLower()).value_or(QRCheckPhase::pending);
     const QJsonObject object = value.isObject() ? value.toObject() : QJsonObject();
     for (const char* flagKey : {"loggedIn", "loginSuccess", "confirmed"})
-        if (isTrueFlag(object.value(key(flagKey)))) return QRCheckPhase::success;
+        if (booleanValue(object.value(key(flagKey))).value_or(false)) return QRCheckPhase::success;
     const QJsonValue status = firstPresent(object, {"status", "state", "scanStatus", "code"});
     QString statusText;
     if (isIntegral(status))
