@@ -2,11 +2,11 @@
 // list, beside the bare JSON parse of the same text.
 
 #include "crypto/p2p_sm_crypto.h"
-#include "models/chat_message.h"
-#include "models/chat_session.h"
-#include "models/json_readers.h"
-#include "models/json_text.h"
-#include "storage/user_defaults.h"
+#include "models/chat/chat_message.h"
+#include "models/chat/chat_session.h"
+#include "models/json/json_readers.h"
+#include "models/json/json_text.h"
+#include "settings/user_defaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "crypto/gm_crypto_internal.h"
 #include "crypto/p2p_sm_crypto.h"
 #include "crypto/zorq_gm_crypto.h"
-#include "storage/user_defaults.h"
+#include "settings/user_defaults.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

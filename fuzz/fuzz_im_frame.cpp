@@ -2,7 +2,7 @@
 // decode or throw its own error, never crash, hang or touch memory it does
 // not own.
 #include "network/gzip.h"
-#include "network/api_error.h"
+#include "util/api_error.h"
 #include "network/im_frame.h"
 
 #include <cstdint>

@@ -1,20 +1,49 @@
 #!/usr/bin/env bash
-# Fails when an include points up the layer stack:
-#   kivo_ui (app, views) -> kivo_services (services, platform) -> kivo_core (the rest)
+# Fails when an include points up the layer stack. Between the libraries:
+#   kivo_ui (app, views) -> kivo_services (services, platform) -> kivo_core
+# and inside kivo_core, in this order from the bottom, each part may include
+# only itself and the parts below it:
+#   util, models/json, settings, crypto, config, models (the record areas),
+#   storage, network
 set -u
 src=${1:-$(dirname "$0")/../src}
 cd "$src" || exit 2
+
+layer_of() {
+  case "$1" in
+    util/*) echo 0 ;;
+    models/json/*) echo 1 ;;
+    settings/*) echo 2 ;;
+    crypto/*) echo 3 ;;
+    config/*) echo 4 ;;
+    models/*) echo 5 ;;
+    storage/*) echo 6 ;;
+    network/*) echo 7 ;;
+    services/* | platform/*) echo 8 ;;
+    app/* | views/*) echo 9 ;;
+    *) echo -1 ;;
+  esac
+}
+
 status=0
-core_dirs="models config network crypto storage"
-for d in $core_dirs; do
-  [ -d "$d" ] || continue
-  hits=$(grep -rnE '#include\s*[<"](services|platform|app|views)/|#include\s*<Qt(Gui|Widgets|WebEngine[A-Za-z]*|Multimedia[A-Za-z]*)' "$d" || true)
-  if [ -n "$hits" ]; then echo "core includes a higher layer or a GUI module:"; echo "$hits"; status=1; fi
-done
-for d in services platform; do
-  [ -d "$d" ] || continue
-  hits=$(grep -rnE '#include\s*[<"](app|views)/|#include\s*<QtWidgets' "$d" || true)
-  if [ -n "$hits" ]; then echo "services include the UI layer:"; echo "$hits"; status=1; fi
-done
+while IFS= read -r file; do
+  own=$(layer_of "$file")
+  [ "$own" -ge 0 ] || continue
+  while IFS= read -r inc; do
+    target=$(layer_of "$inc")
+    if [ "$target" -gt "$own" ]; then
+      echo "$file includes \"$inc\", which lies above it"
+      status=1
+    fi
+  done < <(sed -nE 's/^\s*#\s*include\s*"([^"]+)".*/\1/p' "$file")
+  if [ "$own" -le 7 ] && grep -qE '#include\s*<Qt(Gui|Widgets|WebEngine[A-Za-z]*|Multimedia[A-Za-z]*)' "$file"; then
+    echo "$file (core) includes a GUI module"
+    status=1
+  fi
+  if [ "$own" -eq 8 ] && grep -qE '#include\s*<QtWidgets' "$file"; then
+    echo "$file (services) includes Qt Widgets"
+    status=1
+  fi
+done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sed 's|^\./||' | sort)
 [ $status -eq 0 ] && echo "layers: ok"
 exit $status

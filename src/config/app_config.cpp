@@ -1,6 +1,6 @@
 #include "config/app_config.h"
 
-#include "storage/user_defaults.h"
+#include "settings/user_defaults.h"
 
 namespace kivo::AppConfig {
 

@@ -1,7 +1,7 @@
 #include "crypto/p2p_sm_crypto.h"
 
 #include "crypto/zorq_gm_crypto.h"
-#include "storage/user_defaults.h"
+#include "settings/user_defaults.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,9 +1,9 @@
 #include "network/api_client.h"
 
 #include "config/app_config.h"
-#include "models/json_readers.h"
+#include "models/json/json_readers.h"
 #include "network/cookie_store.h"
-#include "storage/user_defaults.h"
+#include "settings/user_defaults.h"
 
 #include <QCoreApplication>
 #include <QFile>

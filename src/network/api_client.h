@@ -33,8 +33,8 @@
 // two-step read. Every failure is thrown: APIError, or JSONReadError for a raw
 // answer that is not JSON at all.
 
-#include "models/api_response.h"
-#include "network/api_error.h"
+#include "models/json/api_response.h"
+#include "util/api_error.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 #include "network/cookie_store.h"
 
 #include "config/app_config.h"
-#include "models/json_text.h"
-#include "models/log.h"
+#include "models/json/json_text.h"
+#include "util/log.h"
 #include "storage/secret_store.h"
-#include "storage/user_defaults.h"
+#include "settings/user_defaults.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "network/gzip.h"
 
-#include "network/api_error.h"
+#include "util/api_error.h"
 
 #include <zlib.h>
 

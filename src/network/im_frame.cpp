@@ -1,10 +1,10 @@
 #include "network/im_frame.h"
 
-#include "models/json_text.h"
-#include "models/log.h"
-#include "models/text_util.h"
+#include "models/json/json_text.h"
+#include "util/log.h"
+#include "util/text_util.h"
 #include "network/gzip.h"
-#include "network/api_error.h"
+#include "util/api_error.h"
 #include "network/json_dictionary.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "network/im_socket_client.h"
 
 #include "config/app_config.h"
-#include "models/json_text.h"
-#include "models/log.h"
+#include "models/json/json_text.h"
+#include "util/log.h"
 #include "network/api_client.h"
 #include "network/cookie_store.h"
-#include "network/api_error.h"
+#include "util/api_error.h"
 #include "network/im_socket_worker_p.h"
 
 #include <QMutexLocker>

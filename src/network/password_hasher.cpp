@@ -1,7 +1,7 @@
 #include "network/password_hasher.h"
 
-#include "models/log.h"
-#include "storage/user_defaults.h"
+#include "util/log.h"
+#include "settings/user_defaults.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
 #include "storage/app_cache.h"
 
-#include "models/text_util.h"
+#include "util/text_util.h"
 #include "storage/file_tree.h"
 
 #include <QCoroFuture>

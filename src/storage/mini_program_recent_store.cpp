@@ -1,7 +1,7 @@
 #include "storage/mini_program_recent_store.h"
 
-#include "models/json_text.h"
-#include "storage/user_defaults.h"
+#include "models/json/json_text.h"
+#include "settings/user_defaults.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/mini_program_item.h"
+#include "models/mini_programs/mini_program_item.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #include "storage/secret_store.h"
 
-#include "models/json_text.h"
-#include "models/log.h"
-#include "storage/user_defaults.h"
+#include "models/json/json_text.h"
+#include "util/log.h"
+#include "settings/user_defaults.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "fakezorq/fake_zorq.h"
-#include "network/api_error.h"
+#include "util/api_error.h"
 #include "network/cookie_store.h"
-#include "storage/user_defaults.h"
+#include "settings/user_defaults.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/chat_message.h"
-#include "models/chat_session.h"
-#include "models/quote_payload.h"
+#include "models/chat/chat_message.h"
+#include "models/chat/chat_session.h"
+#include "models/chat/quote_payload.h"
 
 #include <QStringList>
 

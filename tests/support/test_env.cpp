@@ -1,7 +1,7 @@
 #include "support/test_env.h"
 
 #include "storage/secret_store.h"
-#include "storage/user_defaults.h"
+#include "settings/user_defaults.h"
 
 #include <QDir>
 

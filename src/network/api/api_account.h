@@ -2,7 +2,7 @@
 
 // The signed-in user's profile, password, switches and devices, and the pat.
 
-#include "models/login_device.h"
+#include "models/contacts/login_device.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "network/api/api_channels.h"
 
 #include "config/app_config.h"
-#include "models/json_readers.h"
-#include "models/log.h"
+#include "models/json/json_readers.h"
+#include "util/log.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/channel_notify_item.h"
-#include "models/channel_video.h"
-#include "models/moment_comment.h"
+#include "models/channels/channel_notify_item.h"
+#include "models/channels/channel_video.h"
+#include "models/moments/moment_comment.h"
 
 #include <QList>
 

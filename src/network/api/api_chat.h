@@ -2,7 +2,7 @@
 
 // The chat list, opening chats, and the chat- and message-level operations.
 
-#include "models/chat_session.h"
+#include "models/chat/chat_session.h"
 
 #include <QList>
 #include <QString>

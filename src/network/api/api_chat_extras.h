@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/collected_message.h"
+#include "models/chat/collected_message.h"
 
 #include <QList>
 #include <QString>

@@ -3,10 +3,10 @@
 // Friends and groups, the members a message can mention, and who read a
 // group message.
 
-#include "models/at_group_user.h"
-#include "models/friend.h"
-#include "models/group_item.h"
-#include "models/group_msg_read_users.h"
+#include "models/chat/at_group_user.h"
+#include "models/contacts/friend.h"
+#include "models/contacts/group_item.h"
+#include "models/chat/group_msg_read_users.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/friend.h"
+#include "models/contacts/friend.h"
 
 #include <QJsonObject>
 #include <QList>

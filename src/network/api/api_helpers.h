@@ -13,11 +13,11 @@
 // GCC 12 destroys a capturing lambda written inside a co_await expression
 // twice, which frees the captured parameters while a request still uses them.
 
-#include "models/api_response.h"
-#include "models/collected_message.h"
-#include "models/emj_pack.h"
-#include "models/group_relay_item.h"
-#include "models/red_packet_grab_item.h"
+#include "models/json/api_response.h"
+#include "models/chat/collected_message.h"
+#include "models/stickers/emj_pack.h"
+#include "models/relay/group_relay_item.h"
+#include "models/money/red_packet_grab_item.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,12 +1,12 @@
 #include "network/api/api_login.h"
 
 #include "config/app_config.h"
-#include "models/json_readers.h"
+#include "models/json/json_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 #include "network/cookie_store.h"
 #include "network/password_hasher.h"
-#include "storage/user_defaults.h"
+#include "settings/user_defaults.h"
 
 namespace kivo::api {
 

@@ -2,7 +2,7 @@
 
 // Bootstrap configuration, password login, the current user and the app lock.
 
-#include "models/user.h"
+#include "models/contacts/user.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

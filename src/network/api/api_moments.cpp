@@ -1,8 +1,8 @@
 #include "network/api/api_moments.h"
 
-#include "models/json_readers.h"
-#include "models/json_text.h"
-#include "models/log.h"
+#include "models/json/json_readers.h"
+#include "models/json/json_text.h"
+#include "util/log.h"
 #include "network/api/api_helpers.h"
 #include "network/api_request.h"
 

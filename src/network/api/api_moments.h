@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/moment_item.h"
+#include "models/moments/moment_item.h"
 #include "network/api_client.h"
 
 #include <QList>

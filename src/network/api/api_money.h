@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/red_packet_detail_info.h"
-#include "models/red_packet_status_info.h"
+#include "models/money/red_packet_detail_info.h"
+#include "models/money/red_packet_status_info.h"
 
 #include <QString>
 

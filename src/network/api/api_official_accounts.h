@@ -3,13 +3,13 @@
 // Official accounts: discovery and following, articles and comments, the
 // conversation with an account and its menu, and following by a scan ticket.
 
-#include "models/mp_account.h"
-#include "models/mp_article.h"
-#include "models/mp_article_comment.h"
-#include "models/mp_menu_button.h"
-#include "models/mp_menu_click_result.h"
-#include "models/mp_scan_info.h"
-#include "models/mp_session_feed_item.h"
+#include "models/official_accounts/mp_account.h"
+#include "models/official_accounts/mp_article.h"
+#include "models/official_accounts/mp_article_comment.h"
+#include "models/official_accounts/mp_menu_button.h"
+#include "models/official_accounts/mp_menu_click_result.h"
+#include "models/official_accounts/mp_scan_info.h"
+#include "models/official_accounts/mp_session_feed_item.h"
 
 #include <QList>
 #include <QString>

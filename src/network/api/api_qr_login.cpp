@@ -1,8 +1,8 @@
 #include "network/api/api_qr_login.h"
 
 #include "config/app_config.h"
-#include "models/json_readers.h"
-#include "models/user.h"
+#include "models/json/json_readers.h"
+#include "models/contacts/user.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 

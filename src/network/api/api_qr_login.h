@@ -2,9 +2,9 @@
 
 // Login by a QR code that a signed-in phone approves.
 
-#include "models/api_response.h"
-#include "models/login_qr_code.h"
-#include "models/qr_check_phase.h"
+#include "models/json/api_response.h"
+#include "models/login/login_qr_code.h"
+#include "models/login/qr_check_phase.h"
 
 #include <QJsonObject>
 #include <QString>

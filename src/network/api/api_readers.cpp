@@ -1,6 +1,6 @@
 #include "network/api/api_readers.h"
 
-#include "models/json_readers.h"
+#include "models/json/json_readers.h"
 
 #include <QJsonArray>
 

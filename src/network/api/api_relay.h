@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/group_relay_detail.h"
+#include "models/relay/group_relay_detail.h"
 
 #include <QString>
 

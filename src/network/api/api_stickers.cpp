@@ -1,6 +1,6 @@
 #include "network/api/api_stickers.h"
 
-#include "models/emotion_list_rows.h"
+#include "models/stickers/emotion_list_rows.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/collect_emotion.h"
-#include "models/emj_item.h"
-#include "models/emj_pack.h"
+#include "models/stickers/collect_emotion.h"
+#include "models/stickers/emj_item.h"
+#include "models/stickers/emj_pack.h"
 
 #include <QList>
 #include <QString>

@@ -1,0 +1,100 @@
+#include "models/chat/message_readers.h"
+
+#include "models/json/json_readers.h"
+#include "models/json/json_text.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <string>
+
+#include <locale.h>
+#include <stdlib.h>
+
+namespace kivo::message {
+
+namespace {
+
+// The number syntax of the C locale, whatever locale the process runs in.
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+} // namespace
+
+std::optional<QString> stringValue(const QJsonValue& value) {
+    return kivo::string(value);
+}
+
+std::optional<QString> contentString(const QJsonValue& value) {
+    if (value.isObject()) return writeJsonText(value, SlashStyle::Plain);
+    return stringValue(value);
+}
+
+std::optional<double> doubleValue(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return value.toDouble();
+    case QJsonValue::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        if (text.isEmpty()) return {};
+        // Only ASCII can form a number; anything else is left over.
+        std::string ascii;
+        ascii.reserve(static_cast<size_t>(text.size()));
+        for (QChar c : text) {
+            if (c.unicode() > 0x7f) return {};
+            ascii.push_back(static_cast<char>(c.unicode()));
+        }
+        // strtod skips leading white space, which must not count as a number.
+        if (std::isspace(static_cast<unsigned char>(ascii.front()))) return {};
+        const locale_t locale = cLocale();
+        if (!locale) return {};
+        const char* begin = ascii.c_str();
+        char* end = nullptr;
+        errno = 0;
+        const double result = strtod_l(begin, &end, locale);
+        if (end != begin + ascii.size()) return {};
+        // An overflow is no coordinate.
+        if (errno == ERANGE && std::isinf(result)) return {};
+        return result;
+    }
+    default:
+        return {};
+    }
+}
+
+std::optional<std::pair<qint64, QString>> attachmentPayload(const QJsonObject& message) {
+    struct Slot {
+        const char* key;
+        qint64 code;
+    };
+    static constexpr Slot kSlots[] = {{"ic", 6},    {"fc", 3},       {"vc", 5},   {"ac", 4},
+                                      {"cardc", 9}, {"call", 0},     {"red", 12}, {"bc", 2},
+                                      {"lc", 14},   {"location", 14}};
+    for (const Slot& slot : kSlots) {
+        const QJsonValue value = message.value(QLatin1StringView(slot.key));
+        if (!value.isObject()) continue;
+        qint64 code = slot.code;
+        if (code == 0) {
+            // A call record says in its own "type" whether it was a video call.
+            code = int64(value.toObject().value(QLatin1StringView("type"))) == 2 ? 10 : 11;
+        }
+        return std::pair{code, writeJsonText(value, SlashStyle::Plain)};
+    }
+    return {};
+}
+
+std::optional<QJsonObject> contentObject(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) return {};
+    return parseJsonObject(*text);
+}
+
+std::optional<QString> firstString(const QJsonObject& object,
+                                   std::initializer_list<const char*> keys) {
+    return pick(object, keys, jsonString);
+}
+
+} // namespace kivo::message

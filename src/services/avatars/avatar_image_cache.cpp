@@ -1,0 +1,180 @@
+#include "services/avatars/avatar_image_cache.h"
+
+#include "storage/app_cache.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFuture>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+
+namespace kivo {
+
+namespace {
+
+std::atomic<AvatarImageCache*> g_shared{nullptr};
+
+QImage decoded(const QByteArray& bytes) {
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull() || image.width() <= 0) return {};
+    return image;
+}
+
+QImage readDiskImage(const QString& key) {
+    QFile file(AvatarImageCache::diskPath(key));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return decoded(file.readAll());
+}
+
+// The bytes are kept as they came, not re-encoded; a failed write only
+// costs a download next time.
+QImage decodeAndStore(const QByteArray& body, const QString& key) {
+    QImage image = decoded(body);
+    if (!image.isNull()) AppCache::writeAtomically(AvatarImageCache::diskPath(key), body);
+    return image;
+}
+
+} // namespace
+
+// One download, shared by every caller that asks for its URL meanwhile.
+struct AvatarImageCache::Download {
+    QPromise<void> promise;
+    QFuture<void> done;
+    QImage result;
+};
+
+AvatarImageCache& AvatarImageCache::shared() {
+    static AvatarImageCache* const instance = [] {
+        auto* cache = new AvatarImageCache(QCoreApplication::instance());
+        g_shared = cache;
+        AppCache::setMemoryCacheClearer([] {
+            if (AvatarImageCache* c = g_shared.load()) c->clear();
+        });
+        return cache;
+    }();
+    return *instance;
+}
+
+AvatarImageCache::AvatarImageCache(QObject* parent)
+    : QObject(parent) {
+}
+
+AvatarImageCache::~AvatarImageCache() {
+    AvatarImageCache* self = this;
+    if (g_shared.compare_exchange_strong(self, nullptr)) AppCache::setMemoryCacheClearer({});
+}
+
+QString AvatarImageCache::cacheKey(const QUrl& url) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex());
+}
+
+QString AvatarImageCache::diskPath(const QString& key) {
+    return AppCache::avatarDir() + u'/' + key + QStringLiteral(".img");
+}
+
+std::optional<QImage> AvatarImageCache::memoryImage(const QUrl& url) {
+    if (url.isEmpty()) return std::nullopt;
+    return m_memory.object(cacheKey(url));
+}
+
+void AvatarImageCache::clear() {
+    m_memory.clear();
+    const QMutexLocker locker(&m_lock);
+    m_inflight.clear();
+}
+
+QNetworkAccessManager* AvatarImageCache::network() {
+    if (!m_network) {
+        // Its own manager: avatars may live on any host, and the session
+        // cookie and device headers must not travel there.
+        m_network = new QNetworkAccessManager(this);
+        m_network->setCache(AppCache::makeURLCache());
+    }
+    return m_network;
+}
+
+QCoro::Task<QImage> AvatarImageCache::image(QUrl url) {
+    if (url.isEmpty() || !url.isValid()) co_return QImage();
+    const QString key = cacheKey(url);
+    if (auto hit = m_memory.object(key)) co_return *hit;
+
+    const QPointer<AvatarImageCache> self(this);
+    // Futures are awaited from named variables: GCC 12 destroys temporaries
+    // of a co_await full-expression twice.
+    QFuture<QImage> diskRead = QtConcurrent::run(&readDiskImage, key);
+    const QImage fromDisk = co_await diskRead;
+    if (!self) co_return fromDisk;
+    if (!fromDisk.isNull()) {
+        m_memory.insert(key, fromDisk);
+        co_return fromDisk;
+    }
+
+    std::shared_ptr<Download> download;
+    bool starts = false;
+    {
+        const QMutexLocker locker(&m_lock);
+        download = m_inflight.value(key);
+        if (!download) {
+            // A download that finished while this caller read the disk has
+            // already left its image in memory: no second request for it.
+            if (auto hit = m_memory.object(key)) co_return *hit;
+            download = std::make_shared<Download>();
+            download->promise.start();
+            download->done = download->promise.future();
+            m_inflight.insert(key, download);
+            starts = true;
+        }
+    }
+    if (starts) runDownload(self, url, key, download);
+
+    co_await download->done;
+
+    if (self) {
+        const QMutexLocker locker(&self->m_lock);
+        // Only this download's entry: after a clear the key may already
+        // belong to a newer one.
+        if (self->m_inflight.value(key) == download) self->m_inflight.remove(key);
+    }
+    const QImage result = download->result;
+    if (self && !result.isNull()) self->m_memory.insert(key, result);
+    co_return result;
+}
+
+QCoro::Task<> AvatarImageCache::runDownload(QPointer<AvatarImageCache> self, QUrl url, QString key,
+                                            std::shared_ptr<Download> download) {
+    QImage result;
+    if (self) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::PreferCache);
+        request.setTransferTimeout(kDownloadTimeoutMs);
+        request.setRawHeader("Accept", "image/*");
+        QNetworkReply* reply = self->network()->get(request);
+        co_await reply;
+
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool statusOk = !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
+        const bool transportOk = reply->error() == QNetworkReply::NoError;
+        const QByteArray body = statusOk && transportOk ? reply->readAll() : QByteArray();
+        reply->deleteLater();
+
+        if (!body.isEmpty()) {
+            QFuture<QImage> stored = QtConcurrent::run(&decodeAndStore, body, key);
+            result = co_await stored;
+        }
+    }
+    download->result = result;
+    download->promise.finish();
+}
+
+} // namespace kivo

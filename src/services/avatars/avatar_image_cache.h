@@ -1,0 +1,70 @@
+#pragma once
+
+#include "services/avatars/image_memory_cache.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace kivo {
+
+// Remote avatars in three tiers: decoded images in memory, the downloaded
+// bytes on disk (AppCache::avatarDir, one file per URL) and the network.
+// However many views ask for one URL at a time, it is downloaded once.
+class AvatarImageCache : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMemoryCountLimit = 400;
+    static constexpr qint64 kMemoryCostLimit = 50'331'648; // 48 MiB of decoded pixels
+    static constexpr int kDownloadTimeoutMs = 20'000;
+
+    // The process-wide instance, created on first use on the GUI thread.
+    // Clearing the application cache empties it.
+    static AvatarImageCache& shared();
+
+    explicit AvatarImageCache(QObject* parent = nullptr);
+    ~AvatarImageCache() override;
+
+    // SHA-256 of the URL's text as 64 lower-case hex digits.
+    static QString cacheKey(const QUrl& url);
+    // avatarDir/<key>.img
+    static QString diskPath(const QString& key);
+
+    // The avatar at url, or a null image when it cannot be had; never
+    // throws. Call it on this object's thread: disk reads, decoding and
+    // writes run on the thread pool, the download on this thread's loop.
+    QCoro::Task<QImage> image(QUrl url);
+
+    // The memory tier alone; from any thread.
+    std::optional<QImage> memoryImage(const QUrl& url);
+
+    // Drops every image in memory and forgets the downloads in flight
+    // (they still finish, write their files and answer their waiters).
+    // From any thread.
+    void clear();
+
+    const ImageMemoryCache& memory() const { return m_memory; }
+
+private:
+    struct Download;
+
+    QNetworkAccessManager* network();
+    static QCoro::Task<> runDownload(QPointer<AvatarImageCache> self, QUrl url, QString key,
+                                     std::shared_ptr<Download> download);
+
+    ImageMemoryCache m_memory{kMemoryCountLimit, kMemoryCostLimit};
+    QMutex m_lock; // guards m_inflight
+    QHash<QString, std::shared_ptr<Download>> m_inflight;
+    QNetworkAccessManager* m_network = nullptr;
+};
+
+} // namespace kivo

@@ -1,0 +1,68 @@
+#include "util/text_util.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unicode/uchar.h>
+
+namespace kivo {
+
+qsizetype graphemeCount(QStringView text) {
+    if (text.isEmpty()) return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) ++count;
+    return count;
+}
+
+QString graphemePrefix(QStringView text, qsizetype count) {
+    if (count <= 0) return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype seen = 0;
+    qsizetype position = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1) break;
+        position = next;
+        ++seen;
+    }
+    return text.left(position).toString();
+}
+
+bool isNumericCodePoint(char32_t codePoint) {
+    return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) !=
+           U_NT_NONE;
+}
+
+bool isAllNumeric(QStringView text) {
+    if (text.isEmpty()) return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1) break;
+        const QStringView cluster = text.mid(start, next - start);
+        char32_t first = cluster[0].unicode();
+        if (cluster.size() > 1 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate())
+            first = QChar::surrogateToUcs4(cluster[0], cluster[1]);
+        if (!isNumericCodePoint(first)) return false;
+        start = next;
+    }
+    return true;
+}
+
+QString formatFixed(double value, int decimals) {
+    // QString::number never uses the user's locale.
+    return QString::number(value, 'f', decimals);
+}
+
+QString formatYuan(qint64 fen) {
+    // Exact integer arithmetic: the same text as "%.2f" of fen / 100 for every
+    // real amount, without a double's rounding for very large ones.
+    const bool negative = fen < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(fen) : static_cast<quint64>(fen);
+    QString text = QString::number(magnitude / 100) + u'.' +
+                   QString::number(magnitude % 100).rightJustified(2, u'0');
+    return negative ? u'-' + text : text;
+}
+
+} // namespace kivo

@@ -1,0 +1,452 @@
+#include "config/app_config.h"
+#include "fakezorq/fake_zorq_ws.h"
+#include "network/im_socket_client.h"
+#include "storage/secret_store.h"
+#include "settings/user_defaults.h"
+#include "support/log_capture.h"
+#include "support/test_env.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTest>
+
+#include <thread>
+
+using namespace kivo;
+using namespace std::chrono_literals;
+using fakezorq::FakeZorqIM;
+using fakezorq::WsFrame;
+
+namespace {
+constexpr int kWait = 5000;
+
+// Short intervals keep the tests quick; their ratios match the product's.
+IMSocketTimings fastTimings() {
+    IMSocketTimings timings;
+    timings.heartbeat = 60ms;
+    timings.handshakeTimeout = 400ms;
+    timings.reconnectDelay = 120ms;
+    return timings;
+}
+
+IMCredentials credentials(const QString& token,
+                          const QString& name = QStringLiteral("zorq_session")) {
+    return {token, name, token.isEmpty() ? QString() : name + u'=' + token};
+}
+
+QList<int> codes(const QList<WsFrame>& frames) {
+    QList<int> result;
+    for (const WsFrame& frame : frames)
+        result << frame.code();
+    return result;
+}
+
+// Records the delegate's notices in the order they arrive.
+class RecordingDelegate : public QObject, public IMSocketClientDelegate {
+public:
+    QStringList events;
+    void imSocketDidConnect(IMSocketClient*) override { events << QStringLiteral("connect"); }
+    void imSocket(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
+                  const std::optional<QJsonObject>& body) override {
+        events << QStringLiteral("frame %1%2%3")
+                      .arg(rawCmd)
+                      .arg(command ? QString() : QStringLiteral(" unknown"))
+                      .arg(body && body->contains(QStringLiteral("n"))
+                               ? u' ' + body->value(QStringLiteral("n")).toVariant().toString()
+                               : QString());
+    }
+    void imSocketDidDisconnect(IMSocketClient*, const QString&) override {
+        events << QStringLiteral("disconnect");
+    }
+    void imSocketDidDropFrame(IMSocketClient*, IMCommand command,
+                              const std::optional<QJsonObject>&) override {
+        events << QStringLiteral("dropped %1").arg(rawValue(command));
+    }
+};
+} // namespace
+
+class TestIMSocket : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnvironment> m_env;
+
+    std::unique_ptr<IMSocketClient> makeClient(const IMCredentials& creds = credentials("tok"),
+                                               const IMSocketTimings& timings = fastTimings()) {
+        auto client = std::make_unique<IMSocketClient>(timings);
+        client->setCredentialsSource([creds] { return creds; });
+        return client;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<test::TestEnvironment>(); }
+    void init() { m_env->resetDefaults(); }
+
+    void openingRequestIsExact() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        UserDefaults::setValue(QStringLiteral("kivo.device.imei"), QStringLiteral("dev42"));
+        auto client = makeClient(credentials(QStringLiteral("t+k/n =x"), QStringLiteral("SID")));
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        QSignalSpy connected(client.get(), &IMSocketClient::didConnect);
+
+        client->connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+        const auto opening = server.connections().first().opening;
+        QCOMPARE(opening.method, QByteArray("GET"));
+        QCOMPARE(
+            opening.target,
+            QByteArray(
+                "/?zx=1&cid=official&devicetype=1&deviceinfo=macOS%20PC&SID=t%2Bk%2Fn%20%3Dx"));
+        QCOMPARE(opening.header("Cookie"), QByteArray("SID=t+k/n =x"));
+        QCOMPARE(opening.header("zorq-deviceinfo"), QSysInfo::prettyProductName().toUtf8());
+        QCOMPARE(opening.header("zorq-imei"), QByteArray("dev42"));
+        QCOMPARE(opening.header("zorq-appversion"), AppConfig::appVersion().toUtf8());
+        QCOMPARE(opening.header("zorq-cid"), QByteArray("60"));
+        // Nothing else: no User-Agent, no "zorq-clientid", no Origin.
+        QList<QByteArray> names;
+        for (const auto& header : opening.headers)
+            names << header.first;
+        QCOMPARE(names, (QList<QByteArray>{"Host", "Upgrade", "Connection", "Sec-WebSocket-Key",
+                                           "Sec-WebSocket-Version", "Cookie", "zorq-deviceinfo",
+                                           "zorq-imei", "zorq-appversion", "zorq-cid"}));
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, kWait);
+
+        // The token never shows in the log; its place is masked before the cut.
+        const QString base = QStringLiteral("ws://127.0.0.1:%1").arg(server.port());
+        QVERIFY2(
+            log.contains(
+                QStringLiteral("[IM] connecting ") + base +
+                QStringLiteral("?zx=1&cid=official&devicetype=1&deviceinfo=macOS%20PC&SID=***…")),
+            qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!log.lines().join(u'\n').contains(QStringLiteral("t%2Bk")));
+    }
+
+    void deviceIdIsMadeOnceAndCookieLeftOutWithoutHeader() {
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client =
+            makeClient({QStringLiteral("tok"), QStringLiteral("zorq_session"), QString()});
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        client->connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+        client->connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+
+        const QString stored = UserDefaults::stringValue(QStringLiteral("kivo.device.imei"));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch());
+        for (const auto& connection : server.connections()) {
+            QCOMPARE(connection.opening.header("zorq-imei"), stored.toUtf8());
+            QVERIFY(!connection.opening.hasHeader("Cookie"));
+            QVERIFY(connection.opening.target.endsWith("&zorq_session=tok"));
+        }
+    }
+
+    // Without a source of its own the connection takes the session from the
+    // cookie store, as the HTTP client does.
+    void defaultCredentialsComeFromCookieStore() {
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        SecretStore::setValue(QStringLiteral("zorq_cookie"), QStringLiteral("stored+tok"));
+        UserDefaults::setValue(QStringLiteral("zorq_cookiename"), QStringLiteral("zsid"));
+        IMSocketClient client(fastTimings());
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        client.connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+        const auto opening = server.connections().value(0).opening;
+        QVERIFY(opening.target.endsWith("&zsid=stored%2Btok"));
+        QCOMPARE(opening.header("Cookie"), QByteArray("zsid=stored+tok"));
+        client.disconnect(false);
+    }
+
+    void clearTextWarningOnce() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client = makeClient();
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        client->connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+        client->connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[IM] warning: TLS is off")).size(), 1);
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[IM] connecting ")).size(), 2);
+    }
+
+    // Before the 600 only heartbeats go out; other frames wait and go out, in
+    // order, before the store hears of the handshake.
+    void holdBackUntilHandshake() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        server.setHandshake(FakeZorqIM::Handshake::Late, 400);
+        auto client = makeClient();
+        QSignalSpy frames(&server, &FakeZorqIM::frameReceived);
+        QSignalSpy received(client.get(), &IMSocketClient::didReceive);
+        bool flushedBeforeNotice = false;
+        QObject::connect(client.get(), &IMSocketClient::didReceive, this,
+                         [&](const IMFrame& frame) {
+                             if (frame.rawCode == 600) {
+                                 flushedBeforeNotice =
+                                     log.contains(QStringLiteral("[IM] flushed 2 queued packets"));
+                             }
+                         });
+
+        client->connect(server.host(), server.port(), false);
+        client->send(IMCommand::groupChatReq,
+                     QJsonObject{{QStringLiteral("c"), QStringLiteral("一")}});
+        client->send(IMCommand::friendChatReq,
+                     QJsonObject{{QStringLiteral("c"), QStringLiteral("二")}});
+        QTRY_VERIFY_WITH_TIMEOUT(codes(server.frames()).contains(602), kWait);
+        QVERIFY(log.contains(QStringLiteral("[IM] queued cmd=606 (waiting handshake) n=1")));
+        QVERIFY(log.contains(QStringLiteral("[IM] queued cmd=602 (waiting handshake) n=2")));
+        QTRY_VERIFY_WITH_TIMEOUT(flushedBeforeNotice, kWait);
+        QVERIFY(client->handshakeDone());
+
+        const QList<WsFrame> sent = server.frames();
+        const QList<int> sentCodes = codes(sent);
+        const qsizetype first = sentCodes.indexOf(606);
+        QVERIFY(first >= 1); // heartbeats came before the handshake
+        for (qsizetype i = 0; i < first; ++i)
+            QCOMPARE(sent[i].bytes, QByteArray("00001"));
+        QCOMPARE(sentCodes[first + 1], 602);
+        QCOMPARE(QJsonDocument::fromJson(sent[first].bytes.mid(5)).object(),
+                 (QJsonObject{{QStringLiteral("c"), QStringLiteral("一")}}));
+        for (const WsFrame& frame : sent)
+            QCOMPARE(frame.kind, WsFrame::Binary);
+
+        // The heartbeat carries on after the handshake, and the server's copies
+        // of the two messages reach the store.
+        const qsizetype before = server.frames().size();
+        QTRY_VERIFY_WITH_TIMEOUT(server.frames().size() > before, kWait);
+        QCOMPARE(server.frames().last().bytes, QByteArray("00001"));
+        QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 3, kWait);
+        QCOMPARE(received[1][0].value<IMFrame>().rawCode, 607);
+        QCOMPARE(received[2][0].value<IMFrame>().rawCode, 603);
+        QVERIFY(received[2][0].value<IMFrame>().body->contains(QStringLiteral("mid")));
+    }
+
+    void sendWithoutSocketIsDroppedAndReported() {
+        test::LogCapture log;
+        auto client = makeClient();
+        QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
+        const QJsonObject body{{QStringLiteral("c"), QStringLiteral("hi")}};
+        client->send(IMCommand::friendChatReq, body);
+        QVERIFY(dropped.wait(kWait));
+        const auto frame = dropped[0][0].value<IMOutgoingFrame>();
+        QCOMPARE(frame.command, IMCommand::friendChatReq);
+        QCOMPARE(frame.body, std::optional(body));
+        QVERIFY(log.contains(QStringLiteral("[IM] send dropped (not ready) cmd=602")));
+    }
+
+    void noTokenNoConnection() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client = makeClient(credentials(QString()));
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
+        client->connect(server.host(), server.port(), false);
+        client->send(IMCommand::friendChatReq);
+        QVERIFY(dropped.wait(kWait));
+        QVERIFY(log.contains(QStringLiteral("[IM] connect aborted: no token")));
+        QVERIFY(!log.anyStartsWith(QStringLiteral("[IM] connecting")));
+        // Nothing is scheduled: no socket turns up however long we wait.
+        QVERIFY(!opened.wait(5 * 120 + 400));
+    }
+
+    void badAddressStaysIdle() {
+        test::LogCapture log;
+        auto client = makeClient();
+        QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
+        client->connect(QStringLiteral("not a host!"), 80, false);
+        client->send(IMCommand::friendChatReq);
+        QVERIFY(dropped.wait(kWait));
+        QVERIFY(log.contains(QStringLiteral("[IM] bad ws url")));
+        QVERIFY(!log.anyStartsWith(QStringLiteral("[IM] connecting")));
+    }
+
+    // A handshake that never comes leads to exactly one new socket per
+    // time-out: the replaced socket's end never schedules one of its own.
+    void watchdogReconnectsWithoutMultiplying() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        server.setHandshake(FakeZorqIM::Handshake::Never);
+        const IMSocketTimings timings = fastTimings();
+        auto client = makeClient(credentials("tok"), timings);
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
+        QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
+
+        client->connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+        client->send(IMCommand::groupChatReq); // held back for a handshake that never comes
+        QTRY_VERIFY_WITH_TIMEOUT(server.connectionCount() >= 4, 10 * kWait);
+        server.setHandshake(FakeZorqIM::Handshake::AtOnce);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+        const int settled = server.connectionCount();
+
+        const auto connections = server.connections();
+        for (int i = 1; i < 4; ++i) {
+            const qint64 gap = connections[i].openedAtMs - connections[i - 1].openedAtMs;
+            QVERIFY2(gap >= (timings.handshakeTimeout + timings.reconnectDelay).count() - 30,
+                     qPrintable(QStringLiteral("gap %1 ms before socket %2").arg(gap).arg(i + 1)));
+        }
+        for (int i = 0; i < settled - 1; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(!server.connections()[i].isOpen(), kWait);
+            QCOMPARE(server.connections()[i].closeCode, 1001);
+        }
+        QVERIFY(
+            log.linesStartingWith(QStringLiteral("[IM] handshake timeout → reconnect")).size() >=
+            3);
+        QCOMPARE(disconnected.size(), settled - 1);
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped[0][0].value<IMOutgoingFrame>().command, IMCommand::groupChatReq);
+
+        // Once ready it stays on its socket.
+        QVERIFY(!opened.wait(3 * (timings.handshakeTimeout + timings.reconnectDelay).count()));
+        QCOMPARE(server.openConnectionCount(), 1);
+    }
+
+    void reconnectsAfterServerDropAndWhileRefused() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client = makeClient();
+        QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
+        QSignalSpy refused(&server, &FakeZorqIM::connectionRefused);
+        client->connect(server.host(), server.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+
+        server.setRefusing(true);
+        server.dropConnections();
+        QVERIFY(disconnected.wait(kWait));
+        QVERIFY(!client->handshakeDone());
+        QVERIFY(log.anyStartsWith(QStringLiteral("[IM] receive error: ")));
+        // Every refused attempt is followed by another, without limit.
+        QTRY_VERIFY_WITH_TIMEOUT(refused.size() >= 3, kWait);
+        QCOMPARE(server.connectionCount(), 1);
+
+        server.setRefusing(false);
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectionCount(), 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+        QVERIFY(disconnected.size() >= 3);
+    }
+
+    void noReconnectAfterDisconnect() {
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client = makeClient();
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        QSignalSpy closed(&server, &FakeZorqIM::connectionClosed);
+        QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
+        QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
+        client->connect(server.host(), server.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+
+        client->disconnect(false);
+        QVERIFY(closed.wait(kWait));
+        QCOMPARE(server.connections().first().closeCode, 1001);
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, kWait);
+        QVERIFY(!client->handshakeDone());
+        client->send(IMCommand::friendChatReq);
+        QVERIFY(dropped.wait(kWait));
+        QVERIFY(!opened.wait(5 * 120 + 400));
+        QCOMPARE(server.connectionCount(), 1);
+    }
+
+    // Frames the connection cannot read are dropped with a line; the socket
+    // stays and the next frame arrives. Text and gzip frames are taken too.
+    void incomingFramesAndLines() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        server.setHandshake(FakeZorqIM::Handshake::Twice);
+        auto client = makeClient();
+        RecordingDelegate delegate;
+        client->setDelegate(&delegate);
+        client->connect(server.host(), server.port(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 3, kWait);
+
+        QVERIFY(server.pushRaw("abcde"));
+        QVERIFY(server.push(603, QJsonObject{{QStringLiteral("n"), 1}, {QStringLiteral("c"), 2}}));
+        QVERIFY(server.push(607, QJsonObject{{QStringLiteral("n"), 2}}, WsFrame::Text));
+        QVERIFY(server.pushGzip("00603{\"n\":3}"));
+        QVERIFY(
+            server.push(805, QJsonObject{{QStringLiteral("id"), 9},
+                                         {QStringLiteral("sdp"), QStringLiteral("v=0 secret")}}));
+        QVERIFY(server.push(900, QJsonObject{{QStringLiteral("n"), 4}}));
+        QVERIFY(server.push(621));
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 9, kWait);
+        QCOMPARE(delegate.events,
+                 (QStringList{"connect", "frame 600", "frame 600", "frame 603 1", "frame 607 2",
+                              "frame 603 3", "frame 805", "frame 900 unknown 4", "frame 621"}));
+        QVERIFY(log.contains(
+            QStringLiteral("[IM] decode error: WS 命令码无效: abcde bytes=5 head=<61626364 65>")));
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[IM] ← handshake OK (600)")).size(), 2);
+        QVERIFY(!log.anyStartsWith(QStringLiteral("[IM] flushed")));
+        QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=603 bodyKeys=[\"c\", \"n\"]")));
+        QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=621 bodyKeys=[]")));
+        QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=805 callBody={\"id\":9,\"sdp\":\"***\"}")));
+        QVERIFY(!log.lines().join(u'\n').contains(QStringLiteral("secret")));
+    }
+
+    // Many frames from the server and many sends from other threads keep
+    // their order.
+    void orderAcrossThreads() {
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        server.setEchoChats(false);
+        auto client = makeClient();
+        RecordingDelegate delegate;
+        client->setDelegate(&delegate);
+        client->connect(server.host(), server.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+
+        constexpr int kCount = 200;
+        for (int n = 0; n < kCount; ++n)
+            server.push(603, QJsonObject{{QStringLiteral("n"), n}});
+        std::thread sender([&client] {
+            for (int n = 0; n < kCount; ++n) {
+                client->send(IMCommand::friendChatReq, QJsonObject{{QStringLiteral("n"), n}});
+            }
+        });
+        sender.join();
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 2 + kCount, kWait);
+        for (int n = 0; n < kCount; ++n) {
+            QCOMPARE(delegate.events[2 + n], QStringLiteral("frame 603 %1").arg(n));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(codes(server.frames()).count(602) == kCount, kWait);
+        int expected = 0;
+        for (const WsFrame& frame : server.frames()) {
+            if (frame.code() != 602) continue;
+            QCOMPARE(QJsonDocument::fromJson(frame.bytes.mid(5)).object().value("n").toInt(),
+                     expected++);
+        }
+    }
+
+    // A client that goes while its socket is open takes its thread with it,
+    // and a delegate that goes first hears nothing more.
+    void teardown() {
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client = makeClient();
+        auto delegate = std::make_unique<RecordingDelegate>();
+        client->setDelegate(delegate.get());
+        client->connect(server.host(), server.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+        delegate.reset();
+        server.push(603, QJsonObject{{QStringLiteral("n"), 1}});
+        QSignalSpy received(client.get(), &IMSocketClient::didReceive);
+        QVERIFY(received.wait(kWait));
+        QSignalSpy closed(&server, &FakeZorqIM::connectionClosed);
+        client.reset();
+        QVERIFY(closed.wait(kWait));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIMSocket)
+#include "test_im_socket.moc"

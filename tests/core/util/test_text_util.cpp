@@ -1,0 +1,77 @@
+#include "models/json/json_text.h"
+#include "util/text_util.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace kivo;
+
+class TestTextUtil : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void graphemes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("firstTwo");
+        QTest::newRow("ascii") << "abc" << 3 << "ab";
+        QTest::newRow("cjk") << "你好吗" << 3 << "你好";
+        QTest::newRow("emoji with skin tone") << QString::fromUtf8("👍🏽👍") << 2 << QString::fromUtf8("👍🏽👍");
+        QTest::newRow("family emoji") << QString::fromUtf8("👨‍👩‍👧x") << 2 << QString::fromUtf8("👨‍👩‍👧x");
+        QTest::newRow("combining accent") << QString("e\u0301a") << 2 << QString("e\u0301a");
+        QTest::newRow("empty") << "" << 0 << "";
+    }
+    void graphemes() {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QString, firstTwo);
+        QCOMPARE(graphemeCount(text), count);
+        QCOMPARE(graphemePrefix(text, 2), firstTwo);
+    }
+
+    void numeric_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("ascii digits") << "0123" << true;
+        QTest::newRow("arabic-indic") << QString::fromUtf8("١٢٣") << true;
+        QTest::newRow("fullwidth") << QString::fromUtf8("１２") << true;
+        QTest::newRow("cjk numerals") << QString::fromUtf8("一二三万") << true;
+        QTest::newRow("roman numeral") << QString::fromUtf8("Ⅻ") << true;
+        QTest::newRow("fraction") << QString::fromUtf8("½") << true;
+        QTest::newRow("letter") << "12a" << false;
+        QTest::newRow("sign") << "-1" << false;
+        QTest::newRow("cjk word") << QString::fromUtf8("你") << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void numeric() {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QCOMPARE(isAllNumeric(text), numeric);
+    }
+
+    void numbersIgnoreUserLocale() {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(formatFixed(1234.5, 2), QString("1234.50"));
+        QCOMPARE(formatYuan(123456), QString("1234.56"));
+        QCOMPARE(formatYuan(-5), QString("-0.05"));
+        QCOMPARE(formatYuan(std::numeric_limits<qint64>::min()), QString("-92233720368547758.08"));
+        QLocale::setDefault(saved);
+    }
+
+    void jsonWriter() {
+        const QJsonObject o{{"url", "http://a/b"}, {"n", 30}, {"t", "引号\"x"}};
+        QCOMPARE(writeJsonText(o), QString("{\"n\":30,\"t\":\"引号\\\"x\",\"url\":\"http://a/b\"}"));
+        QCOMPARE(writeJsonText(o, SlashStyle::Escaped),
+                 QString("{\"n\":30,\"t\":\"引号\\\"x\",\"url\":\"http:\\/\\/a\\/b\"}"));
+        QCOMPARE(writeJsonText(QJsonArray{"a/b"}, SlashStyle::Escaped), QString("[\"a\\/b\"]"));
+        QCOMPARE(writeJsonText(QJsonValue("x/y")), QString(R"("x/y")"));
+        QVERIFY(parseJsonObject(QByteArray("{\"a\":1}")));
+        QVERIFY(!parseJsonObject(QByteArray("[1]")));
+        QVERIFY(!parseJsonObject(QByteArray("{broken")));
+        QVERIFY(!parseJsonObject(QByteArray("{\"a\":\"\xff\"}")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextUtil)
+#include "test_text_util.moc"
