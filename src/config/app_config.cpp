@@ -9,8 +9,10 @@ namespace {
 QString trimSlashes(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && text[start] == u'/') ++start;
-    while (end > start && text[end - 1] == u'/') --end;
+    while (start < end && text[start] == u'/')
+        ++start;
+    while (end > start && text[end - 1] == u'/')
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -24,7 +26,9 @@ QString configured(const char* key) {
     return UserDefaults::stringValue(k);
 }
 
-QString apiBase() { return trimSlashes(configured(kApiTargetKey)); }
+QString apiBase() {
+    return trimSlashes(configured(kApiTargetKey));
+}
 
 } // namespace
 
@@ -39,17 +43,21 @@ QString appVersion() {
     return version;
 }
 
-QUrl apiBaseURL() { return QUrl(apiBase()); }
+QUrl apiBaseURL() {
+    return QUrl(apiBase());
+}
 
-QUrl apiURL(const QString& path, bool zorqSuffix) {
+QUrl apiURL(const QString& path, PathSuffix suffix) {
     QString p = path.startsWith(u'/') ? path : u'/' + path;
-    if (zorqSuffix && !p.endsWith(QLatin1StringView(kZorqSuffix)) &&
+    if (suffix == PathSuffix::zorq && !p.endsWith(QLatin1StringView(kZorqSuffix)) &&
         !p.endsWith(QLatin1StringView(kAdminSuffix)))
         p += QLatin1StringView(kZorqSuffix);
     return QUrl(apiBase() + QLatin1StringView(kApiPrefix) + p);
 }
 
-QString resourceBase() { return trimSlashes(configured(kResTargetKey)); }
+QString resourceBase() {
+    return trimSlashes(configured(kResTargetKey));
+}
 
 std::optional<QUrl> resolveResourceURL(const std::optional<QString>& path) {
     if (!path || path->isEmpty()) return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/path_suffix.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -28,7 +30,7 @@ QUrl apiBaseURL();
 
 // base + "/myzorq" + path, with ".zorq_x" appended when asked and the path
 // ends in neither ".zorq_x" nor ".admin_x".
-QUrl apiURL(const QString& path, bool zorqSuffix);
+QUrl apiURL(const QString& path, PathSuffix suffix);
 
 // An http(s) URL as it stands, or the path joined to "kivo.resTarget" (else
 // the built-in server). Nothing for an empty path or one that forms no URL.

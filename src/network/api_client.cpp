@@ -260,8 +260,8 @@ QByteArray APIClient::formURLEncodedBody(const APIParams& params) {
     return body;
 }
 
-APIRequest APIClient::getRequest(const QString& path, const APIParams& query, bool zorqSuffix) {
-    const QUrl base = AppConfig::apiURL(path, zorqSuffix);
+APIRequest APIClient::getRequest(const QString& path, const APIParams& query, PathSuffix suffix) {
+    const QUrl base = AppConfig::apiURL(path, suffix);
     if (!base.isValid()) throw APIError::invalidURL();
     APIRequest request;
     request.url = base;
@@ -275,10 +275,10 @@ APIRequest APIClient::getRequest(const QString& path, const APIParams& query, bo
     return request;
 }
 
-APIRequest APIClient::formRequest(const QString& path, const APIParams& body, bool zorqSuffix) {
+APIRequest APIClient::formRequest(const QString& path, const APIParams& body, PathSuffix suffix) {
     APIRequest request;
     request.method = "POST";
-    request.url = AppConfig::apiURL(path, zorqSuffix);
+    request.url = AppConfig::apiURL(path, suffix);
     request.contentType = "application/x-www-form-urlencoded; charset=UTF-8";
     request.body = formURLEncodedBody(body);
     return request;
@@ -287,7 +287,7 @@ APIRequest APIClient::formRequest(const QString& path, const APIParams& body, bo
 APIRequest APIClient::multipartRequest(const QString& path, const APIFields& fields,
                                        const QString& fileField, const QString& fileName,
                                        const QString& mimeType, const UploadSource& fileData,
-                                       bool zorqSuffix) {
+                                       PathSuffix suffix) {
     auto body = std::make_shared<MultipartBody>();
     body->boundary =
         "Boundary-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
@@ -298,7 +298,7 @@ APIRequest APIClient::multipartRequest(const QString& path, const APIFields& fie
     body->file = fileData;
     APIRequest request;
     request.method = "POST";
-    request.url = AppConfig::apiURL(path, zorqSuffix);
+    request.url = AppConfig::apiURL(path, suffix);
     request.contentType = "multipart/form-data; boundary=" + body->boundary;
     request.multipart = std::move(body);
     return request;
@@ -391,14 +391,15 @@ QJsonObject rawObject(const QByteArray& body) {
 
 } // namespace
 
-QCoro::Task<QJsonObject> APIClient::getDictionary(QString path, APIParams query, bool zorqSuffix) {
-    const Answer answer = co_await send(getRequest(path, query, zorqSuffix));
+QCoro::Task<QJsonObject> APIClient::getDictionary(QString path, APIParams query,
+                                                  PathSuffix suffix) {
+    const Answer answer = co_await send(getRequest(path, query, suffix));
     co_return rawObject(answer.body);
 }
 
 QCoro::Task<QJsonObject> APIClient::postJSONDictionary(QString path, APIParams body,
-                                                       bool zorqSuffix) {
-    const Answer answer = co_await send(formRequest(path, body, zorqSuffix));
+                                                       PathSuffix suffix) {
+    const Answer answer = co_await send(formRequest(path, body, suffix));
     co_return rawObject(answer.body);
 }
 
@@ -452,8 +453,8 @@ void requireWebURL(const QUrl& url) {
 
 } // namespace
 
-QCoro::Task<QByteArray> APIClient::downloadData(QString path, APIParams query, bool zorqSuffix) {
-    const Answer answer = co_await send(getRequest(path, query, zorqSuffix));
+QCoro::Task<QByteArray> APIClient::downloadData(QString path, APIParams query, PathSuffix suffix) {
+    const Answer answer = co_await send(getRequest(path, query, suffix));
     co_return checkedPackage(answer);
 }
 
@@ -499,7 +500,9 @@ QString envelopeFailure(const QJsonObject& object) {
     return QStringLiteral("\"data\" does not have the expected form");
 }
 
-bool okIsTrue(const QJsonValue& ok) { return booleanValue(ok).value_or(false); }
+bool okIsTrue(const QJsonValue& ok) {
+    return booleanValue(ok).value_or(false);
+}
 
 } // namespace detail
 

@@ -6,17 +6,19 @@
 // network/api_request.h. Parameters are an APIParams map; the payload type is
 // the template argument (AnyJSON, EmptyData or a record with a static decode):
 //
-//   QCoro::Task<> APIService::msgOper(qint64 chatlinkid, qint64 mid, int oper) {
-//       const APIParams params{{"chatlinkid", chatlinkid}, {"mids", mid}, {"oper", oper}};
-//       auto request = api::suffixFallback([params](bool zorqSuffix) {
-//           return APIClient::shared().postJSON<EmptyData>("/chat/msgOper", params, zorqSuffix);
+//   QCoro::Task<> APIService::msgOper(qint64 chatlinkid, qint64 mid, MsgOper oper) {
+//       const APIParams params{{"chatlinkid", chatlinkid}, {"mids", mid},
+//                              {"oper", int(oper)}};
+//       auto request = api::suffixFallback([params](PathSuffix suffix) {
+//           return APIClient::shared().postJSON<EmptyData>("/chat/msgOper", params, suffix);
 //       });
 //       co_await std::move(request);
 //   }
 //
 //   QCoro::Task<QList<Friend>> APIService::friends() {
 //       const APIParams params{{"pageSize", 500}};
-//       const AnyJSON data = co_await api::queryThenForm<AnyJSON>("/friend/list", params, true);
+//       const AnyJSON data = co_await api::queryThenForm<AnyJSON>("/friend/list", params,
+//                                                         PathSuffix::zorq);
 //       QList<Friend> rows;
 //       for (const QJsonObject& row : parseListJSON(data))
 //           if (auto friendRow = Friend::from(row)) rows.append(*friendRow);
@@ -33,6 +35,7 @@
 // two-step read. Every failure is thrown: APIError, or JSONReadError for a raw
 // answer that is not JSON at all.
 
+#include "config/path_suffix.h"
 #include "models/json/api_response.h"
 #include "util/api_error.h"
 
@@ -116,35 +119,35 @@ public:
     std::function<void()> onAuthExpired;
 
     // Typed requests: the envelope's data decoded as T.
-    template <class T> QCoro::Task<T> get(QString path, APIParams query, bool zorqSuffix);
+    template <class T> QCoro::Task<T> get(QString path, APIParams query, PathSuffix suffix);
     // A form-encoded POST despite the name: no request here sends JSON.
-    template <class T> QCoro::Task<T> postJSON(QString path, APIParams body, bool zorqSuffix);
+    template <class T> QCoro::Task<T> postJSON(QString path, APIParams body, PathSuffix suffix);
     // Every caller names the file field "uploadFile".
     template <class T = AnyJSON>
     QCoro::Task<T> postMultipart(QString path, APIFields fields, QString fileField,
                                  QString fileName, QString mimeType, UploadSource fileData,
-                                 bool zorqSuffix);
+                                 PathSuffix suffix);
     // Sends a prepared request and applies the envelope rules.
     template <class T> QCoro::Task<T> perform(APIRequest request);
 
     // Raw requests: the whole answer object, envelope included.
-    QCoro::Task<QJsonObject> getDictionary(QString path, APIParams query, bool zorqSuffix);
-    QCoro::Task<QJsonObject> postJSONDictionary(QString path, APIParams body, bool zorqSuffix);
+    QCoro::Task<QJsonObject> getDictionary(QString path, APIParams query, PathSuffix suffix);
+    QCoro::Task<QJsonObject> postJSONDictionary(QString path, APIParams body, PathSuffix suffix);
 
     // A package (zip) from an API path, with the server's refusals turned
     // into errors.
-    QCoro::Task<QByteArray> downloadData(QString path, APIParams query, bool zorqSuffix);
+    QCoro::Task<QByteArray> downloadData(QString path, APIParams query, PathSuffix suffix);
     // A resource (media, file) from an absolute http(s) URL.
     QCoro::Task<QByteArray> downloadResource(QUrl url);
 
     // The request builders behind get/postJSON/postMultipart. getRequest
     // throws invalidURL when the query cannot form a URL.
-    static APIRequest getRequest(const QString& path, const APIParams& query, bool zorqSuffix);
-    static APIRequest formRequest(const QString& path, const APIParams& body, bool zorqSuffix);
+    static APIRequest getRequest(const QString& path, const APIParams& query, PathSuffix suffix);
+    static APIRequest formRequest(const QString& path, const APIParams& body, PathSuffix suffix);
     static APIRequest multipartRequest(const QString& path, const APIFields& fields,
                                        const QString& fileField, const QString& fileName,
                                        const QString& mimeType, const UploadSource& fileData,
-                                       bool zorqSuffix);
+                                       PathSuffix suffix);
 
     // The parameters as "name=value&..." with every value percent-encoded
     // here: space as %20, "+" as %2B, "&" and "=" escaped.
@@ -194,21 +197,21 @@ bool okIsTrue(const QJsonValue& ok);
 
 } // namespace detail
 
-template <class T> QCoro::Task<T> APIClient::get(QString path, APIParams query, bool zorqSuffix) {
-    co_return co_await perform<T>(getRequest(path, query, zorqSuffix));
+template <class T> QCoro::Task<T> APIClient::get(QString path, APIParams query, PathSuffix suffix) {
+    co_return co_await perform<T>(getRequest(path, query, suffix));
 }
 
 template <class T>
-QCoro::Task<T> APIClient::postJSON(QString path, APIParams body, bool zorqSuffix) {
-    co_return co_await perform<T>(formRequest(path, body, zorqSuffix));
+QCoro::Task<T> APIClient::postJSON(QString path, APIParams body, PathSuffix suffix) {
+    co_return co_await perform<T>(formRequest(path, body, suffix));
 }
 
 template <class T>
 QCoro::Task<T> APIClient::postMultipart(QString path, APIFields fields, QString fileField,
                                         QString fileName, QString mimeType, UploadSource fileData,
-                                        bool zorqSuffix) {
+                                        PathSuffix suffix) {
     co_return co_await perform<T>(
-        multipartRequest(path, fields, fileField, fileName, mimeType, fileData, zorqSuffix));
+        multipartRequest(path, fields, fileField, fileName, mimeType, fileData, suffix));
 }
 
 template <class T> QCoro::Task<T> APIClient::perform(APIRequest request) {

@@ -3,21 +3,19 @@
 namespace kivo::api {
 
 QCoro::Task<QJsonObject> queryThenFormDictionary(const QString& path, const APIParams& params,
-                                                 bool zorqSuffix, APIClient& client) {
+                                                 PathSuffix suffix, APIClient& client) {
     APIClient* c = &client;
     return firstSuccess<QJsonObject>(
-        {[c, path, params, zorqSuffix] { return c->getDictionary(path, params, zorqSuffix); },
-         [c, path, params, zorqSuffix] {
-             return c->postJSONDictionary(path, params, zorqSuffix);
-         }});
+        {[c, path, params, suffix] { return c->getDictionary(path, params, suffix); },
+         [c, path, params, suffix] { return c->postJSONDictionary(path, params, suffix); }});
 }
 
 QCoro::Task<QJsonObject> formThenQueryDictionary(const QString& path, const APIParams& params,
-                                                 bool zorqSuffix, APIClient& client) {
+                                                 PathSuffix suffix, APIClient& client) {
     APIClient* c = &client;
     return firstSuccess<QJsonObject>(
-        {[c, path, params, zorqSuffix] { return c->postJSONDictionary(path, params, zorqSuffix); },
-         [c, path, params, zorqSuffix] { return c->getDictionary(path, params, zorqSuffix); }});
+        {[c, path, params, suffix] { return c->postJSONDictionary(path, params, suffix); },
+         [c, path, params, suffix] { return c->getDictionary(path, params, suffix); }});
 }
 
 QJsonObject answerObject(const AnyJSON& payload) {

@@ -43,40 +43,40 @@ template <class T> QCoro::Task<T> firstSuccess(QList<Attempt<T>> attempts) {
 }
 
 // The path with ".zorq_x" first, then once the bare path. The attempt gets
-// the suffix flag: attempt(true), then attempt(false).
-template <class F> auto suffixFallback(F attempt) -> decltype(attempt(true)) {
-    using T = typename decltype(attempt(true))::value_type;
-    return firstSuccess<T>(
-        {[attempt] { return attempt(true); }, [attempt] { return attempt(false); }});
+// the suffix: attempt(PathSuffix::zorq), then attempt(PathSuffix::none).
+template <class F> auto suffixFallback(F attempt) -> decltype(attempt(PathSuffix::zorq)) {
+    using T = typename decltype(attempt(PathSuffix::zorq))::value_type;
+    return firstSuccess<T>({[attempt] { return attempt(PathSuffix::zorq); },
+                            [attempt] { return attempt(PathSuffix::none); }});
 }
 
 // The two-step read: a GET with the parameters as query items, then the same
 // parameters once as a form POST to the same path.
 template <class T>
-QCoro::Task<T> queryThenForm(const QString& path, const APIParams& params, bool zorqSuffix,
+QCoro::Task<T> queryThenForm(const QString& path, const APIParams& params, PathSuffix suffix,
                              APIClient& client = APIClient::shared()) {
     APIClient* c = &client;
     return firstSuccess<T>(
-        {[c, path, params, zorqSuffix] { return c->get<T>(path, params, zorqSuffix); },
-         [c, path, params, zorqSuffix] { return c->postJSON<T>(path, params, zorqSuffix); }});
+        {[c, path, params, suffix] { return c->get<T>(path, params, suffix); },
+         [c, path, params, suffix] { return c->postJSON<T>(path, params, suffix); }});
 }
 
 // The reverse order: a form POST, then a GET with the same parameters.
 template <class T>
-QCoro::Task<T> formThenQuery(const QString& path, const APIParams& params, bool zorqSuffix,
+QCoro::Task<T> formThenQuery(const QString& path, const APIParams& params, PathSuffix suffix,
                              APIClient& client = APIClient::shared()) {
     APIClient* c = &client;
     return firstSuccess<T>(
-        {[c, path, params, zorqSuffix] { return c->postJSON<T>(path, params, zorqSuffix); },
-         [c, path, params, zorqSuffix] { return c->get<T>(path, params, zorqSuffix); }});
+        {[c, path, params, suffix] { return c->postJSON<T>(path, params, suffix); },
+         [c, path, params, suffix] { return c->get<T>(path, params, suffix); }});
 }
 
 // The same two shapes over the raw requests (the whole answer object).
 QCoro::Task<QJsonObject> queryThenFormDictionary(const QString& path, const APIParams& params,
-                                                 bool zorqSuffix,
+                                                 PathSuffix suffix,
                                                  APIClient& client = APIClient::shared());
 QCoro::Task<QJsonObject> formThenQueryDictionary(const QString& path, const APIParams& params,
-                                                 bool zorqSuffix,
+                                                 PathSuffix suffix,
                                                  APIClient& client = APIClient::shared());
 
 // The object an operation reads answer fields from: the payload's "data" when

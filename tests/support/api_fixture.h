@@ -1,11 +1,12 @@
 #pragma once
 
+#include "config/path_suffix.h"
 #include "fakezorq/fake_zorq.h"
-#include "util/api_error.h"
 #include "network/cookie_store.h"
 #include "settings/user_defaults.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "util/api_error.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,8 +35,9 @@ struct APIFixture {
 
     // The path as the server sees it, for routes: "/myzorq" + path, with the
     // suffix when asked.
-    static QString route(const QString& path, bool zorqSuffix = false) {
-        return QStringLiteral("/myzorq") + path + (zorqSuffix ? QStringLiteral(".zorq_x") : "");
+    static QString route(const QString& path, PathSuffix suffix = PathSuffix::none) {
+        return QStringLiteral("/myzorq") + path +
+               (suffix == PathSuffix::zorq ? QStringLiteral(".zorq_x") : "");
     }
 
     // Every request so far as "METHOD target[ body]".

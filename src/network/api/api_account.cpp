@@ -17,13 +17,14 @@ QString yesNo(bool on) {
 }
 
 // One form POST whose verdict is all that matters.
-QCoro::Task<> update(const char* path, APIParams form, bool zorqSuffix = false) {
-    co_await APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(path), form, zorqSuffix);
+QCoro::Task<> update(const char* path, APIParams form, PathSuffix suffix = PathSuffix::none) {
+    co_await APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(path), form, suffix);
 }
 
-QCoro::Task<> updateOne(const char* path, const char* key, QString value, bool zorqSuffix = false) {
+QCoro::Task<> updateOne(const char* path, const char* key, QString value,
+                        PathSuffix suffix = PathSuffix::none) {
     const APIParams form{{QString::fromLatin1(key), value}};
-    co_await update(path, form, zorqSuffix);
+    co_await update(path, form, suffix);
 }
 
 } // namespace
@@ -37,7 +38,7 @@ QCoro::Task<> updateSign(QString sign) {
 }
 
 QCoro::Task<> updatePatSuffix(QString suffix) {
-    return updateOne("/user/updatePatSuffix", "suffix", suffix, true);
+    return updateOne("/user/updatePatSuffix", "suffix", suffix, PathSuffix::zorq);
 }
 
 QCoro::Task<> updateRemind(bool on) {
@@ -84,14 +85,14 @@ QCoro::Task<> updateAvatar(QByteArray data, QString fileName) {
     const QString mime = api::mimeType(fileName, QStringLiteral("image/jpeg"));
     co_await APIClient::shared().postMultipart<AnyJSON>(QStringLiteral("/user/updateAvatar"), {},
                                                         QStringLiteral("uploadFile"), fileName,
-                                                        mime, UploadSource(data), true);
+                                                        mime, UploadSource(data), PathSuffix::zorq);
 }
 
 QCoro::Task<PatResult> patPat(int chatmode, qint64 toUid, std::optional<qint64> groupId) {
     APIParams form{{QStringLiteral("chatmode"), chatmode}, {QStringLiteral("touid"), toUid}};
     if (groupId && *groupId > 0) form.insert(QStringLiteral("groupid"), *groupId);
-    const AnyJSON payload =
-        co_await APIClient::shared().postJSON<AnyJSON>(QString::fromLatin1(kPatPath), form, true);
+    const AnyJSON payload = co_await APIClient::shared().postJSON<AnyJSON>(
+        QString::fromLatin1(kPatPath), form, PathSuffix::zorq);
     const QJsonObject answer = api::answerObject(payload);
     PatResult result;
     result.text = stringFlex(answer.value(QLatin1StringView("text")));
@@ -105,7 +106,7 @@ QCoro::Task<PatResult> patPat(int chatmode, qint64 toUid, std::optional<qint64> 
 
 QCoro::Task<QList<LoginDevice>> listLoginDevices() {
     const AnyJSON data = co_await APIClient::shared().get<AnyJSON>(
-        QStringLiteral("/user/listLoginDevices"), {}, false);
+        QStringLiteral("/user/listLoginDevices"), {}, PathSuffix::none);
     QList<QJsonObject> rows;
     if (data.isArray()) {
         for (const QJsonValue& item : data.toArray())

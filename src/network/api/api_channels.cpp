@@ -2,10 +2,10 @@
 
 #include "config/app_config.h"
 #include "models/json/json_readers.h"
-#include "util/log.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
+#include "util/log.h"
 
 namespace kivo::APIService {
 
@@ -17,7 +17,7 @@ void addLastId(APIParams& params, std::optional<qint64> lastId) {
 
 // GET first, then the same parameters as a form POST.
 QCoro::Task<AnyJSON> read(QString path, APIParams params) {
-    co_return co_await api::queryThenForm<AnyJSON>(path, params, true);
+    co_return co_await api::queryThenForm<AnyJSON>(path, params, PathSuffix::zorq);
 }
 
 // The suffixed path with "videoId", then the bare path naming the video also
@@ -26,8 +26,12 @@ QCoro::Task<> videoAction(QString path, qint64 videoId) {
     const APIParams first{{QStringLiteral("videoId"), videoId}};
     const APIParams second{{QStringLiteral("videoId"), videoId}, {QStringLiteral("id"), videoId}};
     auto request = api::firstSuccess<EmptyData>(
-        {[path, first] { return APIClient::shared().postJSON<EmptyData>(path, first, true); },
-         [path, second] { return APIClient::shared().postJSON<EmptyData>(path, second, false); }});
+        {[path, first] {
+             return APIClient::shared().postJSON<EmptyData>(path, first, PathSuffix::zorq);
+         },
+         [path, second] {
+             return APIClient::shared().postJSON<EmptyData>(path, second, PathSuffix::none);
+         }});
     co_await std::move(request);
 }
 
@@ -96,7 +100,7 @@ QCoro::Task<> channelsRecordView(qint64 id) {
 QCoro::Task<bool> channelsFollow(qint64 uid) {
     const APIParams body{{QStringLiteral("followUid"), uid}};
     const AnyJSON answer = co_await APIClient::shared().postJSON<AnyJSON>(
-        QStringLiteral("/channels/follow"), body, true);
+        QStringLiteral("/channels/follow"), body, PathSuffix::zorq);
     const QJsonValue followed = api::answerObject(answer).value(QLatin1StringView("followed"));
     if (followed.isBool()) co_return followed.toBool();
     if (const auto number = int64(followed)) co_return *number == 1;

@@ -17,8 +17,8 @@ QString yesNo(bool on) {
 // A form POST with the suffix, once more to the bare path on failure.
 QCoro::Task<> suffixedUpdate(const char* path, APIParams form) {
     const QString target = QString::fromLatin1(path);
-    auto request = api::suffixFallback([target, form](bool zorqSuffix) {
-        return APIClient::shared().postJSON<EmptyData>(target, form, zorqSuffix);
+    auto request = api::suffixFallback([target, form](PathSuffix suffix) {
+        return APIClient::shared().postJSON<EmptyData>(target, form, suffix);
     });
     co_await std::move(request);
 }
@@ -26,8 +26,8 @@ QCoro::Task<> suffixedUpdate(const char* path, APIParams form) {
 } // namespace
 
 QCoro::Task<QList<ChatSession>> chatList() {
-    const AnyJSON data =
-        co_await APIClient::shared().postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, false);
+    const AnyJSON data = co_await APIClient::shared().postJSON<AnyJSON>(
+        QStringLiteral("/chat/list"), {}, PathSuffix::none);
     QList<ChatSession> sessions;
     for (const QJsonObject& row : parseListJSON(data))
         if (auto session = ChatSession::from(row)) sessions.append(*session);
@@ -39,24 +39,25 @@ QCoro::Task<std::optional<ChatSession>> activateChat(std::optional<qint64> touid
     APIParams query;
     if (touid) query.insert(QStringLiteral("touid"), *touid);
     if (groupid) query.insert(QStringLiteral("groupid"), *groupid);
-    const AnyJSON data =
-        co_await APIClient::shared().get<AnyJSON>(QStringLiteral("/chat/actChat"), query, false);
+    const AnyJSON data = co_await APIClient::shared().get<AnyJSON>(QStringLiteral("/chat/actChat"),
+                                                                   query, PathSuffix::none);
     if (!data.isObject()) co_return std::nullopt;
     const QJsonObject object = data.toObject();
     const QJsonValue inner = object.value(QLatin1StringView("chat"));
     co_return ChatSession::from(inner.isObject() ? inner.toObject() : object);
 }
 
-QCoro::Task<> chatOper(qint64 chatlinkid, int oper, std::optional<qint64> touid) {
-    APIParams form{{QStringLiteral("chatlinkid"), chatlinkid}, {QStringLiteral("oper"), oper}};
+QCoro::Task<> chatOper(qint64 chatlinkid, ChatOper oper, std::optional<qint64> touid) {
+    APIParams form{{QStringLiteral("chatlinkid"), chatlinkid},
+                   {QStringLiteral("oper"), static_cast<int>(oper)}};
     if (touid) form.insert(QStringLiteral("touid"), *touid);
     return suffixedUpdate("/chat/oper", form);
 }
 
-QCoro::Task<> msgOper(qint64 chatlinkid, qint64 mids, int oper) {
+QCoro::Task<> msgOper(qint64 chatlinkid, qint64 mids, MsgOper oper) {
     const APIParams form{{QStringLiteral("chatlinkid"), chatlinkid},
                          {QStringLiteral("mids"), mids},
-                         {QStringLiteral("oper"), oper}};
+                         {QStringLiteral("oper"), static_cast<int>(oper)}};
     return suffixedUpdate("/chat/msgOper", form);
 }
 
@@ -74,9 +75,9 @@ QCoro::Task<> modifyGroupPush(qint64 groupid, bool mute) {
 
 QCoro::Task<SessionSetting> sessionSetting(qint64 chatlinkid) {
     const APIParams form{{QStringLiteral("chatlinkid"), chatlinkid}};
-    auto request = api::suffixFallback([form](bool zorqSuffix) {
+    auto request = api::suffixFallback([form](PathSuffix suffix) {
         return APIClient::shared().postJSON<AnyJSON>(QStringLiteral("/chat/sessionSetting"), form,
-                                                     zorqSuffix);
+                                                     suffix);
     });
     const AnyJSON data = co_await std::move(request);
     const QJsonObject object = data.isObject() ? data.toObject() : QJsonObject();

@@ -18,10 +18,24 @@ QCoro::Task<QList<ChatSession>> chatList();
 // answer holds no usable row.
 QCoro::Task<std::optional<ChatSession>> activateChat(std::optional<qint64> touid,
                                                      std::optional<qint64> groupid);
-// oper: 8 clear history, 21 pin, 22 unpin, 99 report.
-QCoro::Task<> chatOper(qint64 chatlinkid, int oper, std::optional<qint64> touid = std::nullopt);
-// oper: 1 delete, 9 recall. mids carries one message id.
-QCoro::Task<> msgOper(qint64 chatlinkid, qint64 mids, int oper);
+// The "oper" codes of "/chat/oper", sent as their numbers.
+enum class ChatOper {
+    clearHistory = 8, // clear the chat's history on the server
+    pin = 21,         // pin the chat to the top of the list
+    unpin = 22,
+    report = 99, // complain about the chat
+};
+
+// The "oper" codes of "/chat/msgOper", sent as their numbers.
+enum class MsgOper {
+    deleteMessage = 1,
+    recall = 9, // withdraw the message for everyone
+};
+
+QCoro::Task<> chatOper(qint64 chatlinkid, ChatOper oper,
+                       std::optional<qint64> touid = std::nullopt);
+// mids carries one message id.
+QCoro::Task<> msgOper(qint64 chatlinkid, qint64 mids, MsgOper oper);
 QCoro::Task<> modifyFriendPush(qint64 frienduid, bool mute);
 QCoro::Task<> modifyGroupPush(qint64 groupid, bool mute);
 

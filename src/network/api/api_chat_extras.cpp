@@ -16,7 +16,7 @@ namespace kivo::APIService {
 namespace {
 
 QCoro::Task<> post(QString path, APIParams body) {
-    co_await APIClient::shared().postJSON<EmptyData>(path, body, true);
+    co_await APIClient::shared().postJSON<EmptyData>(path, body, PathSuffix::zorq);
 }
 
 QString joinedIds(const QList<qint64>& ids) {
@@ -73,7 +73,7 @@ QCoro::Task<> collectAddEmotion(QString url, qint64 width, qint64 height) {
 
 QCoro::Task<QList<CollectedMessage>> collectMsgList() {
     const AnyJSON answer = co_await APIClient::shared().get<AnyJSON>(
-        QStringLiteral("/collect/msgList"), APIParams(), true);
+        QStringLiteral("/collect/msgList"), APIParams(), PathSuffix::zorq);
     QList<CollectedMessage> items;
     for (const QJsonObject& row : favouriteRows(answer))
         if (auto item = api::favouriteRow(row)) items.append(*item);
@@ -89,9 +89,9 @@ QCoro::Task<qint64> shareLocationStart(qint64 chatlinkid, double lat, double lng
     const APIParams body{{QStringLiteral("chatlinkid"), chatlinkid},
                          {QStringLiteral("lat"), lat},
                          {QStringLiteral("lng"), lng}};
-    const auto attempt = [body](bool zorqSuffix) {
+    const auto attempt = [body](PathSuffix suffix) {
         return APIClient::shared().postJSONDictionary(QStringLiteral("/chat/shareLocation/start"),
-                                                      body, zorqSuffix);
+                                                      body, suffix);
     };
     const QJsonObject answer = co_await api::suffixFallback(attempt);
     // The raw answer is not judged by its "ok": a refusal simply holds no id.

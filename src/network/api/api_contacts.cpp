@@ -1,13 +1,13 @@
 #include "network/api/api_contacts.h"
 
+#include "models/contacts/mail_list_parser.h"
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
-#include "util/log.h"
-#include "models/contacts/mail_list_parser.h"
-#include "util/text_util.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 #include "network/json_dictionary.h"
+#include "util/log.h"
+#include "util/text_util.h"
 
 #include <algorithm>
 
@@ -37,7 +37,7 @@ QCoro::Task<QJsonValue> mailList(const char* mode) {
                           {QStringLiteral("pageNumber"), 1},
                           {QStringLiteral("pageSize"), 500}};
     co_return co_await APIClient::shared().get<AnyJSON>(QString::fromLatin1(kMailListPath), query,
-                                                        false);
+                                                        PathSuffix::none);
 }
 
 // Rows of a list of objects only: a list holding anything else gives none.
@@ -128,7 +128,7 @@ QCoro::Task<QList<AtGroupUser>> atGroupUserList(qint64 groupid, QString searchke
     const APIParams query{{QStringLiteral("groupid"), groupid},
                           {QStringLiteral("searchkey"), searchkey}};
     const AnyJSON data = co_await APIClient::shared().get<AnyJSON>(
-        QStringLiteral("/chat/atGroupUserList"), query, true);
+        QStringLiteral("/chat/atGroupUserList"), query, PathSuffix::zorq);
     QList<QJsonObject> rows;
     if (auto top = allObjects(data)) {
         rows = *top;
@@ -147,10 +147,10 @@ QCoro::Task<GroupMsgReadUsers> groupMsgReadUsers(qint64 groupid, qint64 mid) {
     const QString path = QString::fromLatin1(kReadUsersPath);
     APIClient* client = &APIClient::shared();
     const QList<api::Attempt<QJsonObject>> attempts{
-        [=] { return client->postJSONDictionary(path, params, true); },
-        [=] { return client->postJSONDictionary(path, params, false); },
-        [=] { return client->getDictionary(path, params, true); },
-        [=] { return client->getDictionary(path, params, false); },
+        [=] { return client->postJSONDictionary(path, params, PathSuffix::zorq); },
+        [=] { return client->postJSONDictionary(path, params, PathSuffix::none); },
+        [=] { return client->getDictionary(path, params, PathSuffix::zorq); },
+        [=] { return client->getDictionary(path, params, PathSuffix::none); },
     };
     const QJsonObject answer = co_await api::firstSuccess<QJsonObject>(attempts);
     if (booleanValue(answer.value(key("ok"))) == false) {

@@ -10,16 +10,16 @@ namespace kivo::APIService {
 
 QCoro::Task<QJsonObject> userInfo(qint64 uid) {
     const APIParams query{{QStringLiteral("uid"), uid}};
-    const AnyJSON answer =
-        co_await APIClient::shared().get<AnyJSON>(QStringLiteral("/user/info"), query, true);
+    const AnyJSON answer = co_await APIClient::shared().get<AnyJSON>(QStringLiteral("/user/info"),
+                                                                     query, PathSuffix::zorq);
     co_return api::answerObject(answer);
 }
 
 QCoro::Task<QList<Friend>> searchUsers(QString keyword, int pageNumber) {
     const APIParams query{{QStringLiteral("pageNumber"), pageNumber},
                           {QStringLiteral("searchName"), keyword}};
-    const AnyJSON answer =
-        co_await APIClient::shared().get<AnyJSON>(QStringLiteral("/user/search2"), query, true);
+    const AnyJSON answer = co_await APIClient::shared().get<AnyJSON>(
+        QStringLiteral("/user/search2"), query, PathSuffix::zorq);
     QList<Friend> users;
     for (QJsonObject row : parseListJSON(answer)) {
         // Search rows name the user by "id" only; the friend parser wants "uid".
@@ -35,7 +35,7 @@ QCoro::Task<> friendApply(qint64 toUid, QString greet) {
                          {QStringLiteral("greet"), greet},
                          {QStringLiteral("friendperm"), QStringLiteral("2")}};
     co_await APIClient::shared().postJSON<EmptyData>(QStringLiteral("/chat/friendApply"), body,
-                                                     true);
+                                                     PathSuffix::zorq);
 }
 
 QCoro::Task<std::optional<qint64>> createGroup(QString name, QList<qint64> uids) {
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<qint64>> createGroup(QString name, QList<qint64> uids)
     const APIParams body{{QStringLiteral("name"), name},
                          {QStringLiteral("uidList"), ids.join(u',')}};
     const AnyJSON answer = co_await APIClient::shared().postJSON<AnyJSON>(
-        QStringLiteral("/chat/createGroup"), body, true);
+        QStringLiteral("/chat/createGroup"), body, PathSuffix::zorq);
     co_return pick(api::answerObject(answer), {"groupid", "id", "g"}, int64);
 }
 

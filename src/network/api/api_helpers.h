@@ -7,17 +7,17 @@
 //
 // The operations build a retry chain as a local task before awaiting it:
 //
-//   auto request = api::suffixFallback([form](bool zorqSuffix) { ... });
+//   auto request = api::suffixFallback([form](PathSuffix suffix) { ... });
 //   const AnyJSON data = co_await std::move(request);
 //
 // GCC 12 destroys a capturing lambda written inside a co_await expression
 // twice, which frees the captured parameters while a request still uses them.
 
-#include "models/json/api_response.h"
 #include "models/chat/collected_message.h"
-#include "models/stickers/emj_pack.h"
-#include "models/relay/group_relay_item.h"
+#include "models/json/api_response.h"
 #include "models/money/red_packet_grab_item.h"
+#include "models/relay/group_relay_item.h"
+#include "models/stickers/emj_pack.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

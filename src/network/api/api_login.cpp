@@ -69,11 +69,11 @@ bool isCredentialFailure(const QString& text) {
 QCoro::Task<User> loginAttempt(const QString& loginname, const QString& pd5) {
     APIClient& client = APIClient::shared();
     const APIParams form{{QStringLiteral("loginname"), loginname}, {QStringLiteral("pd5"), pd5}};
-    co_await client.postJSON<EmptyData>(path(kLoginPath), form, false);
+    co_await client.postJSON<EmptyData>(path(kLoginPath), form, PathSuffix::none);
     // The answer's session cookie must be the stored token before the
     // current-user request builds its Cookie header.
     CookieStore::shared().saveFromHTTPCookieStorage(AppConfig::apiBaseURL());
-    co_return co_await client.postJSON<User>(path(kCurrentUserPath), {}, false);
+    co_return co_await client.postJSON<User>(path(kCurrentUserPath), {}, PathSuffix::none);
 }
 
 } // namespace
@@ -102,7 +102,7 @@ std::optional<AppLockStatus> AppLockStatus::decode(const QJsonValue& value) {
 
 QCoro::Task<BaseConfig> fetchBaseConfig() {
     const AnyJSON data =
-        co_await APIClient::shared().postJSON<AnyJSON>(path(kBaseConfigPath), {}, false);
+        co_await APIClient::shared().postJSON<AnyJSON>(path(kBaseConfigPath), {}, PathSuffix::none);
     const QJsonObject config = data.isObject() ? data.toObject() : QJsonObject();
     const QJsonValue cookieName = config.value(QLatin1StringView("session_cookie_name"));
     if (cookieName.isString() && !cookieName.toString().isEmpty())
@@ -127,28 +127,27 @@ QCoro::Task<User> login(QString loginname, QString password) {
 }
 
 QCoro::Task<QJsonObject> currentUserDict() {
-    const AnyJSON data =
-        co_await APIClient::shared().postJSON<AnyJSON>(path(kCurrentUserPath), {}, false);
+    const AnyJSON data = co_await APIClient::shared().postJSON<AnyJSON>(path(kCurrentUserPath), {},
+                                                                        PathSuffix::none);
     if (!data.isObject()) throw APIError::server(QStringLiteral("用户信息为空"));
     co_return data.toObject();
 }
 
 QCoro::Task<AppLockStatus> appLockStatus() {
-    co_return co_await api::suffixFallback([](bool zorqSuffix) {
-        return APIClient::shared().postJSON<AppLockStatus>(path(kAppLockStatusPath), {},
-                                                           zorqSuffix);
+    co_return co_await api::suffixFallback([](PathSuffix suffix) {
+        return APIClient::shared().postJSON<AppLockStatus>(path(kAppLockStatusPath), {}, suffix);
     });
 }
 
 QCoro::Task<> appLockReportLock() {
-    co_await api::suffixFallback([](bool zorqSuffix) {
-        return APIClient::shared().postJSON<EmptyData>(path(kAppLockReportPath), {}, zorqSuffix);
+    co_await api::suffixFallback([](PathSuffix suffix) {
+        return APIClient::shared().postJSON<EmptyData>(path(kAppLockReportPath), {}, suffix);
     });
 }
 
 QCoro::Task<> appLockRequestUnlock() {
-    co_await api::suffixFallback([](bool zorqSuffix) {
-        return APIClient::shared().postJSON<EmptyData>(path(kAppLockUnlockPath), {}, zorqSuffix);
+    co_await api::suffixFallback([](PathSuffix suffix) {
+        return APIClient::shared().postJSON<EmptyData>(path(kAppLockUnlockPath), {}, suffix);
     });
 }
 

@@ -8,8 +8,8 @@ namespace kivo::APIService {
 
 QCoro::Task<QList<MiniProgramItem>> miniList() {
     // This list is read POST first, unlike the other catalogue reads.
-    const AnyJSON answer =
-        co_await api::formThenQuery<AnyJSON>(QStringLiteral("/mini/list"), APIParams(), true);
+    const AnyJSON answer = co_await api::formThenQuery<AnyJSON>(QStringLiteral("/mini/list"),
+                                                                APIParams(), PathSuffix::zorq);
     QList<MiniProgramItem> items;
     for (const QJsonObject& row : parseListJSON(answer))
         if (auto item = MiniProgramItem::from(row)) items.append(*item);
@@ -20,7 +20,7 @@ QCoro::Task<QJsonObject> miniCheckUpdate(QString appId, qint64 localVersion) {
     const APIParams body{{QStringLiteral("appId"), appId},
                          {QStringLiteral("localVersion"), localVersion}};
     const AnyJSON answer = co_await APIClient::shared().postJSON<AnyJSON>(
-        QStringLiteral("/mini/checkUpdate"), body, true);
+        QStringLiteral("/mini/checkUpdate"), body, PathSuffix::zorq);
     co_return answer.toObject();
 }
 
@@ -28,7 +28,7 @@ QCoro::Task<QByteArray> miniDownloadPackage(QString appId, std::optional<qint64>
     APIParams query{{QStringLiteral("appId"), appId}};
     if (versionCode && *versionCode > 0) query.insert(QStringLiteral("versionCode"), *versionCode);
     co_return co_await APIClient::shared().downloadData(QStringLiteral("/mini/downloadPackage"),
-                                                        query, true);
+                                                        query, PathSuffix::zorq);
 }
 
 } // namespace kivo::APIService

@@ -2,9 +2,9 @@
 
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
-#include "util/log.h"
 #include "network/api/api_helpers.h"
 #include "network/api_request.h"
+#include "util/log.h"
 
 namespace kivo::APIService {
 
@@ -15,7 +15,7 @@ void addLastId(APIParams& params, std::optional<qint64> lastId) {
 }
 
 QCoro::Task<> post(QString path, APIParams body) {
-    co_await APIClient::shared().postJSON<EmptyData>(path, body, true);
+    co_await APIClient::shared().postJSON<EmptyData>(path, body, PathSuffix::zorq);
 }
 
 MomentFeedPage parseMomentsFeed(const AnyJSON& answer, std::optional<qint64> lastId, int pageSize) {
@@ -40,7 +40,7 @@ MomentFeedPage parseMomentsFeed(const AnyJSON& answer, std::optional<qint64> las
 QCoro::Task<MomentFeedPage> feed(QString path, APIParams params, std::optional<qint64> lastId,
                                  int pageSize) {
     addLastId(params, lastId);
-    const AnyJSON answer = co_await api::queryThenForm<AnyJSON>(path, params, true);
+    const AnyJSON answer = co_await api::queryThenForm<AnyJSON>(path, params, PathSuffix::zorq);
     co_return parseMomentsFeed(answer, lastId, pageSize);
 }
 
@@ -59,8 +59,8 @@ QCoro::Task<MomentFeedPage> momentsUserFeed(qint64 uid, std::optional<qint64> la
 
 QCoro::Task<MomentItem> momentsDetail(qint64 id) {
     const APIParams params{{QStringLiteral("momentId"), id}};
-    const AnyJSON answer =
-        co_await api::queryThenForm<AnyJSON>(QStringLiteral("/moments/detail"), params, true);
+    const AnyJSON answer = co_await api::queryThenForm<AnyJSON>(QStringLiteral("/moments/detail"),
+                                                                params, PathSuffix::zorq);
     const QJsonObject object = api::answerObject(answer);
     if (auto item = MomentItem::from(object)) co_return *item;
     const QJsonValue nested = object.value(QLatin1StringView("moment"));
@@ -101,7 +101,7 @@ QCoro::Task<QString> uploadMomentMedia(UploadSource data, QString fileName) {
     const QString mime = api::mimeType(fileName, QStringLiteral("application/octet-stream"));
     const AnyJSON answer = co_await APIClient::shared().postMultipart<AnyJSON>(
         QStringLiteral("/upload/file"), APIFields(), QStringLiteral("uploadFile"), fileName, mime,
-        data, false);
+        data, PathSuffix::none);
     if (auto url = api::extractUploadURL(answer)) co_return *url;
     throw APIError::server(QStringLiteral("上传失败：未返回文件地址"));
 }

@@ -21,8 +21,8 @@ const QString kTransferPath = QStringLiteral("/trans/reciever");
 
 // The raw answer (never judged by its "ok"), suffixed path first.
 QCoro::Task<QJsonObject> rawGet(const QString& path, const APIParams& query) {
-    return api::suffixFallback([path, query](bool zorqSuffix) {
-        return APIClient::shared().getDictionary(path, query, zorqSuffix);
+    return api::suffixFallback([path, query](PathSuffix suffix) {
+        return APIClient::shared().getDictionary(path, query, suffix);
     });
 }
 
@@ -35,8 +35,7 @@ QString trimmedText(const QJsonValue& value, const QString& fallback) {
 void markBestLuck(QList<RedPacketGrabItem>& grabs, const QJsonObject& packet) {
     if (grabs.isEmpty()) return;
     if (int64(field(packet, "mode")) != 2) return;
-    if (stringFlex(field(packet, "status")).value_or(QString()).toUpper() != u"SUCCESS")
-        return;
+    if (stringFlex(field(packet, "status")).value_or(QString()).toUpper() != u"SUCCESS") return;
     const auto best =
         std::max_element(grabs.cbegin(), grabs.cend(),
                          [](const auto& a, const auto& b) { return a.amountFen < b.amountFen; });
@@ -67,8 +66,8 @@ QCoro::Task<qint64> grabRedPacket(QString serialnumber, qint64 chatlinkid) {
             stringFlex(field(answer, "msg")).value_or(QStringLiteral("请求失败")));
     const QJsonObject data = api::answerObject(answer);
     if (auto amount = pick(data, {"amount", "grabamount"}, int64)) co_return *amount;
-    const QJsonValue text = stringFlex(field(data, "amount")) ? field(data, "amount")
-                                                                   : field(data, "grabamount");
+    const QJsonValue text =
+        stringFlex(field(data, "amount")) ? field(data, "amount") : field(data, "grabamount");
     co_return api::decimalText(text).value_or(0);
 }
 
@@ -77,8 +76,7 @@ QCoro::Task<RedPacketStatusInfo> redPacketStatus(QString serialnumber) {
     const QJsonObject data = api::answerObject(co_await rawGet(kStatusPath, query));
     RedPacketStatusInfo status;
     status.grabAmountFen = pick(data, {"grabamount", "grabAmount"}, int64);
-    if (!status.grabAmountFen)
-        status.grabAmountFen = api::decimalText(field(data, "grabamount"));
+    if (!status.grabAmountFen) status.grabAmountFen = api::decimalText(field(data, "grabamount"));
     status.openFlag = pick(data, {"openflag", "openFlag"}, int64).value_or(1);
     status.grabStatus = pick(data, {"grabstatus", "grabStatus"}, stringFlex)
                             .value_or(QStringLiteral("INIT"))
@@ -110,8 +108,7 @@ QCoro::Task<RedPacketDetailInfo> redPacketInfo(QString serialnumber) {
     info.remark = trimmedText(field(packet, "remark"), QStringLiteral("恭喜发财，大吉大利"));
     info.mode = int64(field(packet, "mode")).value_or(1);
     info.chatmode = pick(packet, {"chatmode", "chatMode"}, int64).value_or(2);
-    info.status =
-        stringFlex(field(packet, "status")).value_or(QStringLiteral("SEND")).toUpper();
+    info.status = stringFlex(field(packet, "status")).value_or(QStringLiteral("SEND")).toUpper();
     info.amountFen = int64(field(packet, "amount")).value_or(0);
     info.packetCount = pick(packet, {"packetcount", "packetCount"}, int64).value_or(1);
     info.receivedAmountFen = pick(packet, {"receivedamount", "receivedAmount"}, int64).value_or(0);
@@ -126,7 +123,7 @@ QCoro::Task<RedPacketDetailInfo> redPacketInfo(QString serialnumber) {
 
 QCoro::Task<> receiveTransfer(qint64 id, qint64 chatlinkid) {
     const APIParams body{{QStringLiteral("id"), id}, {QStringLiteral("chatlinkid"), chatlinkid}};
-    co_await APIClient::shared().postJSON<EmptyData>(kTransferPath, body, true);
+    co_await APIClient::shared().postJSON<EmptyData>(kTransferPath, body, PathSuffix::zorq);
 }
 
 } // namespace kivo::APIService

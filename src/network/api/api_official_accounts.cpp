@@ -16,13 +16,14 @@ QLatin1StringView key(const char* name) {
 
 // The two-step read (GET, then a form POST) with the suffix.
 QCoro::Task<AnyJSON> read(const char* path, APIParams params) {
-    auto request = api::queryThenForm<AnyJSON>(QString::fromLatin1(path), params, true);
+    auto request = api::queryThenForm<AnyJSON>(QString::fromLatin1(path), params, PathSuffix::zorq);
     co_return co_await std::move(request);
 }
 
 // One form POST with the suffix whose verdict is all that matters.
 QCoro::Task<> post(const char* path, APIParams form) {
-    co_await APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(path), form, true);
+    co_await APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(path), form,
+                                                     PathSuffix::zorq);
 }
 
 template <class T> QList<T> rowsOf(const AnyJSON& payload) {
@@ -225,9 +226,9 @@ QCoro::Task<QStringList> mpSendMsg(qint64 mpId, QString content) {
     const QString sendMsg = QStringLiteral("/mp/app/sendMsg");
     const QString sendText = QStringLiteral("/mp/app/sendText");
     const QList<api::Attempt<AnyJSON>> attempts{
-        [=] { return client->postJSON<AnyJSON>(sendMsg, params, true); },
-        [=] { return client->postJSON<AnyJSON>(sendText, params, true); },
-        [=] { return client->get<AnyJSON>(sendMsg, params, true); },
+        [=] { return client->postJSON<AnyJSON>(sendMsg, params, PathSuffix::zorq); },
+        [=] { return client->postJSON<AnyJSON>(sendText, params, PathSuffix::zorq); },
+        [=] { return client->get<AnyJSON>(sendMsg, params, PathSuffix::zorq); },
     };
     const QJsonObject answer = api::answerObject(co_await api::firstSuccess<AnyJSON>(attempts));
     QStringList replies;
@@ -259,7 +260,8 @@ QCoro::Task<MpMenuClickResult> mpMenuClick(qint64 mpId, qint64 menuId) {
 
 QCoro::Task<MpScanInfo> mpScanInfo(QString ticket) {
     const APIParams params{{QStringLiteral("ticket"), ticket}};
-    auto request = api::formThenQuery<AnyJSON>(QStringLiteral("/mp/scan/info"), params, true);
+    auto request =
+        api::formThenQuery<AnyJSON>(QStringLiteral("/mp/scan/info"), params, PathSuffix::zorq);
     const AnyJSON payload = co_await std::move(request);
     const QJsonObject answer = api::answerObject(payload);
     MpScanInfo info;

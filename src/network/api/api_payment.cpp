@@ -10,9 +10,9 @@ namespace kivo::APIService {
 
 QCoro::Task<PcPayStatus> pcPayStatus(qint64 pendingId) {
     const APIParams form{{QStringLiteral("pendingId"), pendingId}};
-    auto request = api::suffixFallback([form](bool zorqSuffix) {
+    auto request = api::suffixFallback([form](PathSuffix suffix) {
         return APIClient::shared().postJSONDictionary(QStringLiteral("/pcPay/status"), form,
-                                                      zorqSuffix);
+                                                      suffix);
     });
     const QJsonObject answer = co_await std::move(request);
     const QJsonValue data = answer.value(QLatin1StringView("data"));
@@ -25,9 +25,9 @@ QCoro::Task<PcPayStatus> pcPayStatus(qint64 pendingId) {
 
 QCoro::Task<> pcPayCancel(qint64 pendingId) {
     const APIParams form{{QStringLiteral("pendingId"), pendingId}};
-    auto request = api::suffixFallback([form](bool zorqSuffix) {
+    auto request = api::suffixFallback([form](PathSuffix suffix) {
         return APIClient::shared().postJSON<EmptyData>(QStringLiteral("/pcPay/cancel"), form,
-                                                       zorqSuffix);
+                                                       suffix);
     });
     co_await std::move(request);
 }

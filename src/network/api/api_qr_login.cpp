@@ -1,8 +1,8 @@
 #include "network/api/api_qr_login.h"
 
 #include "config/app_config.h"
-#include "models/json/json_readers.h"
 #include "models/contacts/user.h"
+#include "models/json/json_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 
@@ -44,7 +44,7 @@ bool sessionStored() {
 QCoro::Task<bool> currentUserReadable() {
     try {
         co_await APIClient::shared().postJSON<User>(QString::fromLatin1(kCurrentUserPath), {},
-                                                    false);
+                                                    PathSuffix::none);
         co_return true;
     } catch (const std::exception&) {
         co_return false;
@@ -54,9 +54,8 @@ QCoro::Task<bool> currentUserReadable() {
 } // namespace
 
 QCoro::Task<LoginQRCode> fetchLoginQRCode() {
-    co_return co_await api::suffixFallback([](bool zorqSuffix) {
-        return APIClient::shared().get<LoginQRCode>(QString::fromLatin1(kQRCodePath), {},
-                                                    zorqSuffix);
+    co_return co_await api::suffixFallback([](PathSuffix suffix) {
+        return APIClient::shared().get<LoginQRCode>(QString::fromLatin1(kQRCodePath), {}, suffix);
     });
 }
 
@@ -93,9 +92,8 @@ QRCheckPhase parseQRPhase(const AnyJSON& value) {
 
 QCoro::Task<QRCheckResult> checkLoginQRCode(QString uuid) {
     const APIParams query{{QStringLiteral("uuid"), uuid}};
-    auto request = api::suffixFallback([query](bool zorqSuffix) {
-        return APIClient::shared().getDictionary(QString::fromLatin1(kQRCheckPath), query,
-                                                 zorqSuffix);
+    auto request = api::suffixFallback([query](PathSuffix suffix) {
+        return APIClient::shared().getDictionary(QString::fromLatin1(kQRCheckPath), query, suffix);
     });
     const QJsonObject answer = co_await std::move(request);
     CookieStore::shared().saveFromHTTPCookieStorage(AppConfig::apiBaseURL());

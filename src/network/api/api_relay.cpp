@@ -13,21 +13,21 @@ QCoro::Task<> createGroupRelay(qint64 groupid, QString title, QString example) {
                          {QStringLiteral("title"), title},
                          {QStringLiteral("example"), example}};
     co_await APIClient::shared().postJSON<EmptyData>(QStringLiteral("/chat/groupRelay/create"),
-                                                     body, true);
+                                                     body, PathSuffix::zorq);
 }
 
 QCoro::Task<> joinGroupRelay(QString relayid, QString content) {
     const APIParams body{{QStringLiteral("relayid"), relayid},
                          {QStringLiteral("content"), content}};
     co_await APIClient::shared().postJSON<EmptyData>(QStringLiteral("/chat/groupRelay/join"), body,
-                                                     true);
+                                                     PathSuffix::zorq);
 }
 
 QCoro::Task<GroupRelayDetail> groupRelayDetail(QString relayid) {
     const APIParams query{{QStringLiteral("relayid"), relayid}};
-    const auto attempt = [query](bool zorqSuffix) {
+    const auto attempt = [query](PathSuffix suffix) {
         return APIClient::shared().getDictionary(QStringLiteral("/chat/groupRelay/detail"), query,
-                                                 zorqSuffix);
+                                                 suffix);
     };
     const QJsonObject answer = co_await api::suffixFallback(attempt);
     const QJsonObject data = api::answerObject(answer);

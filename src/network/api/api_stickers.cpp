@@ -13,7 +13,7 @@ namespace {
 
 // Every sticker request is one GET to the suffixed path.
 QCoro::Task<AnyJSON> read(QString path, APIParams query) {
-    co_return co_await APIClient::shared().get<AnyJSON>(path, query, true);
+    co_return co_await APIClient::shared().get<AnyJSON>(path, query, PathSuffix::zorq);
 }
 
 QCoro::Task<AnyJSON> readPack(QString path, qint64 packId) {

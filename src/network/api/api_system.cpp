@@ -34,8 +34,8 @@ std::optional<QUrl> updateURL(const QJsonValue& value) {
 QCoro::Task<AppUpdateCheckResult> checkAppVersion() {
     const APIParams query{{QStringLiteral("version"), AppConfig::appVersion()},
                           {QStringLiteral("type"), QString::fromLatin1(kVersionType)}};
-    const AnyJSON payload =
-        co_await APIClient::shared().get<AnyJSON>(QString::fromLatin1(kVersionPath), query, true);
+    const AnyJSON payload = co_await APIClient::shared().get<AnyJSON>(
+        QString::fromLatin1(kVersionPath), query, PathSuffix::zorq);
     const QJsonObject answer = api::answerObject(payload);
     AppUpdateCheckResult result;
     result.hasUpdate = int64(answer.value(QLatin1StringView("updateflag"))) == 1;

@@ -27,7 +27,7 @@ QCoro::Task<QString> assistantMomentsReply(QString instruction, QString theme,
         body.insert(QStringLiteral("imageUrls"), writeJsonText(urls, SlashStyle::Escaped));
     }
     const AnyJSON answer = co_await APIClient::shared().postJSON<AnyJSON>(
-        QStringLiteral("/assistant/moments-reply"), body, true);
+        QStringLiteral("/assistant/moments-reply"), body, PathSuffix::zorq);
 
     if (auto text = pick(api::answerObject(answer), {"text", "content", "reply"}, stringFlex))
         co_return *text;

@@ -19,21 +19,21 @@ private Q_SLOTS:
     void apiURL_data() {
         QTest::addColumn<QString>("base"); // "<none>" leaves the key absent
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("suffix");
+        QTest::addColumn<PathSuffix>("suffix");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("suffix added") << "http://h:1" << "/mp/app/recommend" << true << "http://h:1/myzorq/mp/app/recommend.zorq_x";
-        QTest::newRow("leading slash added") << "http://h:1" << "chat/list" << true << "http://h:1/myzorq/chat/list.zorq_x";
-        QTest::newRow("no suffix") << "http://h:1" << "/user/curr" << false << "http://h:1/myzorq/user/curr";
-        QTest::newRow("already zorq_x") << "http://h:1" << "/a.zorq_x" << true << "http://h:1/myzorq/a.zorq_x";
-        QTest::newRow("already admin_x") << "http://h:1" << "/a.admin_x" << true << "http://h:1/myzorq/a.admin_x";
-        QTest::newRow("suffix is case-sensitive") << "http://h:1" << "/a.ZORQ_X" << true << "http://h:1/myzorq/a.ZORQ_X.zorq_x";
-        QTest::newRow("base trailing slashes") << "http://h:1//" << "/chat/list" << false << "http://h:1/myzorq/chat/list";
-        QTest::newRow("built-in default") << "<none>" << "/x" << false << QString(AppConfig::kDefaultServer) + "/myzorq/x";
+        QTest::newRow("suffix added") << "http://h:1" << "/mp/app/recommend" << PathSuffix::zorq << "http://h:1/myzorq/mp/app/recommend.zorq_x";
+        QTest::newRow("leading slash added") << "http://h:1" << "chat/list" << PathSuffix::zorq << "http://h:1/myzorq/chat/list.zorq_x";
+        QTest::newRow("no suffix") << "http://h:1" << "/user/curr" << PathSuffix::none << "http://h:1/myzorq/user/curr";
+        QTest::newRow("already zorq_x") << "http://h:1" << "/a.zorq_x" << PathSuffix::zorq << "http://h:1/myzorq/a.zorq_x";
+        QTest::newRow("already admin_x") << "http://h:1" << "/a.admin_x" << PathSuffix::zorq << "http://h:1/myzorq/a.admin_x";
+        QTest::newRow("suffix is case-sensitive") << "http://h:1" << "/a.ZORQ_X" << PathSuffix::zorq << "http://h:1/myzorq/a.ZORQ_X.zorq_x";
+        QTest::newRow("base trailing slashes") << "http://h:1//" << "/chat/list" << PathSuffix::none << "http://h:1/myzorq/chat/list";
+        QTest::newRow("built-in default") << "<none>" << "/x" << PathSuffix::none << QString(AppConfig::kDefaultServer) + "/myzorq/x";
     }
     void apiURL() {
         QFETCH(QString, base);
         QFETCH(QString, path);
-        QFETCH(bool, suffix);
+        QFETCH(PathSuffix, suffix);
         QFETCH(QString, expected);
         if (base != "<none>") UserDefaults::setValue(AppConfig::kApiTargetKey, base);
         QCOMPARE(AppConfig::apiURL(path, suffix).toString(), expected);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(AppConfig::apiBaseURL().toString(), QString(AppConfig::kDefaultServer));
         QCOMPARE(AppConfig::resolveResourceURL(QString("x"))->toString(), QString(AppConfig::kDefaultServer) + "/x");
         UserDefaults::setValue(AppConfig::kApiTargetKey, "");
-        QCOMPARE(AppConfig::apiURL("/u", false).toString(), QString("/myzorq/u"));
+        QCOMPARE(AppConfig::apiURL("/u", PathSuffix::none).toString(), QString("/myzorq/u"));
     }
 
     void versionAndUpdateTexts() {

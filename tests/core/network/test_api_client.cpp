@@ -1,8 +1,8 @@
 // The HTTP client against the local test server over loopback.
 #include "config/app_config.h"
 #include "fakezorq/fake_zorq.h"
-#include "models/login/im_server_info.h"
 #include "models/json/json_text.h"
+#include "models/login/im_server_info.h"
 #include "network/api_client.h"
 #include "network/cookie_store.h"
 #include "settings/user_defaults.h"
@@ -92,7 +92,7 @@ private Q_SLOTS:
                               {"ratio", 2.0},        {"half", 0.5}, {"word", u"中文"_qs},
                               {"path", "/a:b,c"}};
         const auto outcome =
-            runTask(m_client->get<AnyJSON>(QStringLiteral("/chat/list"), query, true));
+            runTask(m_client->get<AnyJSON>(QStringLiteral("/chat/list"), query, PathSuffix::zorq));
         QVERIFY(outcome.value);
         QCOMPARE(*outcome.value, QJsonValue(QJsonArray{1}));
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
 
     void getWithoutQueryHasNoQuestionMark() {
         m_server.setReply(QStringLiteral("/myzorq/user/curr"), Reply::success());
-        runTask(m_client->get<EmptyData>(QStringLiteral("/user/curr"), {}, false));
+        runTask(m_client->get<EmptyData>(QStringLiteral("/user/curr"), {}, PathSuffix::none));
         QCOMPARE(onlyRequest().target, QByteArray("/myzorq/user/curr"));
     }
 
@@ -170,8 +170,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QCOMPARE(APIClient::formURLEncodedBody(params), body);
         m_server.setReply(QStringLiteral("/myzorq/user/update"), Reply::success());
-        const auto outcome =
-            runTask(m_client->postJSON<EmptyData>(QStringLiteral("/user/update"), params, false));
+        const auto outcome = runTask(m_client->postJSON<EmptyData>(QStringLiteral("/user/update"),
+                                                                   params, PathSuffix::none));
         QVERIFY(outcome.value);
         const auto request = onlyRequest();
         QCOMPARE(request.method, QByteArray("POST"));
@@ -189,7 +189,7 @@ private Q_SLOTS:
         const APIFields fields{{"chatlinkid", "42"}};
         const auto outcome = runTask(m_client->postMultipart(
             QStringLiteral("/chat/img"), fields, QStringLiteral("uploadFile"), u"图 1.png"_qs,
-            QStringLiteral("image/png"), file, true));
+            QStringLiteral("image/png"), file, PathSuffix::zorq));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->toObject().value("url").toString(), QStringLiteral("/a.png"));
 
@@ -214,13 +214,13 @@ private Q_SLOTS:
     void multipartEscapesNamesAndNeverReusesBoundary() {
         m_server.setReply(QStringLiteral("/myzorq/chat/file"), Reply::success());
         const APIFields fields{{"a\"b\r\nc", "v\"\r\n"}};
-        runTask(m_client->postMultipart(QStringLiteral("/chat/file"), fields,
-                                        QStringLiteral("uploadFile"),
-                                        QStringLiteral("x\".txt\r\nX-Evil: 1"),
-                                        QStringLiteral("text/plain"), QByteArray("1"), false));
-        runTask(m_client->postMultipart(QStringLiteral("/chat/file"), {},
-                                        QStringLiteral("uploadFile"), QStringLiteral("y.txt"),
-                                        QStringLiteral("text/plain"), QByteArray("2"), false));
+        runTask(m_client->postMultipart(
+            QStringLiteral("/chat/file"), fields, QStringLiteral("uploadFile"),
+            QStringLiteral("x\".txt\r\nX-Evil: 1"), QStringLiteral("text/plain"), QByteArray("1"),
+            PathSuffix::none));
+        runTask(m_client->postMultipart(
+            QStringLiteral("/chat/file"), {}, QStringLiteral("uploadFile"), QStringLiteral("y.txt"),
+            QStringLiteral("text/plain"), QByteArray("2"), PathSuffix::none));
         const auto requests = m_server.requests();
         QCOMPARE(requests.size(), 2);
         const QByteArray body = requests[0].body;
@@ -251,7 +251,7 @@ private Q_SLOTS:
         const auto outcome = runTask(
             m_client->postMultipart(QStringLiteral("/chat/video"), {}, QStringLiteral("uploadFile"),
                                     QStringLiteral("clip.bin"), QStringLiteral("video/mp4"),
-                                    UploadSource::fromFile(path), false));
+                                    UploadSource::fromFile(path), PathSuffix::none));
         QVERIFY(outcome.value);
         const QByteArray body = onlyRequest().body;
         const qsizetype start = body.indexOf("Content-Type: video/mp4\r\n\r\n") + 27;
@@ -261,7 +261,7 @@ private Q_SLOTS:
         const auto missing = runTask(m_client->postMultipart(
             QStringLiteral("/chat/video"), {}, QStringLiteral("uploadFile"),
             QStringLiteral("gone.bin"), QStringLiteral("video/mp4"),
-            UploadSource::fromFile(dir.filePath(QStringLiteral("gone.bin"))), false));
+            UploadSource::fromFile(dir.filePath(QStringLiteral("gone.bin"))), PathSuffix::none));
         const auto error = missing.errorAs<APIError>();
         QVERIFY(error);
         QCOMPARE(error->kind(), APIError::Kind::network);
@@ -346,15 +346,15 @@ private Q_SLOTS:
         std::exception_ptr error;
         const QString path = QStringLiteral("/probe");
         if (type == u"any") {
-            const auto outcome = runTask(m_client->get<AnyJSON>(path, {}, false));
+            const auto outcome = runTask(m_client->get<AnyJSON>(path, {}, PathSuffix::none));
             if (outcome.value) got = QString::fromUtf8(writeJson(*outcome.value));
             error = outcome.error;
         } else if (type == u"empty") {
-            const auto outcome = runTask(m_client->postJSON<EmptyData>(path, {}, false));
+            const auto outcome = runTask(m_client->postJSON<EmptyData>(path, {}, PathSuffix::none));
             if (outcome.value) got = QStringLiteral("{}");
             error = outcome.error;
         } else {
-            const auto outcome = runTask(m_client->get<IMServerInfo>(path, {}, false));
+            const auto outcome = runTask(m_client->get<IMServerInfo>(path, {}, PathSuffix::none));
             if (outcome.value) got = outcome.value->ip.value_or(QString());
             error = outcome.error;
         }
@@ -383,7 +383,8 @@ private Q_SLOTS:
                           Reply::json(QJsonObject{{"ok", false}, {"msg", u"服务器错误"_qs}}, 500));
         m_server.setReply(QStringLiteral("/myzorq/next"), Reply::success());
 
-        const auto gone = runTask(m_client->get<AnyJSON>(QStringLiteral("/gone"), {}, false));
+        const auto gone =
+            runTask(m_client->get<AnyJSON>(QStringLiteral("/gone"), {}, PathSuffix::none));
         const auto error = gone.errorAs<APIError>();
         QVERIFY(error);
         QCOMPARE(error->kind(), APIError::Kind::httpStatus);
@@ -393,10 +394,10 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("fresh-token")));
 
         const auto broken =
-            runTask(m_client->postJSON<AnyJSON>(QStringLiteral("/broken"), {}, false));
+            runTask(m_client->postJSON<AnyJSON>(QStringLiteral("/broken"), {}, PathSuffix::none));
         QCOMPARE(broken.errorAs<APIError>()->text(), QStringLiteral("HTTP 500"));
 
-        runTask(m_client->postJSON<EmptyData>(QStringLiteral("/next"), {}, false));
+        runTask(m_client->postJSON<EmptyData>(QStringLiteral("/next"), {}, PathSuffix::none));
         QCOMPARE(m_server.requests(QStringLiteral("/myzorq/next")).value(0).header("Cookie"),
                  QByteArray("zorq_session=fresh-token"));
     }
@@ -405,7 +406,8 @@ private Q_SLOTS:
         // The network stack resends once on a dropped fresh connection.
         for (int n = 1; n <= 3; ++n)
             m_server.resetNth(QStringLiteral("/myzorq/reset"), n);
-        const auto reset = runTask(m_client->get<AnyJSON>(QStringLiteral("/reset"), {}, false));
+        const auto reset =
+            runTask(m_client->get<AnyJSON>(QStringLiteral("/reset"), {}, PathSuffix::none));
         QCOMPARE(reset.errorAs<APIError>()->kind(), APIError::Kind::network);
         QVERIFY(!reset.errorAs<APIError>()->text().isEmpty());
     }
@@ -417,7 +419,8 @@ private Q_SLOTS:
         probe.close();
         UserDefaults::setValue(QStringLiteral("kivo.apiTarget"),
                                QStringLiteral("http://127.0.0.1:%1").arg(port));
-        const auto outcome = runTask(m_client->postJSONDictionary(QStringLiteral("/x"), {}, false));
+        const auto outcome =
+            runTask(m_client->postJSONDictionary(QStringLiteral("/x"), {}, PathSuffix::none));
         QCOMPARE(outcome.errorAs<APIError>()->kind(), APIError::Kind::network);
     }
 
@@ -425,7 +428,7 @@ private Q_SLOTS:
         UserDefaults::setValue(QStringLiteral("kivo.apiTarget"),
                                QStringLiteral("http://exa mple.com"));
         const auto outcome =
-            runTask(m_client->get<AnyJSON>(QStringLiteral("/x"), {{"a", 1}}, false));
+            runTask(m_client->get<AnyJSON>(QStringLiteral("/x"), {{"a", 1}}, PathSuffix::none));
         QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("无效地址"));
     }
 
@@ -434,14 +437,15 @@ private Q_SLOTS:
             QStringLiteral("/myzorq/raw"),
             Reply::json(QJsonObject{{"ok", false}, {"code", 1001}, {"msg", "expired"}}));
         const auto expired =
-            runTask(m_client->postJSONDictionary(QStringLiteral("/raw"), {}, false));
+            runTask(m_client->postJSONDictionary(QStringLiteral("/raw"), {}, PathSuffix::none));
         QVERIFY(expired.value);
         QCOMPARE(expired.value->value("code").toInt(), 1001);
         QCOMPARE(expired.value->value("msg").toString(), QStringLiteral("expired"));
         QCOMPARE(m_authExpiredRuns, 0);
 
         m_server.setReply(QStringLiteral("/myzorq/raw"), Reply::raw(200, "<html>", "text/html"));
-        const auto html = runTask(m_client->getDictionary(QStringLiteral("/raw"), {}, false));
+        const auto html =
+            runTask(m_client->getDictionary(QStringLiteral("/raw"), {}, PathSuffix::none));
         QVERIFY(html.errorAs<JSONReadError>());
         QVERIFY(!html.errorAs<APIError>());
 
@@ -450,12 +454,13 @@ private Q_SLOTS:
             m_server.setReply(QStringLiteral("/myzorq/raw"),
                               Reply::raw(200, body, "application/json"));
             const auto outcome =
-                runTask(m_client->getDictionary(QStringLiteral("/raw"), {}, false));
+                runTask(m_client->getDictionary(QStringLiteral("/raw"), {}, PathSuffix::none));
             QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("响应不是 JSON 对象"));
         }
 
         m_server.setReply(QStringLiteral("/myzorq/raw"), Reply::raw(403, "{}", "application/json"));
-        const auto forbidden = runTask(m_client->getDictionary(QStringLiteral("/raw"), {}, false));
+        const auto forbidden =
+            runTask(m_client->getDictionary(QStringLiteral("/raw"), {}, PathSuffix::none));
         QCOMPARE(forbidden.errorAs<APIError>()->text(), QStringLiteral("HTTP 403"));
     }
 
@@ -502,8 +507,8 @@ private Q_SLOTS:
         m_server.setReply(QStringLiteral("/myzorq/mini/download.zorq_x"),
                           Reply::raw(200, body, contentType));
         const APIParams query{{"appId", "wx1"}};
-        const auto outcome =
-            runTask(m_client->downloadData(QStringLiteral("/mini/download"), query, true));
+        const auto outcome = runTask(
+            m_client->downloadData(QStringLiteral("/mini/download"), query, PathSuffix::zorq));
         if (error.isEmpty()) {
             QVERIFY(outcome.value);
             QCOMPARE(*outcome.value, body);
@@ -561,7 +566,7 @@ private Q_SLOTS:
     void secretsGoOnlyToTheServersOrigins() {
         m_server.setReply(QStringLiteral("/myzorq/login"),
                           Reply::success().withCookie("zorq_session", "tok"));
-        runTask(m_client->postJSON<EmptyData>(QStringLiteral("/login"), {}, false));
+        runTask(m_client->postJSON<EmptyData>(QStringLiteral("/login"), {}, PathSuffix::none));
         QCOMPARE(CookieStore::shared().cookieHeader(),
                  std::optional<QString>(QStringLiteral("zorq_session=tok")));
 
@@ -590,7 +595,7 @@ private Q_SLOTS:
     void redirectToAnotherOriginDropsSecrets() {
         m_server.setReply(QStringLiteral("/myzorq/login"),
                           Reply::success().withCookie("zorq_session", "tok"));
-        runTask(m_client->postJSON<EmptyData>(QStringLiteral("/login"), {}, false));
+        runTask(m_client->postJSON<EmptyData>(QStringLiteral("/login"), {}, PathSuffix::none));
 
         QUrl target = m_other.baseUrl();
         target.setPath(QStringLiteral("/cdn/a.jpg"));
@@ -618,8 +623,8 @@ private Q_SLOTS:
             onMain = QThread::currentThread() == qApp->thread();
             errorSeenByHandler = thrown.has_value();
         };
-        const auto outcome =
-            runTask(m_client->postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, false));
+        const auto outcome = runTask(
+            m_client->postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, PathSuffix::none));
         thrown = outcome.errorAs<APIError>();
         QVERIFY(onMain);
         QVERIFY(!errorSeenByHandler);

@@ -32,8 +32,8 @@ private:
 
     auto suffixedPost(const QString& path, const APIParams& params) {
         APIClient* client = m_client.get();
-        return [client, path, params](bool zorqSuffix) {
-            return client->postJSON<AnyJSON>(path, params, zorqSuffix);
+        return [client, path, params](PathSuffix suffix) {
+            return client->postJSON<AnyJSON>(path, params, suffix);
         };
     }
 
@@ -68,9 +68,8 @@ private Q_SLOTS:
     void suffixFallbackStopsAtTheFirstSuccess() {
         m_server.setReply(QStringLiteral("/myzorq/chat/msgOper.zorq_x"), Reply::success());
         const APIParams params{{"oper", 9}};
-        const auto outcome = runTask(api::suffixFallback([this, params](bool zorqSuffix) {
-            return m_client->postJSON<EmptyData>(QStringLiteral("/chat/msgOper"), params,
-                                                 zorqSuffix);
+        const auto outcome = runTask(api::suffixFallback([this, params](PathSuffix suffix) {
+            return m_client->postJSON<EmptyData>(QStringLiteral("/chat/msgOper"), params, suffix);
         }));
         QVERIFY(outcome.value);
         QCOMPARE(sent(), QList<QByteArray>{"POST /myzorq/chat/msgOper.zorq_x oper=9"});
@@ -105,8 +104,8 @@ private Q_SLOTS:
         m_server.setReplies(QStringLiteral("/myzorq/friend/list.zorq_x"),
                             {Reply::raw(500, "down"), Reply::success(QJsonArray{7})});
         const APIParams params{{"pageSize", 500}, {"key", "a b"}};
-        const auto outcome = runTask(
-            api::queryThenForm<AnyJSON>(QStringLiteral("/friend/list"), params, true, *m_client));
+        const auto outcome = runTask(api::queryThenForm<AnyJSON>(
+            QStringLiteral("/friend/list"), params, PathSuffix::zorq, *m_client));
         QCOMPARE(outcome.value, std::optional<AnyJSON>(QJsonArray{7}));
         QCOMPARE(sent(),
                  (QList<QByteArray>{"GET /myzorq/friend/list.zorq_x?key=a%20b&pageSize=500",
@@ -118,8 +117,8 @@ private Q_SLOTS:
     void queryThenFormSkipsThePostAfterSuccess() {
         m_server.setReply(QStringLiteral("/myzorq/friend/list"), Reply::success());
         const APIParams params{{"a", 1}};
-        runTask(api::queryThenForm<EmptyData>(QStringLiteral("/friend/list"), params, false,
-                                              *m_client));
+        runTask(api::queryThenForm<EmptyData>(QStringLiteral("/friend/list"), params,
+                                              PathSuffix::none, *m_client));
         QCOMPARE(sent(), QList<QByteArray>{"GET /myzorq/friend/list?a=1"});
     }
 
@@ -128,8 +127,8 @@ private Q_SLOTS:
             QStringLiteral("/myzorq/y"),
             {Reply::failure(QStringLiteral("post refused")), Reply::raw(502, "bad gateway")});
         const APIParams params{{"id", 3}};
-        const auto outcome =
-            runTask(api::formThenQuery<AnyJSON>(QStringLiteral("/y"), params, false, *m_client));
+        const auto outcome = runTask(
+            api::formThenQuery<AnyJSON>(QStringLiteral("/y"), params, PathSuffix::none, *m_client));
         QCOMPARE(outcome.errorAs<APIError>()->text(), QStringLiteral("HTTP 502"));
         QCOMPARE(sent(), (QList<QByteArray>{"POST /myzorq/y id=3", "GET /myzorq/y?id=3"}));
     }
@@ -139,8 +138,8 @@ private Q_SLOTS:
                             {Reply::raw(200, "<html>", "text/html"),
                              Reply::json(QJsonObject{{"ok", false}, {"msg", "x"}})});
         const APIParams params{{"id", 1}};
-        const auto outcome = runTask(
-            api::queryThenFormDictionary(QStringLiteral("/mp/detail"), params, true, *m_client));
+        const auto outcome = runTask(api::queryThenFormDictionary(
+            QStringLiteral("/mp/detail"), params, PathSuffix::zorq, *m_client));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->value("msg").toString(), QStringLiteral("x"));
         QCOMPARE(sent(), (QList<QByteArray>{"GET /myzorq/mp/detail.zorq_x?id=1",
@@ -148,8 +147,8 @@ private Q_SLOTS:
 
         m_server.clearRequests();
         m_server.setReply(QStringLiteral("/myzorq/mp/menu"), Reply::raw(200, "nope", "text/plain"));
-        const auto broken = runTask(
-            api::formThenQueryDictionary(QStringLiteral("/mp/menu"), params, false, *m_client));
+        const auto broken = runTask(api::formThenQueryDictionary(QStringLiteral("/mp/menu"), params,
+                                                                 PathSuffix::none, *m_client));
         QVERIFY(broken.errorAs<JSONReadError>());
         QCOMPARE(sent(),
                  (QList<QByteArray>{"POST /myzorq/mp/menu id=1", "GET /myzorq/mp/menu?id=1"}));
@@ -162,16 +161,16 @@ private Q_SLOTS:
         APIClient* client = m_client.get();
         const auto outcome = runTask(api::firstSuccess<void>({
             [client]() -> QCoro::Task<> {
-                co_await client->postJSON<EmptyData>(QStringLiteral("/a"), {}, false);
+                co_await client->postJSON<EmptyData>(QStringLiteral("/a"), {}, PathSuffix::none);
             },
             [client]() -> QCoro::Task<> {
-                co_await client->get<EmptyData>(QStringLiteral("/b"), {}, false);
+                co_await client->get<EmptyData>(QStringLiteral("/b"), {}, PathSuffix::none);
             },
             [client]() -> QCoro::Task<> {
-                co_await client->get<EmptyData>(QStringLiteral("/c"), {}, false);
+                co_await client->get<EmptyData>(QStringLiteral("/c"), {}, PathSuffix::none);
             },
             [client]() -> QCoro::Task<> {
-                co_await client->get<EmptyData>(QStringLiteral("/d"), {}, false);
+                co_await client->get<EmptyData>(QStringLiteral("/d"), {}, PathSuffix::none);
             },
         }));
         QVERIFY(outcome.value);

@@ -138,7 +138,7 @@ private Q_SLOTS:
     void avatarUpload() {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, mime);
-        m_fx.server.setReply(m_fx.route("/user/updateAvatar", true),
+        m_fx.server.setReply(m_fx.route("/user/updateAvatar", PathSuffix::zorq),
                              Reply::success(QStringLiteral("/avatar/1.png")));
         const auto outcome =
             runTask(APIService::updateAvatar(QByteArray("\x89PNG-bytes", 10), fileName));
@@ -189,7 +189,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, mid);
         QFETCH(QString, suffix);
-        m_fx.server.setReply(m_fx.route("/chat/patPat", true), Reply::success(jsonValue(data)));
+        m_fx.server.setReply(m_fx.route("/chat/patPat", PathSuffix::zorq),
+                             Reply::success(jsonValue(data)));
         const auto outcome = runTask(
             APIService::patPat(1, 42, groupId < 0 ? std::nullopt : std::optional<qint64>(groupId)));
         QVERIFY(outcome.value);

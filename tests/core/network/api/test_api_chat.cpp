@@ -23,9 +23,9 @@ using Operation = std::function<QCoro::Task<>()>;
 Operation suffixedOperation(const QByteArray& name) {
     using namespace APIService;
     static const QHash<QByteArray, Operation> operations{
-        {"pin", [] { return chatOper(3, 21); }},
-        {"report with touid", [] { return chatOper(3, 99, 8); }},
-        {"recall", [] { return msgOper(3, 9001, 9); }},
+        {"pin", [] { return chatOper(3, ChatOper::pin); }},
+        {"report with touid", [] { return chatOper(3, ChatOper::report, 8); }},
+        {"recall", [] { return msgOper(3, 9001, MsgOper::recall); }},
         {"mute friend", [] { return modifyFriendPush(7, true); }},
         {"unmute friend", [] { return modifyFriendPush(7, false); }},
         {"mute group", [] { return modifyGroupPush(70, true); }},
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, body);
         const QString route = m_fx.route(QString::fromLatin1(path));
-        const QString suffixed = m_fx.route(QString::fromLatin1(path), true);
+        const QString suffixed = m_fx.route(QString::fromLatin1(path), PathSuffix::zorq);
         const QByteArray first = "POST " + suffixed.toUtf8() + ' ' + body;
         const QByteArray second = "POST " + route.toUtf8() + ' ' + body;
 
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         QFETCH(bool, remindOn);
         QFETCH(QString, chatbg);
-        m_fx.server.setReply(m_fx.route("/chat/sessionSetting", true),
+        m_fx.server.setReply(m_fx.route("/chat/sessionSetting", PathSuffix::zorq),
                              Reply::success(jsonValue(data)));
         const auto outcome = runTask(APIService::sessionSetting(3));
         QVERIFY(outcome.value);
@@ -203,7 +203,8 @@ private Q_SLOTS:
     }
 
     void sessionSettingFallsBack() {
-        m_fx.server.setReply(m_fx.route("/chat/sessionSetting", true), Reply::raw(502, "x"));
+        m_fx.server.setReply(m_fx.route("/chat/sessionSetting", PathSuffix::zorq),
+                             Reply::raw(502, "x"));
         m_fx.server.setReply(m_fx.route("/chat/sessionSetting"),
                              Reply::success(jsonValue("{\"chatbubble\": \"b\"}")));
         const auto outcome = runTask(APIService::sessionSetting(3));

@@ -116,7 +116,7 @@ private Q_SLOTS:
     void atGroupUsers() {
         QFETCH(QByteArray, data);
         QFETCH(QStringList, members);
-        m_fx.server.setReply(m_fx.route("/chat/atGroupUserList", true),
+        m_fx.server.setReply(m_fx.route("/chat/atGroupUserList", PathSuffix::zorq),
                              Reply::success(jsonValue(data)));
         const auto outcome = runTask(APIService::atGroupUserList(9, QStringLiteral("a b")));
         QVERIFY(outcome.value);
@@ -131,7 +131,8 @@ private Q_SLOTS:
     }
 
     void atGroupUsersHaveNoFallback() {
-        m_fx.server.setReply(m_fx.route("/chat/atGroupUserList", true), Reply::raw(404, "no"));
+        m_fx.server.setReply(m_fx.route("/chat/atGroupUserList", PathSuffix::zorq),
+                             Reply::raw(404, "no"));
         QCOMPARE(apiErrorText(runTask(APIService::atGroupUserList(9, QString()))),
                  QStringLiteral("HTTP 404"));
         QCOMPARE(m_fx.sent(),
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QFETCH(qint64, unreadcount);
         QFETCH(QStringList, reads);
         QFETCH(QStringList, unreads);
-        const QString suffixed = m_fx.route("/chat/groupMsgReadUsers", true);
+        const QString suffixed = m_fx.route("/chat/groupMsgReadUsers", PathSuffix::zorq);
         const QString bare = m_fx.route("/chat/groupMsgReadUsers");
         // Attempt order: POST suffixed, POST bare, GET suffixed, GET bare.
         const QList<QPair<QString, int>> calls{{suffixed, 1}, {bare, 1}, {suffixed, 2}, {bare, 2}};
@@ -217,7 +218,7 @@ private Q_SLOTS:
     }
 
     void readUsersThrowTheFourthError() {
-        m_fx.server.setReplies(m_fx.route("/chat/groupMsgReadUsers", true),
+        m_fx.server.setReplies(m_fx.route("/chat/groupMsgReadUsers", PathSuffix::zorq),
                                {Reply::raw(500, "a"), Reply::raw(200, "<html>", "text/html")});
         m_fx.server.setReplies(m_fx.route("/chat/groupMsgReadUsers"),
                                {Reply::raw(502, "b"), Reply::raw(503, "c")});

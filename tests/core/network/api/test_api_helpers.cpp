@@ -263,7 +263,8 @@ private Q_SLOTS:
         QFETCH(QString, url);
         UserDefaults::setValue(QStringLiteral("kivo.resTarget"),
                                QStringLiteral("https://res.example.com"));
-        m_fx.server.setReply(m_fx.route("/sys/version", true), Reply::success(jsonValue(data)));
+        m_fx.server.setReply(m_fx.route("/sys/version", PathSuffix::zorq),
+                             Reply::success(jsonValue(data)));
         const auto outcome = runTask(APIService::checkAppVersion());
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->hasUpdate, hasUpdate);
@@ -276,7 +277,7 @@ private Q_SLOTS:
     }
 
     void versionCheckHasNoFallback() {
-        m_fx.server.setReply(m_fx.route("/sys/version", true), Reply::raw(404, "no"));
+        m_fx.server.setReply(m_fx.route("/sys/version", PathSuffix::zorq), Reply::raw(404, "no"));
         const auto outcome = runTask(APIService::checkAppVersion());
         QCOMPARE(apiErrorText(outcome), QStringLiteral("HTTP 404"));
         QCOMPARE(m_fx.sent().size(), 1);

@@ -216,7 +216,8 @@ private Q_SLOTS:
     }
 
     void appLockStatusFallsBackToTheBarePath() {
-        m_fx.server.setReply(m_fx.route("/user/appLock/status", true), Reply::raw(404, "no"));
+        m_fx.server.setReply(m_fx.route("/user/appLock/status", PathSuffix::zorq),
+                             Reply::raw(404, "no"));
         m_fx.server.setReply(m_fx.route("/user/appLock/status"),
                              Reply::success(QJsonObject{{"locked", 1}, {"unlockRequested", 0}}));
         const auto outcome = runTask(APIService::appLockStatus());
@@ -243,15 +244,17 @@ private Q_SLOTS:
     void appLockReports() {
         QFETCH(bool, unlock);
         QFETCH(QString, path);
-        m_fx.server.setReply(m_fx.route(path, true), Reply::failure(QStringLiteral("first")));
+        m_fx.server.setReply(m_fx.route(path, PathSuffix::zorq),
+                             Reply::failure(QStringLiteral("first")));
         m_fx.server.setReply(m_fx.route(path), Reply::failure(QStringLiteral("second")));
         auto outcome =
             runTask(unlock ? APIService::appLockRequestUnlock() : APIService::appLockReportLock());
         QCOMPARE(apiErrorText(outcome), QStringLiteral("second"));
-        QCOMPARE(m_fx.sent(), (QList<QByteArray>{"POST " + m_fx.route(path, true).toUtf8(),
-                                                 "POST " + m_fx.route(path).toUtf8()}));
+        QCOMPARE(m_fx.sent(),
+                 (QList<QByteArray>{"POST " + m_fx.route(path, PathSuffix::zorq).toUtf8(),
+                                    "POST " + m_fx.route(path).toUtf8()}));
         m_fx.server.clearRequests();
-        m_fx.server.setReply(m_fx.route(path, true), Reply::success());
+        m_fx.server.setReply(m_fx.route(path, PathSuffix::zorq), Reply::success());
         outcome =
             runTask(unlock ? APIService::appLockRequestUnlock() : APIService::appLockReportLock());
         QVERIFY(outcome.value);

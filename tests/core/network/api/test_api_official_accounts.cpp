@@ -104,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, params);
         QFETCH(QByteArray, data);
-        const QString route = m_fx.route(QString::fromLatin1(path), true);
+        const QString route = m_fx.route(QString::fromLatin1(path), PathSuffix::zorq);
         const QByteArray get = "GET " + route.toUtf8() + '?' + params;
         const QByteArray post = "POST " + route.toUtf8() + ' ' + params;
 
@@ -164,13 +164,13 @@ private Q_SLOTS:
             " {\"id\": 2, \"name\": \"b\", \"intro\": \"本号由小程序运营团队维护\"},"
             " {\"id\": 3, \"name\": \"c\", \"loginname\": \"the_mini_one\"},"
             " {\"id\": 4, \"name\": \"d\"}, {\"name\": \"no id\"}]");
-        m_fx.server.setReply(m_fx.route("/mp/app/recommend", true),
+        m_fx.server.setReply(m_fx.route("/mp/app/recommend", PathSuffix::zorq),
                              Reply::success(jsonValue(rows)));
-        m_fx.server.setReply(m_fx.route("/mp/app/followList", true),
+        m_fx.server.setReply(m_fx.route("/mp/app/followList", PathSuffix::zorq),
                              Reply::success(QJsonObject{{"list", jsonValue(rows)}}));
         QCOMPARE(accountIds(*runTask(APIService::mpRecommend(1)).value), (QList<qint64>{3, 4}));
         QCOMPARE(accountIds(*runTask(APIService::mpFollowList(1)).value), (QList<qint64>{3, 4}));
-        m_fx.server.setReply(m_fx.route("/mp/app/recommend", true),
+        m_fx.server.setReply(m_fx.route("/mp/app/recommend", PathSuffix::zorq),
                              Reply::success(jsonValue("{\"total\": 3}")));
         QVERIFY(runTask(APIService::mpRecommend(1)).value->isEmpty());
     }
@@ -187,8 +187,8 @@ private Q_SLOTS:
     void discoverArticles() {
         QFETCH(qint64, mpId);
         QFETCH(QByteArray, params);
-        const QString discover = m_fx.route("/mp/app/discoverArticles", true);
-        const QString inbox = m_fx.route("/mp/app/inbox", true);
+        const QString discover = m_fx.route("/mp/app/discoverArticles", PathSuffix::zorq);
+        const QString inbox = m_fx.route("/mp/app/inbox", PathSuffix::zorq);
         m_fx.server.setReply(discover, Reply::raw(500, "x"));
         m_fx.server.setReplies(
             inbox, {Reply::raw(404, "y"), Reply::success(jsonValue("[" + kArticle + ", 5]"))});
@@ -205,7 +205,7 @@ private Q_SLOTS:
 
     void discoverArticlesThrowTheFourthError() {
         m_fx.server.setDefaultReply(Reply::raw(500, "x"));
-        m_fx.server.setReplies(m_fx.route("/mp/app/inbox", true),
+        m_fx.server.setReplies(m_fx.route("/mp/app/inbox", PathSuffix::zorq),
                                {Reply::raw(404, "y"), Reply::failure(QStringLiteral("inbox"))});
         QCOMPARE(apiErrorText(runTask(APIService::mpDiscoverArticles(1))), QStringLiteral("inbox"));
         QCOMPARE(m_fx.sent().size(), 4);
@@ -252,7 +252,7 @@ private Q_SLOTS:
 
     void comments() {
         m_fx.server.setReply(
-            m_fx.route("/mp/app/articleCommentList", true),
+            m_fx.route("/mp/app/articleCommentList", PathSuffix::zorq),
             Reply::success(jsonValue("[{\"id\": 3, \"text\": \"b\"}, {\"id\": 0}, {\"id\": 1, "
                                      "\"text\": \"a\"}]")));
         const auto outcome = runTask(APIService::mpArticleComments(77, 1));
@@ -264,7 +264,7 @@ private Q_SLOTS:
 
     void feedItemsTakeTheirPositionAsFallbackId() {
         m_fx.server.setReply(
-            m_fx.route("/mp/app/sessionFeed", true),
+            m_fx.route("/mp/app/sessionFeed", PathSuffix::zorq),
             Reply::success(jsonValue("{\"list\": [{\"id\": 40, \"text\": \"a\"}, {\"text\": "
                                      "\"b\"}, 7, {\"text\": \"c\"}]}")));
         const auto outcome = runTask(APIService::mpSessionFeedItems(5, 1));
@@ -281,7 +281,7 @@ private Q_SLOTS:
             " {\"msgType\": \"image_article\", \"id\": 0},"
             " {\"articleId\": 0, \"contentType\": 1, \"id\": 9},"
             " {\"msgType\": \"mp_text\", \"contentType\": 0, \"id\": 5}]");
-        m_fx.server.setReply(m_fx.route("/mp/app/sessionFeed", true),
+        m_fx.server.setReply(m_fx.route("/mp/app/sessionFeed", PathSuffix::zorq),
                              Reply::success(jsonValue(rows)));
         const auto outcome = runTask(APIService::mpSessionFeed(5, 1));
         QVERIFY(outcome.value);
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, row);
         QFETCH(QString, title);
         QFETCH(qint64, contentType);
-        m_fx.server.setReply(m_fx.route("/mp/app/sessionFeed", true),
+        m_fx.server.setReply(m_fx.route("/mp/app/sessionFeed", PathSuffix::zorq),
                              Reply::success(jsonValue("[" + row + "]")));
         const auto outcome = runTask(APIService::mpSessionFeed(5, 1));
         QCOMPARE(outcome.value->size(), 1);
@@ -347,7 +347,8 @@ private Q_SLOTS:
     void sendMessageReplies() {
         QFETCH(QByteArray, data);
         QFETCH(QStringList, replies);
-        m_fx.server.setReply(m_fx.route("/mp/app/sendMsg", true), Reply::success(jsonValue(data)));
+        m_fx.server.setReply(m_fx.route("/mp/app/sendMsg", PathSuffix::zorq),
+                             Reply::success(jsonValue(data)));
         const auto outcome = runTask(APIService::mpSendMsg(5, QStringLiteral("hi")));
         QVERIFY(outcome.value);
         QCOMPARE(*outcome.value, replies);
@@ -356,8 +357,8 @@ private Q_SLOTS:
     }
 
     void sendMessageChain() {
-        const QString sendMsg = m_fx.route("/mp/app/sendMsg", true);
-        const QString sendText = m_fx.route("/mp/app/sendText", true);
+        const QString sendMsg = m_fx.route("/mp/app/sendMsg", PathSuffix::zorq);
+        const QString sendText = m_fx.route("/mp/app/sendText", PathSuffix::zorq);
         m_fx.server.setReply(sendMsg, Reply::failure(QStringLiteral("a")));
         m_fx.server.setReply(sendText, Reply::success(jsonValue("{\"reply\": \"t\"}")));
         auto outcome = runTask(APIService::mpSendMsg(5, QStringLiteral("hi")));
@@ -404,7 +405,8 @@ private Q_SLOTS:
     void menu() {
         QFETCH(QByteArray, data);
         QFETCH(QStringList, names);
-        m_fx.server.setReply(m_fx.route("/mp/app/menu", true), Reply::success(jsonValue(data)));
+        m_fx.server.setReply(m_fx.route("/mp/app/menu", PathSuffix::zorq),
+                             Reply::success(jsonValue(data)));
         const auto outcome = runTask(APIService::mpMenu(5));
         QVERIFY(outcome.value);
         QStringList got;
@@ -443,7 +445,7 @@ private Q_SLOTS:
         QFETCH(qint64, articleId);
         QFETCH(QString, content);
         QFETCH(QString, url);
-        m_fx.server.setReply(m_fx.route("/mp/app/menuClick", true),
+        m_fx.server.setReply(m_fx.route("/mp/app/menuClick", PathSuffix::zorq),
                              Reply::success(jsonValue(data)));
         const auto outcome = runTask(APIService::mpMenuClick(5, 31));
         QVERIFY(outcome.value);
@@ -478,7 +480,8 @@ private Q_SLOTS:
     void scanInfo() {
         QFETCH(QByteArray, data);
         QFETCH(QByteArray, expected);
-        m_fx.server.setReply(m_fx.route("/mp/scan/info", true), Reply::success(jsonValue(data)));
+        m_fx.server.setReply(m_fx.route("/mp/scan/info", PathSuffix::zorq),
+                             Reply::success(jsonValue(data)));
         const auto outcome = runTask(APIService::mpScanInfo(QStringLiteral("tk 1")));
         QVERIFY(outcome.value);
         const QJsonObject e = kivo::test::jsonObject(expected);
@@ -495,7 +498,7 @@ private Q_SLOTS:
     }
 
     void scanInfoFallsBackToGet() {
-        const QString route = m_fx.route("/mp/scan/info", true);
+        const QString route = m_fx.route("/mp/scan/info", PathSuffix::zorq);
         m_fx.server.setReplies(route, {Reply::raw(500, "x"),
                                        Reply::success(jsonValue("{\"id\": 4, \"name\": \"n\"}"))});
         auto outcome = runTask(APIService::mpScanInfo(QStringLiteral("t")));

@@ -51,7 +51,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(qint64, status);
         QFETCH(QString, failMsg);
-        m_fx.server.setReply(m_fx.route("/pcPay/status", true), Reply::json(jsonValue(answer)));
+        m_fx.server.setReply(m_fx.route("/pcPay/status", PathSuffix::zorq),
+                             Reply::json(jsonValue(answer)));
         const auto outcome = runTask(APIService::pcPayStatus(9007199254740993));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->status, status);
@@ -62,7 +63,7 @@ private Q_SLOTS:
     }
 
     void statusFallsBackToTheBarePath() {
-        m_fx.server.setReply(m_fx.route("/pcPay/status", true), Reply::raw(404, "no"));
+        m_fx.server.setReply(m_fx.route("/pcPay/status", PathSuffix::zorq), Reply::raw(404, "no"));
         m_fx.server.setReply(m_fx.route("/pcPay/status"),
                              Reply::json(jsonValue("{\"ok\": true, \"data\": {\"status\": 3}}")));
         const auto outcome = runTask(APIService::pcPayStatus(5));
@@ -72,14 +73,14 @@ private Q_SLOTS:
     }
 
     void statusThrowsTheBarePathsFailure() {
-        m_fx.server.setReply(m_fx.route("/pcPay/status", true), Reply::raw(500, "x"));
+        m_fx.server.setReply(m_fx.route("/pcPay/status", PathSuffix::zorq), Reply::raw(500, "x"));
         m_fx.server.setReply(m_fx.route("/pcPay/status"), Reply::json(jsonValue("[1]")));
         const auto outcome = runTask(APIService::pcPayStatus(5));
         QCOMPARE(apiErrorText(outcome), QStringLiteral("响应不是 JSON 对象"));
     }
 
     void cancel() {
-        m_fx.server.setReply(m_fx.route("/pcPay/cancel", true),
+        m_fx.server.setReply(m_fx.route("/pcPay/cancel", PathSuffix::zorq),
                              Reply::failure(QStringLiteral("a")));
         m_fx.server.setReply(m_fx.route("/pcPay/cancel"), Reply::failure(QStringLiteral("已支付")));
         auto outcome = runTask(APIService::pcPayCancel(12));
@@ -87,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(m_fx.sent(), (QList<QByteArray>{"POST /myzorq/pcPay/cancel.zorq_x pendingId=12",
                                                  "POST /myzorq/pcPay/cancel pendingId=12"}));
         m_fx.server.clearRequests();
-        m_fx.server.setReply(m_fx.route("/pcPay/cancel", true), Reply::success());
+        m_fx.server.setReply(m_fx.route("/pcPay/cancel", PathSuffix::zorq), Reply::success());
         outcome = runTask(APIService::pcPayCancel(12));
         QVERIFY(outcome.value);
         QCOMPARE(m_fx.sent().size(), 1);

@@ -30,7 +30,8 @@ private:
         Reply seeded = Reply::success();
         seeded.withCookie("zorq_session", "tok");
         m_fx.server.setReply(QStringLiteral("/myzorq/seed"), seeded);
-        QVERIFY(runTask(APIClient::shared().postJSON<EmptyData>(QStringLiteral("/seed"), {}, false))
+        QVERIFY(runTask(APIClient::shared().postJSON<EmptyData>(QStringLiteral("/seed"), {},
+                                                                PathSuffix::none))
                     .value);
         QCOMPARE(CookieStore::shared().token(), QStringLiteral("tok"));
         m_fx.server.clearRequests();
@@ -58,7 +59,7 @@ private Q_SLOTS:
     }
 
     void fetchFallsBackToTheBarePath() {
-        m_fx.server.setReply(m_fx.route("/login/qrcode", true), Reply::raw(404, "no"));
+        m_fx.server.setReply(m_fx.route("/login/qrcode", PathSuffix::zorq), Reply::raw(404, "no"));
         m_fx.server.setReply(m_fx.route("/login/qrcode"),
                              Reply::success(QJsonObject{{"uuid", "u-7"}}));
         const auto outcome = runTask(APIService::fetchLoginQRCode());
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, raw);
         QFETCH(int, currRequests);
         if (session) storeSession();
-        m_fx.server.setReply(m_fx.route("/login/qrcode/check", true),
+        m_fx.server.setReply(m_fx.route("/login/qrcode/check", PathSuffix::zorq),
                              Reply::json(jsonValue(answer)));
         m_fx.server.setReply(m_fx.route("/user/curr"),
                              userReadable ? Reply::success(QJsonObject{{"id", 3}})
@@ -192,7 +193,7 @@ private Q_SLOTS:
     void checkAdoptsTheAnswersSession() {
         Reply answer = Reply::json(jsonValue("{\"ok\": true, \"data\": {\"status\": 1}}"));
         answer.withCookie("zorq_session", "fresh");
-        m_fx.server.setReply(m_fx.route("/login/qrcode/check", true), answer);
+        m_fx.server.setReply(m_fx.route("/login/qrcode/check", PathSuffix::zorq), answer);
         m_fx.server.setReply(m_fx.route("/user/curr"), Reply::success(QJsonObject{{"id", 3}}));
         const auto outcome = runTask(APIService::checkLoginQRCode(QStringLiteral("u")));
         QCOMPARE(outcome.value->phase, QRCheckPhase::success);
@@ -201,7 +202,8 @@ private Q_SLOTS:
     }
 
     void checkFailsOnlyWhenBothPathsFail() {
-        m_fx.server.setReply(m_fx.route("/login/qrcode/check", true), Reply::raw(500, "x"));
+        m_fx.server.setReply(m_fx.route("/login/qrcode/check", PathSuffix::zorq),
+                             Reply::raw(500, "x"));
         m_fx.server.setReply(m_fx.route("/login/qrcode/check"),
                              Reply::json(jsonValue("{\"ok\": true, \"data\": 1}")));
         auto outcome = runTask(APIService::checkLoginQRCode(QStringLiteral("u")));
