@@ -1,0 +1,116 @@
+// The call controller's side of the media: the ICE servers, the media tasks
+// and the engine's events.
+
+#include "services/calls/call_controller.h"
+#include "services/calls/call_log_text.h"
+#include "services/calls/call_signalling.h"
+#include "util/log.h"
+
+namespace kivo {
+
+QCoro::Task<> CallController::ensureIceServers(QPointer<CallController> self) {
+    if (!self || !self->m_iceServers.isEmpty()) co_return;
+    // Several tasks may ask while the list is empty; each makes its own
+    // request and the last answer stands.
+    const ICEServerSource source = self->m_iceServerSource;
+    QCoro::Task<QJsonArray> request = source();
+    const QJsonArray servers = co_await std::move(request);
+    if (!self) co_return;
+    self->setIceServers(servers);
+    logLine(QStringLiteral("[call] turn servers=%1").arg(servers.size()));
+}
+
+void CallController::prepareEngine() {
+    m_engine->setIceServers(m_iceServers);
+    m_engine->setVideo(m_callType == CallType::video);
+    m_engine->setConnectedNotified(false);
+    m_engine->ensureWebView(false);
+    m_engine->attachWebViewIfNeeded();
+}
+
+QCoro::Task<> CallController::warmUpMedia(QPointer<CallController> self, quint64 serial) {
+    QCoro::Task<> servers = ensureIceServers(self);
+    co_await std::move(servers);
+    // The call this warm-up was for may have ended while the list loaded:
+    // loading the page now would open the camera for no call on screen.
+    if (!self || !self->isCurrentCall(serial)) co_return;
+    self->m_engine->setIceServers(self->m_iceServers);
+    self->m_engine->setVideo(self->m_callType == CallType::video);
+    self->m_engine->ensureWebView(false);
+}
+
+QCoro::Task<> CallController::beginCallerMedia(QPointer<CallController> self, quint64 serial) {
+    QCoro::Task<> servers = ensureIceServers(self);
+    co_await std::move(servers);
+    if (!self || !self->isCurrentCall(serial)) co_return;
+    self->prepareEngine();
+    self->m_engine->startAsCaller();
+}
+
+QCoro::Task<> CallController::handleOffer(QPointer<CallController> self, quint64 serial,
+                                          QJsonObject offer) {
+    QCoro::Task<> servers = ensureIceServers(self);
+    co_await std::move(servers);
+    if (!self || !self->isCurrentCall(serial)) co_return;
+    self->prepareEngine();
+    self->m_engine->startAsCallee(offer);
+}
+
+void CallController::handleWebRTC(const CallMediaEvent& event) {
+    // Events that outlive their call (a page that reports after the panel
+    // closed) would otherwise tell the server about a call that is over.
+    if (!m_isPresented && event.kind != CallMediaEvent::Kind::log) return;
+    switch (event.kind) {
+    case CallMediaEvent::Kind::offer: {
+        if (m_offerSent) {
+            logLine(QStringLiteral("[call] skip duplicate offer"));
+            return;
+        }
+        if (!m_callId || m_callId->isEmpty()) {
+            logLine(QStringLiteral("[call] offer ready but callId nil"));
+            return;
+        }
+        m_offerSent = true;
+        const QJsonValue type = event.sdp.value(QLatin1StringView("type"));
+        const QString sdpType =
+            type.isString() ? CallLogText::clip(type.toString()) : QStringLiteral("?");
+        logLine(QStringLiteral("[call] → 804 offer id=") + CallLogText::clip(*m_callId) +
+                QStringLiteral(" sdpType=") + sdpType);
+        send(IMCommand::call05OfferSdpReq, CallSignalling::sdpBody(*m_callId, event.sdp));
+        return;
+    }
+    case CallMediaEvent::Kind::answer:
+        if (!m_callId) return;
+        logLine(QStringLiteral("[call] → 806 answer id=") + CallLogText::clip(*m_callId));
+        send(IMCommand::call07AnswerSdpReq, CallSignalling::sdpBody(*m_callId, event.sdp));
+        return;
+    case CallMediaEvent::Kind::ice:
+        if (!m_callId) return;
+        send(m_isOfferIce ? IMCommand::call09OfferIceReq : IMCommand::call11AnswerIceReq,
+             CallSignalling::iceBody(*m_callId, event.candidate));
+        return;
+    case CallMediaEvent::Kind::failed:
+        handleMediaFailure(event.message);
+        return;
+    case CallMediaEvent::Kind::log:
+        return;
+    case CallMediaEvent::Kind::connected:
+        setConnected(true);
+        markAnsweredUI();
+        setStatusText(m_durationText);
+        return;
+    }
+}
+
+void CallController::handleMediaFailure(const QString& message) {
+    logLine(QStringLiteral("[call] webrtc failed ") + CallLogText::clip(message));
+    if (m_answered) {
+        // The call stays up; the talk time runs even without media.
+        if (!m_durationTimer) startDurationTimer();
+        return;
+    }
+    send(IMCommand::call13EndReq, CallSignalling::mediaFailureBody(m_callId));
+    endLocal(QStringLiteral("媒体建立失败"));
+}
+
+} // namespace kivo

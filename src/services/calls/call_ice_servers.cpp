@@ -1,0 +1,20 @@
+#include "services/calls/call_ice_servers.h"
+
+#include "network/api/api_helpers.h"
+#include "network/api_client.h"
+
+namespace kivo::CallICEServers {
+
+QCoro::Task<QJsonArray> fetch() {
+    try {
+        QCoro::Task<AnyJSON> request =
+            APIClient::shared().get<AnyJSON>(QStringLiteral("/im/turnserver"), APIParams{}, false);
+        const AnyJSON data = co_await std::move(request);
+        co_return api::normalizeICEServers(data);
+    } catch (...) {
+        // The failure is not shown: the caller logs the empty count.
+        co_return QJsonArray();
+    }
+}
+
+} // namespace kivo::CallICEServers
