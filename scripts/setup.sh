@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-multimedia-dev qt6-positioning-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools
   qt6-qpa-plugins qt6-image-formats-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-pulseaudio gstreamer1.0-alsa
   libssl-dev zlib1g-dev libicu-dev libqrencode-dev libquazip1-qt6-dev
   libbenchmark-dev
   clang libclang-rt-14-dev
