@@ -46,10 +46,22 @@ CallController::CallController(IMSocketClient* socket, std::unique_ptr<CallMedia
             if (connection) connection->send(command, body);
         });
     }
+    connectEngine();
+}
+
+void CallController::connectEngine() {
     const QPointer<CallController> self(this);
     m_engine->setEventHandler([self](const CallMediaEvent& event) {
         if (self) self->handleWebRTC(event);
     });
+}
+
+void CallController::setMediaEngine(std::unique_ptr<CallMediaEngine> engine) {
+    if (m_isPresented || !engine) return;
+    m_engine->setEventHandler({});
+    m_engine->close();
+    m_engine = std::move(engine);
+    connectEngine();
 }
 
 CallController::~CallController() {

@@ -79,6 +79,10 @@ public:
     void bind(SendFunction send);
 
     CallMediaEngine& engine() const { return *m_engine; }
+    // Installs the desktop's engine once the application can make one (the
+    // web view lives above this layer). Only while no call is shown; the
+    // old engine is closed and dropped.
+    void setMediaEngine(std::unique_ptr<CallMediaEngine> engine);
 
     bool isPresented() const { return m_isPresented; }
     CallRole role() const { return m_role; }
@@ -138,6 +142,7 @@ Q_SIGNALS:
 
 private:
     void send(IMCommand command, const QJsonObject& body);
+    void connectEngine();
     void handleWebRTC(const CallMediaEvent& event);
     void handleMediaFailure(const QString& message);
     void handleCancelOrEnd(int code, const QString& reason, const std::optional<QJsonObject>& body);

@@ -543,6 +543,22 @@ private Q_SLOTS:
         QVERIFY(callee().isPresented());
     }
 
+    // The application installs its engine after the store made the
+    // controller; never in the middle of a call.
+    void engineIsReplacedOnlyWhileIdle() {
+        auto replacement = std::make_unique<FakeCallMediaEngine>();
+        FakeCallMediaEngine* installed = replacement.get();
+        caller().setMediaEngine(std::move(replacement));
+        QCOMPARE(&caller().engine(), installed);
+        m_caller->engine = installed; // the first one is gone
+        QVERIFY(connectCall());
+        QCOMPARE(installed->count(QStringLiteral("startAsCaller")), 1);
+
+        auto late = std::make_unique<FakeCallMediaEngine>();
+        caller().setMediaEngine(std::move(late));
+        QCOMPARE(&caller().engine(), installed);
+    }
+
     // Media work of a call that ended while the ICE list loaded gives up.
     void lateMediaTaskOfAnEndedCallGivesUp_data() {
         QTest::addColumn<bool>("asCaller");
