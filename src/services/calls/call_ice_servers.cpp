@@ -8,7 +8,7 @@ namespace kivo::CallICEServers {
 QCoro::Task<QJsonArray> fetch() {
     try {
         QCoro::Task<AnyJSON> request =
-            APIClient::shared().get<AnyJSON>(QStringLiteral("/im/turnserver"), APIParams{}, false);
+            APIClient::shared().get<AnyJSON>(QStringLiteral("/im/turnserver"), APIParams{}, PathSuffix::none);
         const AnyJSON data = co_await std::move(request);
         co_return api::normalizeICEServers(data);
     } catch (...) {
