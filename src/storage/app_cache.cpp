@@ -13,8 +13,23 @@ namespace kivo::AppCache {
 
 namespace {
 
+constexpr QFileDevice::Permissions kOwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
 QString ensure(const QString& path) {
     QDir().mkpath(path);
+    return path;
+}
+
+// Creates the folders of relative below base, each readable only by the
+// user: the caches hold the user's chat media.
+QString ensureOwn(const QString& base, QStringView relative) {
+    QString path = base;
+    for (const QStringView part : relative.split(u'/')) {
+        path += u'/' + part.toString();
+        QDir().mkpath(path);
+        QFile::setPermissions(path, kOwnerOnlyFolder);
+    }
     return path;
 }
 
@@ -27,24 +42,24 @@ QString baseLocation(QStandardPaths::StandardLocation location, const char* fall
 } // namespace
 
 QString root() {
-    return ensure(baseLocation(QStandardPaths::GenericDataLocation, "/.local/share") +
-                  QStringLiteral("/KivoIM"));
+    return ensureOwn(ensure(baseLocation(QStandardPaths::GenericDataLocation, "/.local/share")),
+                     u"KivoIM");
 }
 
 QString avatarDir() {
-    return ensure(root() + QStringLiteral("/Cache/Avatars"));
+    return ensureOwn(root(), u"Cache/Avatars");
 }
 QString mediaDir() {
-    return ensure(root() + QStringLiteral("/Cache/Media"));
+    return ensureOwn(root(), u"Cache/Media");
 }
 QString voiceDir() {
-    return ensure(mediaDir() + QStringLiteral("/Voice"));
+    return ensureOwn(mediaDir(), u"Voice");
 }
 QString urlCacheDir() {
-    return ensure(root() + QStringLiteral("/URLCache"));
+    return ensureOwn(root(), u"URLCache");
 }
 QString miniDir() {
-    return ensure(root() + QStringLiteral("/mini"));
+    return ensureOwn(root(), u"mini");
 }
 
 QString systemCachesDir() {
@@ -129,6 +144,7 @@ bool writeAtomically(const QString& path, const QByteArray& data, QString* error
         return false;
     };
     if (!file.open(QIODevice::WriteOnly)) return fail();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return fail();
     if (file.write(data) != data.size()) return fail();
     if (!file.commit()) {
         if (error) *error = file.errorString();

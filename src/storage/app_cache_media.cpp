@@ -6,6 +6,7 @@
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QIODevice>
 #include <QNetworkDiskCache>
 #include <QRandomGenerator>
@@ -26,9 +27,50 @@ struct SplitName {
     QString extension;
 };
 
+// The longest file name the file systems we run on store, in bytes.
+constexpr qsizetype kMaxNameBytes = 255;
+// Room kept for the extension that ingesting may add (".webp").
+constexpr qsizetype kAddedExtensionBytes = 5;
+// Longer tails after the last dot are not kept whole when a name is cut.
+constexpr qsizetype kMaxExtensionBytes = 32;
+
+// The text cut to at most maxBytes of UTF-8, never inside a character.
+QString utf8Prefix(const QString& text, qsizetype maxBytes) {
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size();
+        const QString one = text.mid(end, pair ? 2 : 1);
+        const qsizetype size = one.toUtf8().size();
+        if (bytes + size > maxBytes) break;
+        bytes += size;
+        end += one.size();
+    }
+    return text.left(end);
+}
+
+// Shortens a name that the file system would refuse, cutting the base and
+// keeping the extension; names that fit stay as they are, so that files
+// cached before are still found.
+SplitName fitted(SplitName parts) {
+    const qsizetype budget = kMaxNameBytes - (parts.extension.isEmpty() ? kAddedExtensionBytes : 0);
+    const auto bytes = [](const QString& s) { return s.toUtf8().size(); };
+    const qsizetype total =
+        bytes(parts.base) + (parts.extension.isEmpty() ? 0 : 1 + bytes(parts.extension));
+    if (total <= budget) return parts;
+    if (bytes(parts.extension) > kMaxExtensionBytes)
+        parts.extension = utf8Prefix(parts.extension, kMaxExtensionBytes);
+    const qsizetype extensionBytes = parts.extension.isEmpty() ? 0 : 1 + bytes(parts.extension);
+    parts.base = utf8Prefix(parts.base, budget - extensionBytes);
+    return parts;
+}
+
 SplitName stableNameParts(const QUrl& remoteURL, const QString& suggestedName) {
     QString cleaned = suggestedName;
     cleaned.replace(u'/', u'_').replace(u':', u'_').replace(QChar(u'\0'), u'_');
+    // A peer's name may hold line breaks and other control characters: no
+    // file name of ours does.
+    cleaned.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
 
     QString key;
     if (!remoteURL.isEmpty()) {
@@ -46,7 +88,7 @@ SplitName stableNameParts(const QUrl& remoteURL, const QString& suggestedName) {
     const qsizetype dot = cleaned.lastIndexOf(u'.');
     const QString base = dot < 0 ? cleaned : cleaned.left(dot);
     const QString extension = dot < 0 ? QString() : cleaned.mid(dot + 1);
-    return {QStringLiteral("kivo-") + key + u'-' + base, extension};
+    return fitted({QStringLiteral("kivo-") + key + u'-' + base, extension});
 }
 
 QString joinName(const SplitName& parts) {
@@ -87,6 +129,34 @@ QString ingestChatMedia(const QByteArray& data, const QUrl& remoteURL,
     const QString path = mediaDir() + u'/' + name;
     QString error;
     if (!writeAtomically(path, data, &error)) throw Error(1, error);
+    return path;
+}
+
+QString ingestChatMediaFile(const QString& downloadedPath, const QUrl& remoteURL,
+                            const QString& suggestedName) {
+    const auto st = FileTree::statNoFollow(downloadedPath);
+    if (!st || !st->isFile || st->size < 1) {
+        QFile::remove(downloadedPath);
+        throw Error(-1, QStringLiteral("空文件"));
+    }
+    QString name = stableMediaFileName(remoteURL, suggestedName);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || dot == name.size() - 1) {
+        QFile head(downloadedPath);
+        if (head.open(QIODevice::ReadOnly)) {
+            if (const auto ext = magicExtension(head.read(16))) name += u'.' + *ext;
+        }
+    }
+    const QString path = mediaDir() + u'/' + name;
+    // A rename never writes through a link, and replaces an older copy.
+    if (FileTree::statNoFollow(path)) QFile::remove(path);
+    QFile downloaded(downloadedPath);
+    if (!downloaded.rename(path)) {
+        const QString error = downloaded.errorString();
+        QFile::remove(downloadedPath);
+        throw Error(1, error);
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
 }
 
