@@ -6,6 +6,7 @@
 #include "settings/user_defaults.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -19,9 +20,13 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <qcoro/qcoronetworkreply.h>
+
+#include <array>
+#include <chrono>
 
 namespace kivo {
 
@@ -160,10 +165,82 @@ std::optional<QString> utf8Prefix(const QByteArray& body, qsizetype limit) {
     return text;
 }
 
+constexpr std::array kAnswerKinds{AnswerKind::apiAnswer, AnswerKind::upload, AnswerKind::image,
+                                  AnswerKind::media, AnswerKind::package};
+
+// The reading of one answer: what arrived so far and why it was cut short.
+// Shared with the reply's signal handlers, which may outlive the coroutine.
+struct Reading {
+    qint64 maxBytes = 0;
+    QIODevice* sink = nullptr; // the final answer's body goes here when set
+    QByteArray body;
+    qint64 received = 0;
+    bool tooLarge = false;
+    bool timedOut = false;
+    QString sinkError;
+};
+
+bool isRedirectReply(const QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && isRedirect(status.toInt());
+}
+
+// Moves what the reply holds into the reading, and stops the reply once the
+// answer passes its cap or cannot be stored.
+void drain(QNetworkReply* reply, Reading& reading) {
+    if (reading.tooLarge || !reading.sinkError.isEmpty()) return;
+    // A redirect's own body is counted but never kept.
+    const bool keep = !isRedirectReply(reply);
+    while (reply->bytesAvailable() > 0) {
+        const QByteArray chunk = reply->read(std::min<qint64>(reply->bytesAvailable(), 256 * 1024));
+        reading.received += chunk.size();
+        if (reading.received > reading.maxBytes) {
+            reading.tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (!keep) continue;
+        if (!reading.sink) {
+            reading.body += chunk;
+        } else if (reading.sink->write(chunk) != chunk.size()) {
+            reading.sinkError = reading.sink->errorString();
+            reply->abort();
+            return;
+        }
+    }
+}
+
+// An announced length past the cap fails before any byte is read.
+void checkAnnouncedLength(QNetworkReply* reply, Reading& reading) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > reading.maxBytes && !isRedirectReply(reply)) {
+        reading.tooLarge = true;
+        reply->abort();
+    }
+}
+
+QString sizeText(qint64 bytes) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    return bytes % kMiB == 0 ? QString::number(bytes / kMiB) + QStringLiteral(" MiB")
+                             : QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+// Whether following a redirect would hand the request to a place it must not
+// go: a body re-sent to another origin, or anything from https to plain http.
+QString refusedRedirect(const APIRequest& request, const QUrl& target, bool keepsBody) {
+    if (request.url.scheme().toLower() == u"https" && target.scheme().toLower() == u"http")
+        return QStringLiteral("Refused a redirect from https to http");
+    if (keepsBody && !sameOrigin(request.url, target))
+        return QStringLiteral("Refused a redirect that would re-send the request body to "
+                              "another origin");
+    return {};
+}
+
 } // namespace
 
 struct APIClient::Private {
     std::unique_ptr<QNetworkAccessManager> manager;
+    std::array<ReadLimit, kAnswerKinds.size()> limits{};
 };
 
 UploadSource UploadSource::fromFile(const QString& path) {
@@ -182,6 +259,8 @@ APIClient::APIClient()
     : d(std::make_unique<Private>()) {
     d->manager = std::make_unique<QNetworkAccessManager>();
     d->manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    for (const AnswerKind kind : kAnswerKinds)
+        d->limits[static_cast<size_t>(kind)] = defaultReadLimit(kind);
     SharedCookieJar* jar = CookieStore::shared().cookieStorage();
     QObject* owner = jar->parent();
     d->manager->setCookieJar(jar);
@@ -192,6 +271,14 @@ APIClient::~APIClient() = default;
 
 QNetworkAccessManager* APIClient::networkManager() const {
     return d->manager.get();
+}
+
+ReadLimit APIClient::readLimit(AnswerKind kind) const {
+    return d->limits[static_cast<size_t>(kind)];
+}
+
+void APIClient::setReadLimit(AnswerKind kind, ReadLimit limit) {
+    d->limits[static_cast<size_t>(kind)] = limit;
 }
 
 QString APIClient::deviceId() {
@@ -301,11 +388,21 @@ APIRequest APIClient::multipartRequest(const QString& path, const APIFields& fie
     request.url = AppConfig::apiURL(path, suffix);
     request.contentType = "multipart/form-data; boundary=" + body->boundary;
     request.multipart = std::move(body);
+    request.kind = AnswerKind::upload;
     return request;
 }
 
 QCoro::Task<APIClient::Answer> APIClient::send(APIRequest request, bool checkStatus) {
+    co_return co_await exchange(std::move(request), checkStatus, nullptr);
+}
+
+QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool checkStatus,
+                                                   QIODevice* sink) {
+    const ReadLimit limit = readLimit(request.kind);
+    const QDeadlineTimer deadline(limit.deadline);
     for (int hop = 0;; ++hop) {
+        if (deadline.hasExpired())
+            throw APIError::network(QStringLiteral("The request took longer than its time limit"));
         const QNetworkRequest networkRequest =
             kivo::networkRequest(request.url, request.contentType);
         QNetworkReply* sent = nullptr;
@@ -318,11 +415,34 @@ QCoro::Task<APIClient::Answer> APIClient::send(APIRequest request, bool checkSta
         } else {
             sent = d->manager->sendCustomRequest(networkRequest, request.method, request.body);
         }
+        auto reading = std::make_shared<Reading>();
+        reading->maxBytes = limit.maxBytes;
+        reading->sink = sink;
+        QObject::connect(sent, &QNetworkReply::metaDataChanged, sent,
+                         [sent, reading] { checkAnnouncedLength(sent, *reading); });
+        QObject::connect(sent, &QNetworkReply::readyRead, sent,
+                         [sent, reading] { drain(sent, *reading); });
+        auto* timer = new QTimer(sent);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, sent, [sent, reading] {
+            reading->timedOut = true;
+            sent->abort();
+        });
+        timer->start(std::chrono::milliseconds(deadline.remainingTime()));
+
         QPointer<QNetworkReply> reply(sent);
         co_await qCoro(sent).waitForFinished();
         if (!reply) throw APIError::network(QStringLiteral("Operation canceled"));
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
             reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+        timer->stop();
+        drain(reply, *reading);
+        if (reading->tooLarge)
+            throw APIError::network(
+                QStringLiteral("The answer is larger than %1").arg(sizeText(limit.maxBytes)));
+        if (reading->timedOut)
+            throw APIError::network(QStringLiteral("The request took longer than its time limit"));
+        if (!reading->sinkError.isEmpty()) throw APIError::network(reading->sinkError);
 
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
@@ -344,6 +464,10 @@ QCoro::Task<APIClient::Answer> APIClient::send(APIRequest request, bool checkSta
             const bool toGet =
                 answer.status == 303 ||
                 ((answer.status == 301 || answer.status == 302) && request.method == "POST");
+            const bool keepsBody = !toGet && request.method != "GET" && request.method != "HEAD";
+            if (const QString refusal = refusedRedirect(request, target, keepsBody);
+                !refusal.isEmpty())
+                throw APIError::network(refusal);
             request.url = target;
             if (toGet) {
                 request.method = "GET";
@@ -360,7 +484,7 @@ QCoro::Task<APIClient::Answer> APIClient::send(APIRequest request, bool checkSta
                               .trimmed()
                               .toLower()
                               .toLatin1();
-        answer.body = reply->readAll();
+        answer.body = std::move(reading->body);
         if (answer.isHTTP) {
             // Before the status: an error answer may carry a renewed session.
             CookieStore::shared().saveFromHTTPCookieStorage(AppConfig::apiBaseURL());
@@ -394,13 +518,17 @@ QJsonObject rawObject(const QByteArray& body) {
 QCoro::Task<QJsonObject> APIClient::getDictionary(QString path, APIParams query,
                                                   PathSuffix suffix) {
     const Answer answer = co_await send(getRequest(path, query, suffix));
-    co_return rawObject(answer.body);
+    if (answer.body.size() < detail::kOffThreadBytes) co_return rawObject(answer.body);
+    auto parsing = detail::offThread([body = answer.body] { return rawObject(body); });
+    co_return co_await std::move(parsing);
 }
 
 QCoro::Task<QJsonObject> APIClient::postJSONDictionary(QString path, APIParams body,
                                                        PathSuffix suffix) {
     const Answer answer = co_await send(formRequest(path, body, suffix));
-    co_return rawObject(answer.body);
+    if (answer.body.size() < detail::kOffThreadBytes) co_return rawObject(answer.body);
+    auto parsing = detail::offThread([body = answer.body] { return rawObject(body); });
+    co_return co_await std::move(parsing);
 }
 
 namespace {
@@ -425,6 +553,16 @@ QByteArray checkedPackage(const APIClient::Answer& answer) {
             throw APIError::server(head->trimmed());
     }
     throw APIError::server(QStringLiteral("安装包下载失败"));
+}
+
+// How much of a file download is read back to look for a refusal.
+constexpr qint64 kRefusalProbeBytes = 64 * 1024;
+
+// The resource rules for an answer too large to be a refusal: only an error
+// page is recognised, by its first bytes.
+void checkedResourceHead(const APIClient::Answer& answer) {
+    const QString head = utf8Prefix(answer.body, 32).value_or(QString()).trimmed();
+    if (head.startsWith(u'<')) throw APIError::server(QStringLiteral("资源下载失败"));
 }
 
 // The resource rules: the bytes, unless they are a refusal or an error page.
@@ -454,16 +592,55 @@ void requireWebURL(const QUrl& url) {
 } // namespace
 
 QCoro::Task<QByteArray> APIClient::downloadData(QString path, APIParams query, PathSuffix suffix) {
-    const Answer answer = co_await send(getRequest(path, query, suffix));
+    APIRequest request = getRequest(path, query, suffix);
+    request.kind = AnswerKind::package;
+    const Answer answer = co_await send(std::move(request));
     co_return checkedPackage(answer);
 }
 
-QCoro::Task<QByteArray> APIClient::downloadResource(QUrl url) {
+QCoro::Task<QByteArray> APIClient::downloadResource(QUrl url, AnswerKind kind) {
     requireWebURL(url);
     APIRequest request;
     request.url = url;
+    request.kind = kind;
     const Answer answer = co_await send(request);
     co_return checkedResource(answer);
+}
+
+QCoro::Task<> APIClient::downloadResourceToFile(QUrl url, QString filePath) {
+    requireWebURL(url);
+    APIRequest request;
+    request.url = url;
+    request.kind = AnswerKind::media;
+    auto file = std::make_shared<QFile>(filePath);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw APIError::network(file->errorString());
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::exception_ptr failure;
+    try {
+        auto exchanging = exchange(request, true, file.get());
+        const Answer answer = co_await std::move(exchanging);
+        if (!file->flush()) throw APIError::network(file->errorString());
+        file->close();
+        // A refusal is small and opens like JSON or markup: read it back
+        // and apply the in-memory rules.
+        QFile written(filePath);
+        if (written.open(QIODevice::ReadOnly)) {
+            Answer head = answer;
+            head.body = written.read(kRefusalProbeBytes);
+            if (written.size() <= kRefusalProbeBytes)
+                checkedResource(head);
+            else
+                checkedResourceHead(head);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        file->close();
+        QFile::remove(filePath);
+        std::rethrow_exception(failure);
+    }
 }
 
 namespace detail {

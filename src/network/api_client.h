@@ -34,9 +34,15 @@
 // never look at "ok", "code" or "msg"; api::queryThenFormDictionary is their
 // two-step read. Every failure is thrown: APIError, or JSONReadError for a raw
 // answer that is not JSON at all.
+//
+// Every answer is read within the bounds of its kind (network/read_limit.h):
+// past its size cap or its deadline a request fails with APIError::network.
+// Large answers are parsed and decoded on the thread pool; the result is
+// delivered on the caller's thread.
 
 #include "config/path_suffix.h"
 #include "models/json/api_response.h"
+#include "network/read_limit.h"
 #include "util/api_error.h"
 
 #include <QByteArray>
@@ -48,12 +54,17 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 namespace kivo {
@@ -101,6 +112,7 @@ struct APIRequest {
     QByteArray contentType; // none when empty
     QByteArray body;
     std::shared_ptr<const MultipartBody> multipart; // replaces body when set
+    AnswerKind kind = AnswerKind::apiAnswer;        // the bounds of reading the answer
 };
 
 class APIClient {
@@ -137,8 +149,16 @@ public:
     // A package (zip) from an API path, with the server's refusals turned
     // into errors.
     QCoro::Task<QByteArray> downloadData(QString path, APIParams query, PathSuffix suffix);
-    // A resource (media, file) from an absolute http(s) URL.
-    QCoro::Task<QByteArray> downloadResource(QUrl url);
+    // A resource from an absolute http(s) URL, read into memory within the
+    // bounds of its kind.
+    QCoro::Task<QByteArray> downloadResource(QUrl url, AnswerKind kind = AnswerKind::image);
+    // A resource (media, file) streamed into a new file at filePath (mode
+    // 0600), within the media bounds. On any failure the file is removed.
+    QCoro::Task<> downloadResourceToFile(QUrl url, QString filePath);
+
+    // The bounds of one kind of answer; tests shorten them.
+    ReadLimit readLimit(AnswerKind kind) const;
+    void setReadLimit(AnswerKind kind, ReadLimit limit);
 
     // The request builders behind get/postJSON/postMultipart. getRequest
     // throws invalidURL when the query cannot form a URL.
@@ -170,11 +190,16 @@ public:
         QByteArray body;
     };
     // Sends a request (following redirects) and saves cookies. A transport
-    // failure throws network; with checkStatus a status outside 200-299
-    // throws httpStatus.
+    // failure, an answer past its size cap or a request past its deadline
+    // throws network; with checkStatus a status outside 200-299 throws
+    // httpStatus. No redirect is followed that would re-send a body to
+    // another origin or go from https to http.
     QCoro::Task<Answer> send(APIRequest request, bool checkStatus = true);
 
 private:
+    // send, with the final answer's body written to sink instead of
+    // Answer::body when a sink is given.
+    QCoro::Task<Answer> exchange(APIRequest request, bool checkStatus, QIODevice* sink);
     template <class T> T readEnvelope(const QByteArray& body);
     void runAuthExpired();
 
@@ -194,6 +219,39 @@ ParsedBody parseJsonBody(const QByteArray& body);
 QString envelopeFailure(const QJsonObject& object);
 // "ok" compared as a Boolean: true or the number 1.
 bool okIsTrue(const QJsonValue& ok);
+
+// Answers from this size on are parsed on the thread pool.
+inline constexpr qsizetype kOffThreadBytes = 64 * 1024;
+
+// Thrown by decodeEnvelope for an expired login: the client reacts to it on
+// the caller's thread.
+struct AuthExpired {};
+
+// The envelope rules without side effects, so that they can run on any thread.
+template <class T> T decodeEnvelope(const QByteArray& body);
+
+template <class R> struct Outcome {
+    std::optional<R> value;
+    std::exception_ptr error;
+};
+
+// Runs work on the thread pool and gives its result, or rethrows its
+// exception, on the awaiting thread.
+template <class F> auto offThread(F work) -> QCoro::Task<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    QFuture<Outcome<R>> future = QtConcurrent::run([work = std::move(work)]() mutable {
+        Outcome<R> outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    Outcome<R> outcome = co_await future;
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.value);
+}
 
 } // namespace detail
 
@@ -216,10 +274,27 @@ QCoro::Task<T> APIClient::postMultipart(QString path, APIFields fields, QString 
 
 template <class T> QCoro::Task<T> APIClient::perform(APIRequest request) {
     const Answer answer = co_await send(std::move(request));
-    co_return readEnvelope<T>(answer.body);
+    if (answer.body.size() < detail::kOffThreadBytes) co_return readEnvelope<T>(answer.body);
+    auto decoding =
+        detail::offThread([body = answer.body] { return detail::decodeEnvelope<T>(body); });
+    try {
+        co_return co_await std::move(decoding);
+    } catch (const detail::AuthExpired&) {
+    }
+    runAuthExpired();
+    throw APIError::notLoggedIn();
 }
 
 template <class T> T APIClient::readEnvelope(const QByteArray& body) {
+    try {
+        return detail::decodeEnvelope<T>(body);
+    } catch (const detail::AuthExpired&) {
+        runAuthExpired();
+        throw APIError::notLoggedIn();
+    }
+}
+
+template <class T> T detail::decodeEnvelope(const QByteArray& body) {
     constexpr bool kEmpty = std::is_same_v<T, EmptyData>;
     constexpr bool kAny = std::is_same_v<T, AnyJSON>;
     const detail::ParsedBody parsed = detail::parseJsonBody(body);
@@ -229,10 +304,7 @@ template <class T> T APIClient::readEnvelope(const QByteArray& body) {
     if (failure.isEmpty()) {
         const QJsonObject object = parsed.value.toObject();
         if (auto envelope = APIResponse<T>::decode(object)) {
-            if (envelope->isAuthExpired()) {
-                runAuthExpired();
-                throw APIError::notLoggedIn();
-            }
+            if (envelope->isAuthExpired()) throw AuthExpired{};
             if (envelope->ok == true) {
                 if constexpr (kEmpty) {
                     return EmptyData{};

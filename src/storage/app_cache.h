@@ -21,7 +21,8 @@ namespace kivo {
 
 // The application's on-disk cache. Every folder accessor creates its folder
 // (with intermediate folders) on each access and returns the location even
-// when creation fails.
+// when creation fails. Our folders are readable only by the user (0700), and
+// so are the files we write (0600).
 //
 // The file operations are synchronous and safe to call from any thread; the
 // ones that can take long (measuring, clearing, listing, writing media) also
@@ -122,7 +123,9 @@ void setMemoryCacheClearer(std::function<void()> clearer);
 // "kivo-" + key + "-" + base [+ "." + extension]: the key is the first 8
 // bytes of the SHA-256 of the remote URL in hex, or without a URL the
 // seconds since 1970 and a random part. "/", ":" and NUL in the suggested
-// name become "_", so the result is always one path component.
+// name become "_" and other control characters are dropped, so the result is
+// always one path component. A name past the file system's 255 bytes is cut
+// in its base, keeping the extension.
 QString stableMediaFileName(const QUrl& remoteURL, const QString& suggestedName);
 
 // The cached file for a remote URL and suggested name, when it exists.
@@ -134,6 +137,10 @@ std::optional<QString> existingMediaFile(const QUrl& remoteURL, const QString& s
 QString ingestChatMedia(const QByteArray& data, const QUrl& remoteURL,
                         const QString& suggestedName);
 QCoro::Task<QString> ingestChatMediaAsync(QByteArray data, QUrl remoteURL, QString suggestedName);
+// The same for a download already on disk (best inside mediaDir under a
+// hidden name): the file is moved to its stable name. Throws Error.
+QString ingestChatMediaFile(const QString& downloadedPath, const QUrl& remoteURL,
+                            const QString& suggestedName);
 
 // Copies a media body that the HTTP response cache holds for the URL into
 // the media folder (or finds the copy made before); none when there is

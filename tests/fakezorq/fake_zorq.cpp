@@ -267,6 +267,19 @@ void FakeZorq::replyNth(const QString& path, int n, const Reply& reply) {
     m_routes[path].faults.insert(n, fault);
 }
 
+void FakeZorq::endlessNth(const QString& path, int n) {
+    Fault fault;
+    fault.kind = Fault::Endless;
+    m_routes[path].faults.insert(n, fault);
+}
+
+void FakeZorq::trickleNth(const QString& path, int n, int intervalMs) {
+    Fault fault;
+    fault.kind = Fault::Trickle;
+    fault.delayMs = intervalMs;
+    m_routes[path].faults.insert(n, fault);
+}
+
 void FakeZorq::addCookieToAll(const QByteArray& name, const QByteArray& value,
                               const QByteArray& attributes) {
     QByteArray cookie = name + '=' + value;
@@ -366,6 +379,14 @@ void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
         case Fault::Replace:
             reply = *fault->reply;
             break;
+        case Fault::Endless:
+            m_buffers.remove(socket);
+            writeEndless(socket);
+            return;
+        case Fault::Trickle:
+            m_buffers.remove(socket);
+            writeTrickle(socket, fault->delayMs);
+            return;
         case Fault::Delay: {
             QPointer<QTcpSocket> guard(socket);
             QTimer::singleShot(fault->delayMs, this, [this, guard, reply, keepAlive] {
@@ -393,6 +414,35 @@ void FakeZorq::writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive
     out += reply.body;
     socket->write(out);
     if (!keepAlive) socket->disconnectFromHost();
+}
+
+void FakeZorq::writeEndless(QTcpSocket* socket) {
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\n"
+                  "Transfer-Encoding: chunked\r\n\r\n");
+    const QByteArray opening = "{\"ok\":true,\"data\":\"";
+    socket->write(QByteArray::number(opening.size(), 16) + "\r\n" + opening + "\r\n");
+    constexpr int kChunkBytes = 64 * 1024;
+    const QByteArray chunk =
+        QByteArray::number(kChunkBytes, 16) + "\r\n" + QByteArray(kChunkBytes, 'x') + "\r\n";
+    // Only a few chunks wait in the socket at a time: the body is endless,
+    // the server's memory is not.
+    const auto feed = [socket, chunk] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * chunk.size())
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
+}
+
+void FakeZorq::writeTrickle(QTcpSocket* socket, int intervalMs) {
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\n"
+                  "Content-Length: 1000000\r\n\r\n{");
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket] {
+        if (socket->state() == QAbstractSocket::ConnectedState) socket->write(" ");
+    });
+    timer->start(intervalMs);
 }
 
 } // namespace fakezorq

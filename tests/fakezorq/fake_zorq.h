@@ -98,6 +98,12 @@ public:
     // Answers the Nth call of a path with this reply (its cookies, status and
     // body), whatever the route would have said.
     void replyNth(const QString& path, int n, const Reply& reply);
+    // Answers the Nth call with a chunked body that never ends: a JSON text
+    // opened and never closed, written as fast as the client reads.
+    void endlessNth(const QString& path, int n);
+    // Answers the Nth call with a head that promises a long body, then one
+    // byte of it every intervalMs.
+    void trickleNth(const QString& path, int n, int intervalMs);
 
     // A Set-Cookie header added to every answer from now on.
     void addCookieToAll(const QByteArray& name, const QByteArray& value,
@@ -113,7 +119,7 @@ Q_SIGNALS:
 
 private:
     struct Fault {
-        enum Kind { Fail, Reset, Delay, Replace } kind = Fail;
+        enum Kind { Fail, Reset, Delay, Replace, Endless, Trickle } kind = Fail;
         int status = 500;
         QByteArray body;
         std::optional<Reply> reply;
@@ -129,6 +135,8 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void dispatch(QTcpSocket* socket, const RecordedRequest& request);
     void writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive);
+    static void writeEndless(QTcpSocket* socket);
+    static void writeTrickle(QTcpSocket* socket, int intervalMs);
 
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, QByteArray> m_buffers;

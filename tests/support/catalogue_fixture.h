@@ -7,6 +7,7 @@
 #include "support/json_literals.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTest>
 
@@ -44,6 +45,27 @@ struct CatalogueFixture : APIFixture {
     // Fails the first call of an API path with an HTTP status.
     void failFirst(const QString& apiPath, int status = 500) {
         server.failNth(route(apiPath), 1, status);
+    }
+
+    // The one table of sent requests: the operation, the API path whose first
+    // call answers HTTP 500 (empty: none), every request sent as
+    // "METHOD target[ body]" in order, and whether the operation succeeds.
+    static void addRequestColumns() {
+        QTest::addColumn<Call>("operation");
+        QTest::addColumn<QString>("failedPath");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::addColumn<bool>("succeeds");
+    }
+    // Runs the current row of that table.
+    void checkRequests() {
+        QFETCH(Call, operation);
+        QFETCH(QString, failedPath);
+        QFETCH(QList<QByteArray>, expected);
+        QFETCH(bool, succeeds);
+        if (!failedPath.isEmpty()) failFirst(failedPath);
+        const auto outcome = runTask(operation());
+        QCOMPARE(outcome.value.has_value(), succeeds);
+        QCOMPARE(sent(), expected);
     }
 };
 

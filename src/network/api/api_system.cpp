@@ -6,6 +6,8 @@
 #include "network/api_request.h"
 #include "storage/app_cache.h"
 
+#include <QUuid>
+
 namespace kivo::APIService {
 
 namespace {
@@ -49,9 +51,13 @@ QCoro::Task<AppUpdateCheckResult> checkAppVersion() {
 QCoro::Task<QUrl> downloadChatResource(QUrl remoteURL, QString suggestedName) {
     if (const auto cached = AppCache::existingMediaFile(remoteURL, suggestedName))
         co_return QUrl::fromLocalFile(*cached);
-    const QByteArray data = co_await APIClient::shared().downloadResource(remoteURL);
-    const QString path = co_await AppCache::ingestChatMediaAsync(data, remoteURL, suggestedName);
-    co_return QUrl::fromLocalFile(path);
+    // Streamed to a hidden file beside the cache, so that a large download
+    // never sits in memory and the move to its name is a rename.
+    const QString partial = AppCache::mediaDir() + QStringLiteral("/.download-") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto download = APIClient::shared().downloadResourceToFile(remoteURL, partial);
+    co_await std::move(download);
+    co_return QUrl::fromLocalFile(AppCache::ingestChatMediaFile(partial, remoteURL, suggestedName));
 }
 
 } // namespace kivo::APIService

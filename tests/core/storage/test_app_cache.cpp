@@ -217,6 +217,70 @@ private Q_SLOTS:
         }
     }
 
+    void longAndControlCharacterNamesCanBeSaved_data() {
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("300 ASCII bytes") << QString(296, u'a') + ".pdf"
+                                         << "pdf";
+        QTest::newRow("300 bytes of Chinese") << QString(100, u'文') + ".docx"
+                                              << "docx";
+        QTest::newRow("long, no extension") << QString(400, u'b') << "";
+        QTest::newRow("line breaks") << "a\nb\r\tc\x7f.txt"
+                                     << "txt";
+        QTest::newRow("long extension") << "x." + QString(300, u'e') << QString(32, u'e');
+        QTest::newRow("emoji at the cut") << QString(u"😀"_qs).repeated(80) + ".png"
+                                          << "png";
+    }
+    void longAndControlCharacterNamesCanBeSaved() {
+        QFETCH(QString, suggested);
+        QFETCH(QString, extension);
+        const QUrl url(QStringLiteral("https://x.example/file"));
+        const QString name = AppCache::stableMediaFileName(url, suggested);
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+        QCOMPARE(QFileInfo(name).suffix(), extension);
+        for (const QChar c : name)
+            QVERIFY(c.category() != QChar::Other_Control);
+        QVERIFY(!name.contains(QChar(0xFFFD)));
+        // The file system takes it, with the extension the data adds.
+        const QString path = AppCache::ingestChatMedia(QByteArray("GIF89a-data"), url, suggested);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(AppCache::existingMediaFile(url, suggested).has_value(), !extension.isEmpty());
+    }
+
+    void namesThatFitAreKept() {
+        const QString suggested = QString(200, u'n') + ".jpg";
+        const QUrl url(QStringLiteral("https://x.example/y"));
+        QCOMPARE(AppCache::stableMediaFileName(url, suggested),
+                 QStringLiteral("kivo-") +
+                     QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256)
+                         .left(8)
+                         .toHex() +
+                     u'-' + suggested);
+    }
+
+    void foldersAndFilesAreTheUsersOnly() {
+        const QUrl url(QStringLiteral("https://x.example/p.png"));
+        const QString path = AppCache::ingestChatMedia(QByteArray("\x89PNG-data"), url, "p.png");
+        const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFile::permissions(path) & ~userBits,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const auto ownerOnly =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        for (const QString& dir :
+             {AppCache::root(), AppCache::root() + "/Cache", AppCache::mediaDir(),
+              AppCache::avatarDir(), AppCache::voiceDir(), AppCache::urlCacheDir(),
+              AppCache::miniDir()}) {
+            const auto others =
+                QFile::permissions(dir) &
+                (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+            QVERIFY2(others == QFileDevice::Permissions(), qPrintable(dir));
+            QVERIFY2((QFile::permissions(dir) & ownerOnly) == ownerOnly, qPrintable(dir));
+        }
+        QVERIFY(!(QFile::permissions(path) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+    }
+
     void stableNamesWithoutURLDoNotCollideWithinASecond() {
         static const QRegularExpression shape(QStringLiteral("^kivo-\\d+_[0-9a-f]{8}-shot\\.png$"));
         QSet<QString> names;
@@ -246,15 +310,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("suggested");
-        QTest::newRow("png") << kPng << "-pic.png" << "pic";
-        QTest::newRow("jpeg") << kJpeg << "-pic.jpg" << "pic";
-        QTest::newRow("heif gets jpg") << ftyp("heic") << "-pic.jpg" << "pic";
-        QTest::newRow("mp3 gets m4a") << QByteArray("ID3\x03\x00\x00\x00", 7) << "-pic.m4a" << "pic";
-        QTest::newRow("mp4") << ftyp("isom") << "-pic.mp4" << "pic";
-        QTest::newRow("unknown stays bare") << QByteArray("plain text") << "-pic" << "pic";
+        QTest::newRow("png") << kPng << "-pic.png"
+                             << "pic";
+        QTest::newRow("jpeg") << kJpeg << "-pic.jpg"
+                              << "pic";
+        QTest::newRow("heif gets jpg") << ftyp("heic") << "-pic.jpg"
+                                       << "pic";
+        QTest::newRow("mp3 gets m4a") << QByteArray("ID3\x03\x00\x00\x00", 7) << "-pic.m4a"
+                                      << "pic";
+        QTest::newRow("mp4") << ftyp("isom") << "-pic.mp4"
+                             << "pic";
+        QTest::newRow("unknown stays bare") << QByteArray("plain text") << "-pic"
+                                            << "pic";
         // "my.pic." loses its empty extension, but the name it leaves ends in
         // ".pic": that name already has an extension and gets none added.
-        QTest::newRow("name keeps an inner dot") << kPng << "-my.pic" << "my.pic.";
+        QTest::newRow("name keeps an inner dot") << kPng << "-my.pic"
+                                                 << "my.pic.";
     }
     void ingestAddsTheExtensionFromTheData() {
         QFETCH(QByteArray, data);

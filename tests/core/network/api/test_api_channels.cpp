@@ -1,10 +1,10 @@
 // The channel operations against the local test server.
 #include "network/api/api_channels.h"
 #include "network/api_client.h"
-#include "util/api_error.h"
 #include "support/catalogue_fixture.h"
 #include "support/log_capture.h"
 #include "support/task_runner.h"
+#include "util/api_error.h"
 
 #include <QTest>
 
@@ -36,102 +36,105 @@ private Q_SLOTS:
     void init() { m_fixture.reset(); }
 
     void requests_data() {
-        QTest::addColumn<Call>("operation");
-        QTest::addColumn<QString>("failedPath");
-        QTest::addColumn<QList<QByteArray>>("expected");
+        kivo::test::CatalogueFixture::addRequestColumns();
 
         const auto feed = call([] { return APIService::channelsFeed(88, 20, 3); });
         QTest::newRow("feed") << feed << QString()
                               << QList<QByteArray>{"GET /myzorq/channels/feed.zorq_x"
-                                                   "?feedType=3&lastId=88&pageSize=20"};
+                                                   "?feedType=3&lastId=88&pageSize=20"}
+                              << true;
         QTest::newRow("feed, form after a failure")
             << feed << QStringLiteral("/channels/feed.zorq_x")
-            << QList<QByteArray>{
-                   "GET /myzorq/channels/feed.zorq_x?feedType=3&lastId=88&pageSize=20",
-                   "POST /myzorq/channels/feed.zorq_x feedType=3&lastId=88&pageSize=20"};
+            << QList<
+                   QByteArray>{"GET /myzorq/channels/feed.zorq_x?feedType=3&lastId=88&pageSize=20",
+                               "POST /myzorq/channels/feed.zorq_x feedType=3&lastId=88&pageSize=20"}
+            << true;
         QTest::newRow("feed, lastId 0")
             << call([] { return APIService::channelsFeed(0, 20, 0); }) << QString()
-            << QList<QByteArray>{"GET /myzorq/channels/feed.zorq_x?feedType=0&pageSize=20"};
+            << QList<QByteArray>{"GET /myzorq/channels/feed.zorq_x?feedType=0&pageSize=20"} << true;
         QTest::newRow("feed, negative lastId")
             << call([] { return APIService::channelsFeed(-4, 20, 1); }) << QString()
-            << QList<QByteArray>{"GET /myzorq/channels/feed.zorq_x?feedType=1&pageSize=20"};
+            << QList<QByteArray>{"GET /myzorq/channels/feed.zorq_x?feedType=1&pageSize=20"} << true;
         QTest::newRow("feed, no lastId")
             << call([] { return APIService::channelsFeed(std::nullopt, 20, 1); }) << QString()
-            << QList<QByteArray>{"GET /myzorq/channels/feed.zorq_x?feedType=1&pageSize=20"};
+            << QList<QByteArray>{"GET /myzorq/channels/feed.zorq_x?feedType=1&pageSize=20"} << true;
         const auto profile = call([] { return APIService::channelsUserProfile(5); });
         QTest::newRow("user profile")
             << profile << QString()
-            << QList<QByteArray>{"GET /myzorq/channels/userProfile.zorq_x?targetUid=5"};
+            << QList<QByteArray>{"GET /myzorq/channels/userProfile.zorq_x?targetUid=5"} << true;
         QTest::newRow("user profile, form after a failure")
             << profile << QStringLiteral("/channels/userProfile.zorq_x")
             << QList<QByteArray>{"GET /myzorq/channels/userProfile.zorq_x?targetUid=5",
-                                 "POST /myzorq/channels/userProfile.zorq_x targetUid=5"};
+                                 "POST /myzorq/channels/userProfile.zorq_x targetUid=5"}
+            << true;
         const auto videos = call([] { return APIService::channelsUserVideos(5, 9, 4); });
         QTest::newRow("user videos")
             << videos << QString()
-            << QList<QByteArray>{
-                   "GET /myzorq/channels/userVideos.zorq_x?lastId=9&pageSize=4&targetUid=5"};
+            << QList<
+                   QByteArray>{"GET "
+                               "/myzorq/channels/userVideos.zorq_x?lastId=9&pageSize=4&targetUid=5"}
+            << true;
         QTest::newRow("user videos, form after a failure")
             << videos << QStringLiteral("/channels/userVideos.zorq_x")
-            << QList<QByteArray>{
-                   "GET /myzorq/channels/userVideos.zorq_x?lastId=9&pageSize=4&targetUid=5",
-                   "POST /myzorq/channels/userVideos.zorq_x lastId=9&pageSize=4&targetUid=5"};
+            << QList<
+                   QByteArray>{"GET "
+                               "/myzorq/channels/userVideos.zorq_x?lastId=9&pageSize=4&targetUid=5",
+                               "POST /myzorq/channels/userVideos.zorq_x "
+                               "lastId=9&pageSize=4&targetUid=5"}
+            << true;
         const auto like = call([] { return APIService::channelsLike(77); });
         QTest::newRow("like") << like << QString()
-                              << QList<QByteArray>{"POST /myzorq/channels/like.zorq_x videoId=77"};
+                              << QList<QByteArray>{"POST /myzorq/channels/like.zorq_x videoId=77"}
+                              << true;
         QTest::newRow("like, bare path with id after a failure")
             << like << QStringLiteral("/channels/like.zorq_x")
             << QList<QByteArray>{"POST /myzorq/channels/like.zorq_x videoId=77",
-                                 "POST /myzorq/channels/like id=77&videoId=77"};
+                                 "POST /myzorq/channels/like id=77&videoId=77"}
+            << true;
         const auto view = call([] { return APIService::channelsRecordView(78); });
         QTest::newRow("record view")
             << view << QString()
-            << QList<QByteArray>{"POST /myzorq/channels/recordView.zorq_x videoId=78"};
+            << QList<QByteArray>{"POST /myzorq/channels/recordView.zorq_x videoId=78"} << true;
         QTest::newRow("record view, bare path with id after a failure")
             << view << QStringLiteral("/channels/recordView.zorq_x")
             << QList<QByteArray>{"POST /myzorq/channels/recordView.zorq_x videoId=78",
-                                 "POST /myzorq/channels/recordView id=78&videoId=78"};
+                                 "POST /myzorq/channels/recordView id=78&videoId=78"}
+            << true;
         const auto follow = call([] { return APIService::channelsFollow(6); });
-        QTest::newRow("follow") << follow << QString()
-                                << QList<QByteArray>{
-                                       "POST /myzorq/channels/follow.zorq_x followUid=6"};
+        QTest::newRow("follow")
+            << follow << QString()
+            << QList<QByteArray>{"POST /myzorq/channels/follow.zorq_x followUid=6"} << true;
         QTest::newRow("follow, no second try")
             << follow << QStringLiteral("/channels/follow.zorq_x")
-            << QList<QByteArray>{"POST /myzorq/channels/follow.zorq_x followUid=6"};
+            << QList<QByteArray>{"POST /myzorq/channels/follow.zorq_x followUid=6"} << false;
         const auto comments = call([] { return APIService::channelsCommentList(77, 1, 20); });
-        QTest::newRow("comments") << comments << QString()
-                                  << QList<QByteArray>{
-                                         "GET /myzorq/channels/commentList.zorq_x"
-                                         "?page=1&pageNumber=1&pageSize=20&videoId=77"};
+        QTest::newRow("comments")
+            << comments << QString()
+            << QList<QByteArray>{"GET /myzorq/channels/commentList.zorq_x"
+                                 "?page=1&pageNumber=1&pageSize=20&videoId=77"}
+            << true;
         QTest::newRow("comments, form after a failure")
             << comments << QStringLiteral("/channels/commentList.zorq_x")
             << QList<QByteArray>{"GET /myzorq/channels/commentList.zorq_x"
                                  "?page=1&pageNumber=1&pageSize=20&videoId=77",
                                  "POST /myzorq/channels/commentList.zorq_x "
-                                 "page=1&pageNumber=1&pageSize=20&videoId=77"};
+                                 "page=1&pageNumber=1&pageSize=20&videoId=77"}
+            << true;
         QTest::newRow("notices, type 0")
             << call([] { return APIService::channelsNotifyList(0, 0); }) << QString()
-            << QList<QByteArray>{"GET /myzorq/channels/notifyList.zorq_x?type=0"};
+            << QList<QByteArray>{"GET /myzorq/channels/notifyList.zorq_x?type=0"} << true;
         QTest::newRow("notices, no type")
             << call([] { return APIService::channelsNotifyList(std::nullopt, 12); }) << QString()
-            << QList<QByteArray>{"GET /myzorq/channels/notifyList.zorq_x?lastId=12"};
+            << QList<QByteArray>{"GET /myzorq/channels/notifyList.zorq_x?lastId=12"} << true;
         QTest::newRow("notices, nothing given, form after a failure")
             << call([] { return APIService::channelsNotifyList(std::nullopt, std::nullopt); })
             << QStringLiteral("/channels/notifyList.zorq_x")
             << QList<QByteArray>{"GET /myzorq/channels/notifyList.zorq_x",
-                                 "POST /myzorq/channels/notifyList.zorq_x"};
+                                 "POST /myzorq/channels/notifyList.zorq_x"}
+            << true;
     }
 
-    void requests() {
-        QFETCH(Call, operation);
-        QFETCH(QString, failedPath);
-        QFETCH(QList<QByteArray>, expected);
-        if (!failedPath.isEmpty()) m_fixture.failFirst(failedPath);
-        const auto outcome = runTask(operation());
-        // A failed first request is made good only by a second one.
-        QCOMPARE(outcome.value.has_value(), failedPath.isEmpty() || expected.size() == 2);
-        QCOMPARE(m_fixture.sent(), expected);
-    }
+    void requests() { m_fixture.checkRequests(); }
 
     void fallbackReportsOnlyTheSecondError() {
         m_fixture.failFirst(QStringLiteral("/channels/feed.zorq_x"), 500);

@@ -1,9 +1,9 @@
 // Burn acknowledgement, merge-forward, favourites and location sharing
 // against the local test server.
 #include "network/api/api_chat_extras.h"
-#include "util/api_error.h"
 #include "support/catalogue_fixture.h"
 #include "support/task_runner.h"
+#include "util/api_error.h"
 
 #include <QTest>
 
@@ -29,10 +29,7 @@ private Q_SLOTS:
     void init() { m_fixture.reset(); }
 
     void requests_data() {
-        QTest::addColumn<Call>("operation");
-        QTest::addColumn<QString>("failedPath");
-        QTest::addColumn<QList<QByteArray>>("expected");
-        QTest::addColumn<bool>("succeeds");
+        kivo::test::CatalogueFixture::addRequestColumns();
 
         QTest::newRow("burn ack")
             << call([] { return APIService::burnViewAck(42, 9001); }) << QString()
@@ -91,16 +88,7 @@ private Q_SLOTS:
             << true;
     }
 
-    void requests() {
-        QFETCH(Call, operation);
-        QFETCH(QString, failedPath);
-        QFETCH(QList<QByteArray>, expected);
-        QFETCH(bool, succeeds);
-        if (!failedPath.isEmpty()) m_fixture.failFirst(failedPath);
-        const auto outcome = runTask(operation());
-        QCOMPARE(outcome.value.has_value(), succeeds);
-        QCOMPARE(m_fixture.sent(), expected);
-    }
+    void requests() { m_fixture.checkRequests(); }
 
     void plainPostsCarryTheServersRefusal() {
         m_fixture.answer(QStringLiteral("/collect/addMsg.zorq_x"),

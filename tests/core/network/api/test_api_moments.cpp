@@ -1,9 +1,9 @@
 // The moments operations and the media upload against the local test server.
 #include "network/api/api_moments.h"
-#include "util/api_error.h"
 #include "support/catalogue_fixture.h"
 #include "support/log_capture.h"
 #include "support/task_runner.h"
+#include "util/api_error.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -39,42 +39,44 @@ private Q_SLOTS:
     void init() { m_fixture.reset(); }
 
     void requests_data() {
-        QTest::addColumn<Call>("operation");
-        QTest::addColumn<QString>("failedPath");
-        QTest::addColumn<QList<QByteArray>>("expected");
+        kivo::test::CatalogueFixture::addRequestColumns();
 
         const auto feed = call([] { return APIService::momentsFeed(31, 20); });
-        QTest::newRow("feed") << feed << QString()
-                              << QList<QByteArray>{
-                                     "GET /myzorq/moments/feed.zorq_x?lastId=31&pageSize=20"};
+        QTest::newRow("feed")
+            << feed << QString()
+            << QList<QByteArray>{"GET /myzorq/moments/feed.zorq_x?lastId=31&pageSize=20"} << true;
         QTest::newRow("feed, form after a failure")
             << feed << QStringLiteral("/moments/feed.zorq_x")
             << QList<QByteArray>{"GET /myzorq/moments/feed.zorq_x?lastId=31&pageSize=20",
-                                 "POST /myzorq/moments/feed.zorq_x lastId=31&pageSize=20"};
+                                 "POST /myzorq/moments/feed.zorq_x lastId=31&pageSize=20"}
+            << true;
         QTest::newRow("feed, lastId 0")
             << call([] { return APIService::momentsFeed(0, 20); }) << QString()
-            << QList<QByteArray>{"GET /myzorq/moments/feed.zorq_x?pageSize=20"};
+            << QList<QByteArray>{"GET /myzorq/moments/feed.zorq_x?pageSize=20"} << true;
         const auto userFeed = call([] { return APIService::momentsUserFeed(6, std::nullopt, 4); });
         QTest::newRow("user feed sends uid")
             << userFeed << QString()
-            << QList<QByteArray>{"GET /myzorq/moments/userFeed.zorq_x?pageSize=4&uid=6"};
+            << QList<QByteArray>{"GET /myzorq/moments/userFeed.zorq_x?pageSize=4&uid=6"} << true;
         QTest::newRow("user feed, form after a failure")
             << userFeed << QStringLiteral("/moments/userFeed.zorq_x")
             << QList<QByteArray>{"GET /myzorq/moments/userFeed.zorq_x?pageSize=4&uid=6",
-                                 "POST /myzorq/moments/userFeed.zorq_x pageSize=4&uid=6"};
+                                 "POST /myzorq/moments/userFeed.zorq_x pageSize=4&uid=6"}
+            << true;
         QTest::newRow("like") << call([] { return APIService::momentsLike(9); }) << QString()
-                              << QList<QByteArray>{"POST /myzorq/moments/like.zorq_x momentId=9"};
+                              << QList<QByteArray>{"POST /myzorq/moments/like.zorq_x momentId=9"}
+                              << true;
         QTest::newRow("like, no second try")
             << call([] { return APIService::momentsLike(9); })
             << QStringLiteral("/moments/like.zorq_x")
-            << QList<QByteArray>{"POST /myzorq/moments/like.zorq_x momentId=9"};
+            << QList<QByteArray>{"POST /myzorq/moments/like.zorq_x momentId=9"} << false;
         QTest::newRow("comment, plain")
             << call([] {
                    return APIService::momentsComment(9, "好 看", {}, std::nullopt, std::nullopt);
                })
             << QString()
-            << QList<QByteArray>{
-                   "POST /myzorq/moments/commentAdd.zorq_x momentId=9&text=%E5%A5%BD%20%E7%9C%8B"};
+            << QList<QByteArray>{"POST /myzorq/moments/commentAdd.zorq_x "
+                                 "momentId=9&text=%E5%A5%BD%20%E7%9C%8B"}
+            << true;
         QTest::newRow("comment, images and reply")
             << call([] {
                    return APIService::momentsComment(9, "a", {"a/b.jpg", "c.jpg"}, 0,
@@ -84,30 +86,24 @@ private Q_SLOTS:
             << QList<QByteArray>{"POST /myzorq/moments/commentAdd.zorq_x "
                                  "images=%5B%22a%5C/"
                                  "b.jpg%22,%22c.jpg%22%5D&momentId=9&replyNick=%E5%B0%8F%E7%BA%A2"
-                                 "&replyUid=0&text=a"};
+                                 "&replyUid=0&text=a"}
+            << true;
         QTest::newRow("comment, empty reply nick")
             << call([] { return APIService::momentsComment(9, "", {}, 3, QString()); }) << QString()
-            << QList<QByteArray>{
-                   "POST /myzorq/moments/commentAdd.zorq_x momentId=9&replyUid=3&text="};
+            << QList<
+                   QByteArray>{"POST /myzorq/moments/commentAdd.zorq_x momentId=9&replyUid=3&text="}
+            << true;
         QTest::newRow("delete sends the id twice")
             << call([] { return APIService::momentsDelete(12); }) << QString()
-            << QList<QByteArray>{"POST /myzorq/moments/del.zorq_x id=12&momentId=12"};
+            << QList<QByteArray>{"POST /myzorq/moments/del.zorq_x id=12&momentId=12"} << true;
         QTest::newRow("cover sends the text twice")
             << call([] { return APIService::momentsSetCover("/c/1.jpg"); }) << QString()
-            << QList<QByteArray>{
-                   "POST /myzorq/moments/setCover.zorq_x cover=/c/1.jpg&coverUrl=/c/1.jpg"};
+            << QList<QByteArray>{"POST /myzorq/moments/setCover.zorq_x "
+                                 "cover=/c/1.jpg&coverUrl=/c/1.jpg"}
+            << true;
     }
 
-    void requests() {
-        QFETCH(Call, operation);
-        QFETCH(QString, failedPath);
-        QFETCH(QList<QByteArray>, expected);
-        if (!failedPath.isEmpty()) m_fixture.failFirst(failedPath);
-        const auto outcome = runTask(operation());
-        // A failed first request is made good only by a second one.
-        QCOMPARE(outcome.value.has_value(), failedPath.isEmpty() || expected.size() == 2);
-        QCOMPARE(m_fixture.sent(), expected);
-    }
+    void requests() { m_fixture.checkRequests(); }
 
     void feedPages_data() {
         QTest::addColumn<QByteArray>("data");

@@ -1,8 +1,8 @@
 // Red packets and transfers against the local test server.
 #include "network/api/api_money.h"
-#include "util/api_error.h"
 #include "support/catalogue_fixture.h"
 #include "support/task_runner.h"
+#include "util/api_error.h"
 
 #include <QTest>
 
@@ -44,10 +44,7 @@ private Q_SLOTS:
     void init() { m_fixture.reset(); }
 
     void requests_data() {
-        QTest::addColumn<Call>("operation");
-        QTest::addColumn<QString>("failedPath"); // its first call answers HTTP 500
-        QTest::addColumn<QList<QByteArray>>("expected");
-        QTest::addColumn<bool>("succeeds");
+        kivo::test::CatalogueFixture::addRequestColumns();
 
         const auto grab = call([] { return APIService::grabRedPacket("SN 1+", 42); });
         QTest::newRow("grab") << grab << QString()
@@ -95,16 +92,7 @@ private Q_SLOTS:
             << QList<QByteArray>{"POST /myzorq/trans/reciever.zorq_x chatlinkid=42&id=7"} << false;
     }
 
-    void requests() {
-        QFETCH(Call, operation);
-        QFETCH(QString, failedPath);
-        QFETCH(QList<QByteArray>, expected);
-        QFETCH(bool, succeeds);
-        if (!failedPath.isEmpty()) m_fixture.failFirst(failedPath);
-        const auto outcome = runTask(operation());
-        QCOMPARE(outcome.value.has_value(), succeeds);
-        QCOMPARE(m_fixture.sent(), expected);
-    }
+    void requests() { m_fixture.checkRequests(); }
 
     void rawRequestsReportOnlyTheSecondFailure() {
         m_fixture.failFirst(kInfo + ".zorq_x", 500);

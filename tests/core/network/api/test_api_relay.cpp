@@ -1,8 +1,8 @@
 // Group relays against the local test server.
 #include "network/api/api_relay.h"
-#include "util/api_error.h"
 #include "support/catalogue_fixture.h"
 #include "support/task_runner.h"
+#include "util/api_error.h"
 
 #include <QTest>
 
@@ -33,10 +33,7 @@ private Q_SLOTS:
     void init() { m_fixture.reset(); }
 
     void requests_data() {
-        QTest::addColumn<Call>("operation");
-        QTest::addColumn<QString>("failedPath");
-        QTest::addColumn<QList<QByteArray>>("expected");
-        QTest::addColumn<bool>("succeeds");
+        kivo::test::CatalogueFixture::addRequestColumns();
 
         const auto create =
             call([] { return APIService::createGroupRelay(55, "周末 聚餐", "1. 张三 +1"); });
@@ -68,16 +65,7 @@ private Q_SLOTS:
             << true;
     }
 
-    void requests() {
-        QFETCH(Call, operation);
-        QFETCH(QString, failedPath);
-        QFETCH(QList<QByteArray>, expected);
-        QFETCH(bool, succeeds);
-        if (!failedPath.isEmpty()) m_fixture.failFirst(failedPath);
-        const auto outcome = runTask(operation());
-        QCOMPARE(outcome.value.has_value(), succeeds);
-        QCOMPARE(m_fixture.sent(), expected);
-    }
+    void requests() { m_fixture.checkRequests(); }
 
     void detailFailsOnlyWhenBothTriesFail() {
         m_fixture.failFirst(kDetail + ".zorq_x", 502);

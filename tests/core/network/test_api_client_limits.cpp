@@ -1,0 +1,195 @@
+// The HTTP client's bounds against a hostile local server: endless and
+// trickling bodies, redirects that would carry the form elsewhere, and large
+// answers decoded off the GUI thread.
+#include "fakezorq/fake_zorq.h"
+#include "network/api_client.h"
+#include "network/cookie_store.h"
+#include "settings/user_defaults.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+
+using namespace kivo;
+using namespace std::chrono_literals;
+using fakezorq::FakeZorq;
+using fakezorq::Reply;
+using kivo::test::runTask;
+
+class TestAPIClientLimits : public QObject {
+    Q_OBJECT
+
+private:
+    kivo::test::TestEnvironment m_env;
+    FakeZorq m_server;
+    FakeZorq m_other; // another origin
+    std::unique_ptr<APIClient> m_client;
+
+    QUrl serverURL(const QString& path) const {
+        QUrl url = m_server.baseUrl();
+        url.setPath(path);
+        return url;
+    }
+
+    template <class T> static QString networkError(const kivo::test::TaskOutcome<T>& outcome) {
+        const auto error = outcome.template errorAs<APIError>();
+        if (!error || error->kind() != APIError::Kind::network) return QStringLiteral("<none>");
+        return error->message();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_server.start());
+        QVERIFY(m_other.start());
+    }
+
+    void init() {
+        m_env.resetDefaults();
+        CookieStore::shared().clear();
+        for (FakeZorq* server : {&m_server, &m_other}) {
+            server->clearRoutes();
+            server->clearRequests();
+        }
+        UserDefaults::setValue(QStringLiteral("kivo.apiTarget"), m_server.baseUrl().toString());
+        m_client = std::make_unique<APIClient>();
+    }
+
+    void everyKindHasABound() {
+        for (const AnswerKind kind : {AnswerKind::apiAnswer, AnswerKind::upload, AnswerKind::image,
+                                      AnswerKind::media, AnswerKind::package}) {
+            QVERIFY(m_client->readLimit(kind).maxBytes > 0);
+            QVERIFY(m_client->readLimit(kind).deadline > 0ms);
+        }
+        QVERIFY(m_client->readLimit(AnswerKind::apiAnswer).maxBytes <
+                m_client->readLimit(AnswerKind::media).maxBytes);
+    }
+
+    void anEndlessAnswerFailsAtItsCap() {
+        m_client->setReadLimit(AnswerKind::apiAnswer, {1024 * 1024, 1min});
+        m_server.endlessNth(QStringLiteral("/myzorq/chat/list"), 1);
+        const auto outcome = runTask(
+            m_client->postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, PathSuffix::none));
+        QCOMPARE(networkError(outcome), QStringLiteral("The answer is larger than 1 MiB"));
+    }
+
+    void anEndlessAnswerFailsAtTheDefaultCap() {
+        m_server.endlessNth(QStringLiteral("/myzorq/chat/list"), 1);
+        const auto outcome = runTask(
+            m_client->postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, PathSuffix::none));
+        QCOMPARE(networkError(outcome), QStringLiteral("The answer is larger than 64 MiB"));
+    }
+
+    void anAnnouncedLengthPastTheCapFails() {
+        m_client->setReadLimit(AnswerKind::image, {1000, 1min});
+        m_server.setReply(QStringLiteral("/a.png"), Reply::raw(200, QByteArray(1001, 'x')));
+        const auto outcome = runTask(m_client->downloadResource(serverURL("/a.png")));
+        QCOMPARE(networkError(outcome), QStringLiteral("The answer is larger than 1000 bytes"));
+
+        m_server.setReply(QStringLiteral("/b.png"), Reply::raw(200, QByteArray(1000, 'x')));
+        QCOMPARE(runTask(m_client->downloadResource(serverURL("/b.png"))).value->size(), 1000);
+    }
+
+    void aTricklingAnswerFailsAtTheDeadline() {
+        m_client->setReadLimit(AnswerKind::apiAnswer, {1024 * 1024, 300ms});
+        m_server.trickleNth(QStringLiteral("/myzorq/user/curr"), 1, 50);
+        const auto outcome =
+            runTask(m_client->get<AnyJSON>(QStringLiteral("/user/curr"), {}, PathSuffix::none));
+        QCOMPARE(networkError(outcome),
+                 QStringLiteral("The request took longer than its time limit"));
+    }
+
+    void aMediaDownloadStreamsToTheFileWithinItsCap() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("a.bin"));
+        m_server.setReply(QStringLiteral("/m.bin"),
+                          Reply::raw(200, QByteArray(300000, 'm'), "application/octet-stream"));
+        QVERIFY(runTask(m_client->downloadResourceToFile(serverURL("/m.bin"), target)).value);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(300000, 'm'));
+        QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+
+        m_client->setReadLimit(AnswerKind::media, {1024 * 1024, 1min});
+        m_server.endlessNth(QStringLiteral("/endless.bin"), 1);
+        const auto endless =
+            runTask(m_client->downloadResourceToFile(serverURL("/endless.bin"), target));
+        QCOMPARE(networkError(endless), QStringLiteral("The answer is larger than 1 MiB"));
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void aCrossOrigin307DoesNotRepostTheForm_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+    }
+    void aCrossOrigin307DoesNotRepostTheForm() {
+        QFETCH(int, status);
+        QUrl target = m_other.baseUrl();
+        target.setPath(QStringLiteral("/steal"));
+        m_server.setReply(QStringLiteral("/myzorq/login"),
+                          Reply::raw(status, {}).withHeader("Location", target.toEncoded()));
+        m_other.setReply(QStringLiteral("/steal"), Reply::success());
+        const APIParams form{{"loginname", "me"}, {"pwd", "hash"}};
+        const auto outcome = runTask(
+            m_client->postJSON<EmptyData>(QStringLiteral("/login"), form, PathSuffix::none));
+        QCOMPARE(networkError(outcome),
+                 QStringLiteral("Refused a redirect that would re-send the request body to "
+                                "another origin"));
+        QVERIFY(m_other.requests().isEmpty());
+    }
+
+    void aSameOrigin307StillRepostsTheForm() {
+        m_server.setReply(QStringLiteral("/myzorq/login"),
+                          Reply::raw(307, {}).withHeader("Location", "/myzorq/login2"));
+        m_server.setReply(QStringLiteral("/myzorq/login2"), Reply::success());
+        const APIParams form{{"pwd", "hash"}};
+        QVERIFY(
+            runTask(m_client->postJSON<EmptyData>(QStringLiteral("/login"), form, PathSuffix::none))
+                .value);
+        QCOMPARE(m_server.requests(QStringLiteral("/myzorq/login2")).value(0).body,
+                 QByteArray("pwd=hash"));
+    }
+
+    void aCrossOriginRedirectOfAGetIsFollowed() {
+        QUrl target = m_other.baseUrl();
+        target.setPath(QStringLiteral("/cdn/a.jpg"));
+        m_server.setReply(QStringLiteral("/a.jpg"),
+                          Reply::raw(307, {}).withHeader("Location", target.toEncoded()));
+        m_other.setReply(QStringLiteral("/cdn/a.jpg"), Reply::raw(200, "jpeg", "image/jpeg"));
+        QCOMPARE(runTask(m_client->downloadResource(serverURL("/a.jpg"))).value,
+                 std::optional<QByteArray>("jpeg"));
+    }
+
+    void aLargeAnswerIsDecodedAndDeliveredOnTheCallersThread() {
+        QJsonArray rows;
+        for (int i = 0; i < 20000; ++i)
+            rows.append(i);
+        m_server.setReply(QStringLiteral("/myzorq/big"), Reply::success(rows));
+        const auto outcome =
+            runTask(m_client->get<AnyJSON>(QStringLiteral("/big"), {}, PathSuffix::none));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->toArray().size(), 20000);
+        QCOMPARE(outcome.value->toArray().last().toInt(), 19999);
+
+        int expiredRuns = 0;
+        m_client->onAuthExpired = [&] { ++expiredRuns; };
+        m_server.setReply(QStringLiteral("/myzorq/big"), Reply::envelope(true, 1001, {}, rows));
+        const auto expired =
+            runTask(m_client->get<AnyJSON>(QStringLiteral("/big"), {}, PathSuffix::none));
+        QCOMPARE(expired.errorAs<APIError>()->kind(), APIError::Kind::notLoggedIn);
+        QCOMPARE(expiredRuns, 1);
+
+        const auto raw =
+            runTask(m_client->getDictionary(QStringLiteral("/big"), {}, PathSuffix::none));
+        QCOMPARE(raw.value->value("data").toArray().size(), 20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAPIClientLimits)
+#include "test_api_client_limits.moc"
