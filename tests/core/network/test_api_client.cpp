@@ -1,8 +1,8 @@
 // The HTTP client against the local test server over loopback.
 #include "config/app_config.h"
 #include "fakezorq/fake_zorq.h"
-#include "models/login/im_server_info.h"
 #include "models/json/json_text.h"
+#include "models/login/im_server_info.h"
 #include "network/api_client.h"
 #include "network/cookie_store.h"
 #include "settings/user_defaults.h"
@@ -615,7 +615,7 @@ private Q_SLOTS:
         bool errorSeenByHandler = false;
         std::optional<APIError> thrown;
         m_client->onAuthExpired = [&] {
-            onMain = QThread::currentThread() == qApp->thread();
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
             errorSeenByHandler = thrown.has_value();
         };
         const auto outcome =
