@@ -1,5 +1,8 @@
 // Decoding of incoming IM frames: 10,000 typical one-to-one message notices
-// (603) per batch, as plain text and gzip-compressed.
+// (603) per batch, as plain text and gzip-compressed; and where the time of
+// a compressed frame goes: our inflater alone, zlib's inflate alone on a
+// reused stream, and zlib's stream set-up and tear-down alone.
+#include "network/gzip.h"
 #include "network/im_frame.h"
 
 #include <QJsonDocument>
@@ -72,6 +75,71 @@ void decodeBatch(benchmark::State& state, bool compressed) {
     state.counters["frame_bytes"] = static_cast<double>(bytes) / kBatch;
 }
 
+std::vector<QByteArray> compressedBatch() {
+    std::vector<QByteArray> streams;
+    streams.reserve(kBatch);
+    for (int n = 0; n < kBatch; ++n)
+        streams.push_back(gzip(notice(n)));
+    return streams;
+}
+
+// kivo::gunzipped alone: stream set-up, inflate, the pass buffer and the
+// result, as the decoder runs it.
+void BM_GunzipNotice603(benchmark::State& state) {
+    const std::vector<QByteArray> streams = compressedBatch();
+    for (auto _ : state) {
+        for (const QByteArray& stream : streams) {
+            QByteArray inflated = kivo::gunzipped(stream, kivo::kMaxFrameBytes);
+            benchmark::DoNotOptimize(inflated);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// zlib's inflate alone: one stream reset between frames (no allocation),
+// output into a fixed buffer.
+void BM_InflateOnlyNotice603(benchmark::State& state) {
+    const std::vector<QByteArray> streams = compressedBatch();
+    z_stream z{};
+    inflateInit2(&z, 31);
+    std::vector<Bytef> out(64 * 1024);
+    for (auto _ : state) {
+        for (const QByteArray& stream : streams) {
+            inflateReset(&z);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+            z.avail_in = static_cast<uInt>(stream.size());
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            const int status = inflate(&z, Z_NO_FLUSH);
+            benchmark::DoNotOptimize(status);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    inflateEnd(&z);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// zlib's per-stream cost alone: inflateInit2 and inflateEnd with the first
+// bytes of the header, so that the window is allocated as in a real frame.
+void BM_InflateSetupNotice603(benchmark::State& state) {
+    const std::vector<QByteArray> streams = compressedBatch();
+    Bytef out[1];
+    for (auto _ : state) {
+        for (const QByteArray& stream : streams) {
+            z_stream z{};
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+            z.avail_in = 10; // the gzip header: no deflate data yet
+            inflateInit2(&z, 31);
+            z.next_out = out;
+            z.avail_out = 1;
+            inflate(&z, Z_NO_FLUSH);
+            inflateEnd(&z);
+            benchmark::DoNotOptimize(z.total_out);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 void BM_DecodeNotice603Plain(benchmark::State& state) {
     decodeBatch(state, false);
 }
@@ -81,6 +149,9 @@ void BM_DecodeNotice603Gzip(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeNotice603Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeNotice603Gzip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GunzipNotice603)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateOnlyNotice603)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateSetupNotice603)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

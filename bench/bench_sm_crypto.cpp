@@ -7,8 +7,10 @@
 #include "settings/user_defaults.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 
 #include <QString>
 #include <QTemporaryDir>
@@ -142,7 +144,32 @@ void ours_hmac_sm3(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
 }
 
+// Like ours: the key schedule in every call, the MAC and its digest fetched
+// once and the context reused, as the SM3 and SM4 rows do.
 void openssl_hmac_sm3(benchmark::State& state) {
+    const auto in = pattern(std::size_t(state.range(0)));
+    EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC_CTX* ctx = EVP_MAC_CTX_new(hmac);
+    char digest[] = "SM3";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    EVP_MAC_CTX_set_params(ctx, params);
+    unsigned char mac[32];
+    std::size_t len = 0;
+    for (auto _ : state) {
+        EVP_MAC_init(ctx, kKey.data(), kKey.size(), nullptr);
+        EVP_MAC_update(ctx, in.data(), in.size());
+        EVP_MAC_final(ctx, mac, &len, sizeof mac);
+        benchmark::DoNotOptimize(mac);
+    }
+    EVP_MAC_CTX_free(ctx);
+    EVP_MAC_free(hmac);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
+}
+
+// The one-shot HMAC(), which looks the digest up and builds a context in
+// every call: kept to show what that costs.
+void openssl_hmac_sm3_oneshot(benchmark::State& state) {
     const auto in = pattern(std::size_t(state.range(0)));
     unsigned char mac[32];
     unsigned len = 0;
@@ -183,6 +210,7 @@ BENCHMARK(ours_sm3)->Apply(sizes);
 BENCHMARK(openssl_sm3)->Apply(sizes);
 BENCHMARK(ours_hmac_sm3)->Apply(sizes);
 BENCHMARK(openssl_hmac_sm3)->Apply(sizes);
+BENCHMARK(openssl_hmac_sm3_oneshot)->Apply(sizes);
 BENCHMARK(encrypt_text)->Apply(sizes);
 BENCHMARK(decrypt_text)->Apply(sizes);
 

@@ -2,8 +2,8 @@
 // decode or throw its own error, never crash, hang or touch memory it does
 // not own.
 #include "network/gzip.h"
-#include "util/api_error.h"
 #include "network/im_frame.h"
+#include "util/api_error.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The inflater on its own, from the first byte on.
     try {
-        kivo::gunzipped(bytes);
+        kivo::gunzipped(bytes, kivo::kMaxFrameBytes);
     } catch (const kivo::APIError&) {
     }
     return 0;

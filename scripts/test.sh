@@ -30,3 +30,10 @@ if command -v clang++ >/dev/null 2>&1; then
 fi
 
 ctest --preset dev -j "$jobs"
+
+# The core and services tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in their own build folder (build/asan: no UI
+# tests, no benchmarks). A sanitizer report fails the test that made it.
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"

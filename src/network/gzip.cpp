@@ -24,7 +24,7 @@ struct InflateStream {
 }
 } // namespace
 
-QByteArray gunzipped(const QByteArray& data) {
+QByteArray gunzipped(const QByteArray& data, qsizetype maxSize) {
     if (data.isEmpty()) throw APIError::server(QStringLiteral("gzip 数据为空"));
 
     InflateStream z;
@@ -48,6 +48,11 @@ QByteArray gunzipped(const QByteArray& data) {
         const qsizetype produced = kPassSize - static_cast<qsizetype>(z.stream.avail_out);
         if (status == Z_STREAM_ERROR || status == Z_DATA_ERROR || status == Z_MEM_ERROR) {
             failInflate(status);
+        }
+        // Checked before the bytes are kept, so a bomb stops at the cap
+        // instead of after the allocation it was aiming for.
+        if (produced > maxSize - result.size()) {
+            throw APIError::server(QStringLiteral("gzip 解压后超过 %1 字节").arg(maxSize));
         }
         result.append(pass.constData(), produced);
         if (status == Z_STREAM_END) break;

@@ -1,11 +1,11 @@
 #include "network/im_frame.h"
 
 #include "models/json/json_text.h"
+#include "network/gzip.h"
+#include "network/json_dictionary.h"
+#include "util/api_error.h"
 #include "util/log.h"
 #include "util/text_util.h"
-#include "network/gzip.h"
-#include "util/api_error.h"
-#include "network/json_dictionary.h"
 
 #include <algorithm>
 
@@ -14,6 +14,9 @@ namespace kivo {
 namespace {
 constexpr qsizetype kHeadLength = 5;
 constexpr qsizetype kSnippetLength = 80;
+// Enough bytes for five (or eighty) characters of any ordinary text.
+constexpr qsizetype kHeadProbeBytes = 256;
+constexpr qsizetype kSnippetProbeBytes = 1024;
 constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -87,6 +90,15 @@ struct Head {
     qsizetype bytes = 0;
 };
 
+// At most `maxBytes` of UTF-8, cut back to the start of a character.
+QByteArrayView utf8Prefix(const QByteArray& data, qsizetype maxBytes) {
+    if (data.size() <= maxBytes) return data;
+    qsizetype end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(data[end]) & 0xC0) == 0x80)
+        --end;
+    return QByteArrayView(data.constData(), end);
+}
+
 std::optional<Head> readHead(const QByteArray& data) {
     if (data.size() >= kHeadLength) {
         bool plain = true;
@@ -97,8 +109,15 @@ std::optional<Head> readHead(const QByteArray& data) {
         }
         if (plain) return Head{QString::fromLatin1(data.constData(), kHeadLength), kHeadLength};
     }
-    const QString head = graphemePrefix(QString::fromUtf8(data), kHeadLength);
-    if (graphemeCount(head) < kHeadLength) return {};
+    // Only a bounded prefix is segmented: a frame of megabytes is never
+    // copied to wide text for its five characters. When the prefix is cut and
+    // holds no sixth character, its first five may still grow (one endless run
+    // of combining marks); no code looks like that, so the prefix's five
+    // stand for the head, which the caller then refuses.
+    const QByteArrayView probe = utf8Prefix(data, kHeadProbeBytes);
+    const QString text = QString::fromUtf8(probe);
+    const QString head = graphemePrefix(text, kHeadLength);
+    if (probe.size() == data.size() && graphemeCount(head) < kHeadLength) return {};
     return Head{head, head.toUtf8().size()};
 }
 
@@ -108,7 +127,8 @@ std::optional<QJsonObject> parseBody(int code, const QByteArray& bodyBytes) {
     }
     logLine(QStringLiteral("[IM] body parse fail cmd=%1 snippet=%2")
                 .arg(code)
-                .arg(graphemePrefix(QString::fromUtf8(bodyBytes), kSnippetLength)));
+                .arg(graphemePrefix(QString::fromUtf8(utf8Prefix(bodyBytes, kSnippetProbeBytes)),
+                                    kSnippetLength)));
     return {};
 }
 } // namespace
@@ -124,7 +144,7 @@ QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& 
 }
 
 IMFrame decodeWSFrame(const QByteArray& bytes) {
-    QByteArray data = hasGzipMarker(bytes) ? gunzipped(bytes.mid(2)) : bytes;
+    QByteArray data = hasGzipMarker(bytes) ? gunzipped(bytes.mid(2), kMaxFrameBytes) : bytes;
     if (!isValidUtf8(data)) throw APIError::server(QStringLiteral("WS 帧过短"));
     // A byte-order mark is not part of the text, as the platform's UTF-8
     // decoder reads it.

@@ -10,6 +10,11 @@
 
 namespace kivo {
 
+// The most one incoming frame may take, after inflation for a compressed one
+// and as a WebSocket message for a plain one. A page of history is a few
+// hundred kilobytes; past this a frame is refused rather than held.
+inline constexpr qsizetype kMaxFrameBytes = 16 * 1024 * 1024;
+
 // One incoming frame after decoding. `command` is nothing for a code outside
 // the command table; `body` is nothing when the frame has none or it is not a
 // JSON object.
@@ -35,8 +40,9 @@ QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& 
 
 // Decodes one WebSocket message (binary, or a text message's UTF-8 bytes),
 // inflating it first when its two-byte head marks it as gzip. Throws
-// APIError::server for a frame that cannot be read at all; a body that is not a
-// JSON object is logged and left out instead.
+// APIError::server for a frame that cannot be read at all, or that inflates
+// past kMaxFrameBytes; a body that is not a JSON object is logged and left out
+// instead.
 IMFrame decodeWSFrame(const QByteArray& bytes);
 
 } // namespace kivo

@@ -2,11 +2,11 @@
 
 #include "config/app_config.h"
 #include "models/json/json_text.h"
-#include "util/log.h"
 #include "network/api_client.h"
 #include "network/cookie_store.h"
-#include "util/api_error.h"
 #include "network/im_socket_worker_p.h"
+#include "util/api_error.h"
+#include "util/log.h"
 
 #include <QMutexLocker>
 #include <QNetworkRequest>
@@ -84,6 +84,7 @@ IMSocketWorker::IMSocketWorker(const IMSocketTimings& timings,
     m_heartbeat.setTimerType(Qt::PreciseTimer);
     m_watchdog.setSingleShot(true);
     m_reconnect.setSingleShot(true);
+    m_clock.start();
     QObject::connect(&m_heartbeat, &QTimer::timeout, this, &IMSocketWorker::heartbeatFired);
     QObject::connect(&m_watchdog, &QTimer::timeout, this, &IMSocketWorker::watchdogFired);
     QObject::connect(&m_reconnect, &QTimer::timeout, this, [this] {
@@ -174,13 +175,21 @@ void IMSocketWorker::connectTo(const QString& host, int port, bool ssl) {
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    // Qt's own limits are gigabytes; past these the socket closes with 1009
+    // and the connection starts over.
+    socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(kMaxFrameBytes));
+    socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(kMaxFrameBytes));
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
                      [this, socket](const QByteArray& message) {
                          if (socket == m_socket) handleMessage(message);
                      });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
                      [this, socket](const QString& message) {
-                         if (socket == m_socket) handleMessage(message.toUtf8());
+                         if (socket == m_socket) handleText(message);
+                     });
+    QObject::connect(socket, &QWebSocket::pong, this,
+                     [this, socket](quint64, const QByteArray& payload) {
+                         if (socket == m_socket) pongArrived(payload);
                      });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      [this, socket] { onSocketLost(socket, socket->errorString()); });
@@ -227,6 +236,7 @@ void IMSocketWorker::closeCurrentSocket(bool report) {
         logLine(QStringLiteral("[IM] receive error: ") + kCancelledError);
         emit lost(kCancelledError);
     }
+    reportUnconfirmed();
 }
 
 void IMSocketWorker::disconnectSocket(bool reconnect) {
@@ -253,6 +263,8 @@ void IMSocketWorker::shutdown() {
         delete socket;
     }
     m_pending.clear();
+    m_pings.clear();
+    m_unconfirmed.clear();
 }
 
 void IMSocketWorker::onSocketLost(QWebSocket* socket, const QString& error) {
@@ -261,10 +273,61 @@ void IMSocketWorker::onSocketLost(QWebSocket* socket, const QString& error) {
     // A failing socket is not closed from inside its own signal; it goes on
     // the next turn of the loop.
     releaseSocket(socket, false);
+    afterLoss(error);
+}
+
+void IMSocketWorker::afterLoss(const QString& error) {
     setHandshakeDone(false);
     logLine(QStringLiteral("[IM] receive error: ") + error);
     emit lost(error);
+    reportUnconfirmed();
     scheduleReconnect();
+}
+
+void IMSocketWorker::reportUnconfirmed() {
+    m_pings.clear();
+    const QList<SentFrame> unconfirmed = std::exchange(m_unconfirmed, {});
+    for (const SentFrame& sent : unconfirmed)
+        emit dropped(sent.frame);
+}
+
+// A server that stopped without closing (paused, or cut off by a dead link)
+// never ends the socket by itself: TCP would keep writing into the void.
+void IMSocketWorker::declareDead() {
+    QWebSocket* socket = m_socket;
+    m_socket = nullptr;
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+    logLine(
+        QStringLiteral("[IM] no pong for %1 ms → reconnect").arg(m_timings.pongTimeout.count()));
+    afterLoss(QStringLiteral("no answer to ping"));
+}
+
+void IMSocketWorker::pingFired() {
+    const qint64 now = m_clock.elapsed();
+    if (!m_pings.isEmpty() && now - m_pings.first().sentAtMs >= m_timings.pongTimeout.count()) {
+        declareDead();
+        return;
+    }
+    const Ping ping{++m_nextPingId, now, m_framesSent};
+    m_pings.append(ping);
+    m_socket->ping(QByteArray::number(ping.id));
+}
+
+// Pongs come back in the order of their pings; one answers every ping before
+// it and confirms every frame written before it.
+void IMSocketWorker::pongArrived(const QByteArray& payload) {
+    bool ok = false;
+    const quint64 id = payload.toULongLong(&ok);
+    if (!ok) return;
+    const auto answered = std::find_if(m_pings.cbegin(), m_pings.cend(),
+                                       [id](const Ping& ping) { return ping.id == id; });
+    if (answered == m_pings.cend()) return;
+    const quint64 confirmed = answered->framesBefore;
+    m_pings.erase(m_pings.cbegin(), answered + 1);
+    while (!m_unconfirmed.isEmpty() && m_unconfirmed.first().serial <= confirmed)
+        m_unconfirmed.removeFirst();
 }
 
 void IMSocketWorker::scheduleReconnect() {
@@ -277,6 +340,7 @@ void IMSocketWorker::scheduleReconnect() {
 void IMSocketWorker::heartbeatFired() {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) return;
     m_socket->sendBinaryMessage(encodeTextFrame(IMCommand::heartbeatReq));
+    pingFired();
 }
 
 void IMSocketWorker::watchdogFired() {
@@ -309,7 +373,10 @@ void IMSocketWorker::sendStep(const IMOutgoingFrame& frame) {
     logLine(QStringLiteral("[IM] → cmd=%1 bytes=%2").arg(code).arg(bytes.size()));
     if (m_socket->sendBinaryMessage(bytes) != bytes.size()) {
         logLine(QStringLiteral("[IM] send error: ") + m_socket->errorString());
+        emit dropped(frame);
+        return;
     }
+    m_unconfirmed.append({++m_framesSent, frame});
 }
 
 void IMSocketWorker::flush() {
@@ -321,7 +388,34 @@ void IMSocketWorker::flush() {
     }
 }
 
+void IMSocketWorker::handleText(const QString& message) {
+    QByteArray bytes;
+    try {
+        bytes = message.toUtf8();
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[IM] decode error: %1 chars=%2")
+                    .arg(QString::fromLocal8Bit(error.what()), QString::number(message.size())));
+        return;
+    }
+    handleMessage(bytes);
+}
+
+// Nothing a frame does may end the connection thread: an exception that
+// escaped here would end the whole program.
 void IMSocketWorker::handleMessage(const QByteArray& bytes) {
+    try {
+        decodeAndDeliver(bytes);
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[IM] decode error: %1 bytes=%2 head=%3")
+                    .arg(QString::fromLocal8Bit(error.what()), QString::number(bytes.size()),
+                         hexHead(bytes)));
+    } catch (...) {
+        logLine(QStringLiteral("[IM] decode error: unknown bytes=%1 head=%2")
+                    .arg(QString::number(bytes.size()), hexHead(bytes)));
+    }
+}
+
+void IMSocketWorker::decodeAndDeliver(const QByteArray& bytes) {
     IMFrame frame;
     try {
         frame = decodeWSFrame(bytes);
@@ -333,6 +427,9 @@ void IMSocketWorker::handleMessage(const QByteArray& bytes) {
     if (frame.rawCode == rawValue(IMCommand::handshakeResp)) {
         setHandshakeDone(true);
         m_watchdog.stop();
+        // A late 600 still counts: the reconnect the watchdog scheduled would
+        // only close a socket that is now ready.
+        m_reconnect.stop();
         logLine(QStringLiteral("[IM] ← handshake OK (600)"));
         flush();
     } else if (frame.rawCode >= 800 && frame.rawCode <= 899) {

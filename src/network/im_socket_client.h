@@ -27,6 +27,9 @@ struct IMSocketTimings {
     std::chrono::milliseconds handshakeTimeout{8000};
     std::chrono::milliseconds reconnectDelay{2500};
     std::chrono::milliseconds openTimeout{60000};
+    // A socket whose oldest unanswered ping is this old counts as dead: three
+    // heartbeats without an answer.
+    std::chrono::milliseconds pongTimeout{7500};
 };
 
 // What the cookie store knows when a socket is opened: the session token, the
@@ -50,8 +53,9 @@ public:
                           const std::optional<QJsonObject>& body) = 0;
     // The socket is gone: lost, refused, or closed by this client.
     virtual void imSocketDidDisconnect(IMSocketClient* client, const QString& error) = 0;
-    // A frame that never went out: sent while no socket was open, or held back
-    // for a handshake that never came on that socket.
+    // A frame that never went out: sent while no socket was open, held back
+    // for a handshake that never came on that socket, or written to a socket
+    // that was lost before the server confirmed having read it.
     virtual void imSocketDidDropFrame(IMSocketClient* client, IMCommand command,
                                       const std::optional<QJsonObject>& body) = 0;
 };
@@ -59,9 +63,10 @@ public:
 // The one WebSocket connection to the IM server. Socket work, frame decoding
 // and JSON parsing run on the connection's own thread; the signals (and the
 // delegate) are delivered on the thread this object lives on. `send` may be
-// called from any thread. After a loss, and after a handshake that does not
-// come in time, it reconnects after a fixed delay, without limit, until
-// disconnect(false).
+// called from any thread. After a loss, after a handshake that does not come
+// in time, and when WebSocket pings go unanswered (a server that stopped
+// without closing), it reconnects after a fixed delay, without limit, until
+// disconnect(false). Incoming messages are bounded by kMaxFrameBytes.
 class IMSocketClient : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "network/im_socket_client.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -38,7 +39,14 @@ private:
     void releaseSocket(QWebSocket* socket, bool closeFirst);
     void closeCurrentSocket(bool report);
     void onSocketLost(QWebSocket* socket, const QString& error);
+    void handleText(const QString& message);
     void handleMessage(const QByteArray& bytes);
+    void decodeAndDeliver(const QByteArray& bytes);
+    void pingFired();
+    void pongArrived(const QByteArray& payload);
+    void declareDead();
+    void afterLoss(const QString& error);
+    void reportUnconfirmed();
     void flush();
     void heartbeatFired();
     void watchdogFired();
@@ -56,6 +64,25 @@ private:
     bool m_useTLS = false;
     bool m_warnedClearText = false;
     QList<IMOutgoingFrame> m_pending;
+
+    // Proof of life: a ping goes with every heartbeat, and the server's pong
+    // says that it has read everything sent before that ping. Frames sent
+    // since the last answered ping are kept, so that a socket found dead can
+    // report them as not delivered.
+    struct Ping {
+        quint64 id = 0;
+        qint64 sentAtMs = 0;
+        quint64 framesBefore = 0; // m_framesSent when the ping went out
+    };
+    struct SentFrame {
+        quint64 serial = 0;
+        IMOutgoingFrame frame;
+    };
+    QElapsedTimer m_clock;
+    QList<Ping> m_pings; // unanswered, oldest first
+    QList<SentFrame> m_unconfirmed;
+    quint64 m_nextPingId = 0;
+    quint64 m_framesSent = 0;
 };
 
 } // namespace kivo

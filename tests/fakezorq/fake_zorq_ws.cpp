@@ -104,11 +104,47 @@ void FakeZorqIM::onTcpConnection() {
             emit connectionRefused();
             continue;
         }
-        // The opening request is read with peek, so that the WebSocket server
-        // still finds it whole; it is kept as the client sent it.
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onUpgradeBytes(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0) onUpgradeBytes(socket);
+        if (m_paused) {
+            socket->blockSignals(true);
+            m_held.append(socket);
+            continue;
+        }
+        acceptTcp(socket);
+    }
+}
+
+void FakeZorqIM::acceptTcp(QTcpSocket* socket) {
+    // The opening request is read with peek, so that the WebSocket server
+    // still finds it whole; it is kept as the client sent it.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onUpgradeBytes(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    if (socket->bytesAvailable() > 0) onUpgradeBytes(socket);
+}
+
+void FakeZorqIM::setPaused(bool on) {
+    if (on == m_paused) return;
+    m_paused = on;
+    for (auto it = m_tcpSockets.cbegin(); it != m_tcpSockets.cend(); ++it) {
+        QTcpSocket* tcp = it.value();
+        WsConnection* connection = find(it.key());
+        if (!tcp || !connection || !connection->isOpen()) continue;
+        tcp->blockSignals(on);
+        if (on) continue;
+        // What happened while the signals were blocked is told now: a peer
+        // that went away, or bytes that waited to be read.
+        if (tcp->state() == QAbstractSocket::UnconnectedState) {
+            connection->closedAtMs = m_clock.elapsed();
+            emit connectionClosed(connection->id);
+        } else if (tcp->bytesAvailable() > 0) {
+            emit tcp->readyRead();
+        }
+    }
+    if (on) return;
+    const QList<QPointer<QTcpSocket>> held = std::exchange(m_held, {});
+    for (const QPointer<QTcpSocket>& socket : held) {
+        if (!socket) continue;
+        socket->blockSignals(false);
+        acceptTcp(socket);
     }
 }
 
@@ -122,6 +158,7 @@ void FakeZorqIM::onUpgradeBytes(QTcpSocket* socket) {
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
     m_openings.insert(socket->peerPort(), seen.left(end + 4));
+    m_openingTcp.insert(socket->peerPort(), socket);
     m_ws->handleConnection(socket);
 }
 
@@ -136,6 +173,7 @@ void FakeZorqIM::onWebSocket() {
         const int id = connection.id;
         m_connections.append(connection);
         m_sockets.insert(id, socket);
+        m_tcpSockets.insert(id, m_openingTcp.take(socket->peerPort()));
 
         connect(socket, &QWebSocket::binaryMessageReceived, this,
                 [this, id](const QByteArray& message) { onMessage(id, message, WsFrame::Binary); });
@@ -173,6 +211,7 @@ void FakeZorqIM::onWebSocket() {
 }
 
 void FakeZorqIM::sendHandshake(QWebSocket* socket) {
+    if (m_paused) return;
     socket->sendBinaryMessage(m_handshakeFrame);
 }
 
@@ -214,6 +253,7 @@ QList<WsFrame> FakeZorqIM::frames(int connectionId) const {
 }
 
 bool FakeZorqIM::pushRaw(const QByteArray& bytes, WsFrame::Kind kind) {
+    if (m_paused) return false;
     for (qsizetype i = m_connections.size() - 1; i >= 0; --i) {
         if (!m_connections[i].isOpen()) continue;
         QWebSocket* socket = m_sockets.value(m_connections[i].id);

@@ -83,6 +83,12 @@ public:
 
     // Cuts every open socket without a closing handshake.
     void dropConnections();
+    // Behaves like a stopped server process while on: nothing is read from
+    // any socket (so pings go unanswered and frames pile up unread), nothing
+    // is pushed, and new connections wait unanswered. Turning it off reads
+    // what waited and answers the waiting connections.
+    void setPaused(bool on);
+    bool isPaused() const { return m_paused; }
     // Closes every socket that opens from now on, before its handshake.
     void setRefusing(bool on);
     void refuseFor(int milliseconds);
@@ -106,6 +112,7 @@ Q_SIGNALS:
 
 private:
     void onTcpConnection();
+    void acceptTcp(QTcpSocket* socket);
     void onUpgradeBytes(QTcpSocket* socket);
     void onWebSocket();
     void onMessage(int id, const QByteArray& bytes, WsFrame::Kind kind);
@@ -129,6 +136,12 @@ private:
     QHash<quint16, QByteArray> m_openings;
     QList<WsConnection> m_connections;
     QHash<int, QPointer<QWebSocket>> m_sockets;
+    // The TCP socket under each WebSocket, by connection id, so that a pause
+    // can stop reading it; and those of openings held by a pause.
+    QHash<quint16, QPointer<QTcpSocket>> m_openingTcp;
+    QHash<int, QPointer<QTcpSocket>> m_tcpSockets;
+    QList<QPointer<QTcpSocket>> m_held;
+    bool m_paused = false;
 };
 
 } // namespace fakezorq

@@ -2,12 +2,14 @@
 
 #include "storage/app_cache.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFuture>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -15,6 +17,7 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 
 namespace kivo {
@@ -23,24 +26,56 @@ namespace {
 
 std::atomic<AvatarImageCache*> g_shared{nullptr};
 
-QImage decoded(const QByteArray& bytes) {
-    QImage image = QImage::fromData(bytes);
+// What an avatar can be. Decided from the bytes, never from a name.
+bool isAvatarFormat(const QByteArray& format) {
+    return format == "png" || format == "jpeg" || format == "gif" || format == "webp";
+}
+
+// The centred square of the image, decoded at no more than `side` pixels a
+// edge: what a view draws (aspect fill), and nothing it would not draw.
+QImage decoded(QIODevice* device, int side) {
+    QImageReader reader(device);
+    if (!isAvatarFormat(reader.format())) return {};
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const int edge = std::min(size.width(), size.height());
+        if (edge <= 0) return {};
+        if (size.width() != size.height()) {
+            reader.setClipRect(
+                QRect((size.width() - edge) / 2, (size.height() - edge) / 2, edge, edge));
+        }
+        if (edge > side) reader.setScaledSize(QSize(side, side));
+    }
+    QImage image = reader.read();
     if (image.isNull() || image.width() <= 0) return {};
+    // A format that could not tell its size beforehand is cut down now.
+    if (image.width() > side || image.height() > side) {
+        image = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const int edge = std::min(image.width(), image.height());
+        image = image.copy((image.width() - edge) / 2, (image.height() - edge) / 2, edge, edge);
+    }
     return image;
 }
 
-QImage readDiskImage(const QString& key) {
+QImage readDiskImage(const QString& key, int side) {
     QFile file(AvatarImageCache::diskPath(key));
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return decoded(file.readAll());
+    return decoded(&file, side);
 }
 
 // The bytes are kept as they came, not re-encoded; a failed write only
 // costs a download next time.
-QImage decodeAndStore(const QByteArray& body, const QString& key) {
-    QImage image = decoded(body);
+QImage decodeAndStore(const QByteArray& body, const QString& key, int side) {
+    QBuffer buffer;
+    buffer.setData(body);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImage image = decoded(&buffer, side);
     if (!image.isNull()) AppCache::writeAtomically(AvatarImageCache::diskPath(key), body);
     return image;
+}
+
+QString memoryKey(const QString& key, int side) {
+    return key + u'@' + QString::number(side);
 }
 
 } // namespace
@@ -49,6 +84,7 @@ QImage decodeAndStore(const QByteArray& body, const QString& key) {
 struct AvatarImageCache::Download {
     QPromise<void> promise;
     QFuture<void> done;
+    int side = kDefaultSide; // what `result` was decoded at
     QImage result;
 };
 
@@ -82,9 +118,16 @@ QString AvatarImageCache::diskPath(const QString& key) {
     return AppCache::avatarDir() + u'/' + key + QStringLiteral(".img");
 }
 
-std::optional<QImage> AvatarImageCache::memoryImage(const QUrl& url) {
+int AvatarImageCache::decodeSide(int side) {
+    int decoded = kSmallestSide;
+    while (decoded < side && decoded < kLargestSide)
+        decoded *= 2;
+    return decoded;
+}
+
+std::optional<QImage> AvatarImageCache::memoryImage(const QUrl& url, int side) {
     if (url.isEmpty()) return std::nullopt;
-    return m_memory.object(cacheKey(url));
+    return m_memory.object(memoryKey(cacheKey(url), decodeSide(side)));
 }
 
 void AvatarImageCache::clear() {
@@ -103,19 +146,21 @@ QNetworkAccessManager* AvatarImageCache::network() {
     return m_network;
 }
 
-QCoro::Task<QImage> AvatarImageCache::image(QUrl url) {
+QCoro::Task<QImage> AvatarImageCache::image(QUrl url, int side) {
     if (url.isEmpty() || !url.isValid()) co_return QImage();
     const QString key = cacheKey(url);
-    if (auto hit = m_memory.object(key)) co_return *hit;
+    const int decodedSide = decodeSide(side);
+    const QString inMemory = memoryKey(key, decodedSide);
+    if (auto hit = m_memory.object(inMemory)) co_return *hit;
 
     const QPointer<AvatarImageCache> self(this);
     // Futures are awaited from named variables: GCC 12 destroys temporaries
     // of a co_await full-expression twice.
-    QFuture<QImage> diskRead = QtConcurrent::run(&readDiskImage, key);
+    QFuture<QImage> diskRead = QtConcurrent::run(&readDiskImage, key, decodedSide);
     const QImage fromDisk = co_await diskRead;
     if (!self) co_return fromDisk;
     if (!fromDisk.isNull()) {
-        m_memory.insert(key, fromDisk);
+        m_memory.insert(inMemory, fromDisk);
         co_return fromDisk;
     }
 
@@ -127,8 +172,9 @@ QCoro::Task<QImage> AvatarImageCache::image(QUrl url) {
         if (!download) {
             // A download that finished while this caller read the disk has
             // already left its image in memory: no second request for it.
-            if (auto hit = m_memory.object(key)) co_return *hit;
+            if (auto hit = m_memory.object(inMemory)) co_return *hit;
             download = std::make_shared<Download>();
+            download->side = decodedSide;
             download->promise.start();
             download->done = download->promise.future();
             m_inflight.insert(key, download);
@@ -145,8 +191,15 @@ QCoro::Task<QImage> AvatarImageCache::image(QUrl url) {
         // belong to a newer one.
         if (self->m_inflight.value(key) == download) self->m_inflight.remove(key);
     }
-    const QImage result = download->result;
-    if (self && !result.isNull()) self->m_memory.insert(key, result);
+    QImage result = download->result;
+    // The download decoded for its first caller's size; another size is
+    // decoded from the file it wrote.
+    if (!result.isNull() && download->side != decodedSide) {
+        QFuture<QImage> resizing = QtConcurrent::run(&readDiskImage, key, decodedSide);
+        const QImage resized = co_await resizing;
+        if (!resized.isNull()) result = resized;
+    }
+    if (self && !result.isNull()) self->m_memory.insert(inMemory, result);
     co_return result;
 }
 
@@ -169,7 +222,7 @@ QCoro::Task<> AvatarImageCache::runDownload(QPointer<AvatarImageCache> self, QUr
         reply->deleteLater();
 
         if (!body.isEmpty()) {
-            QFuture<QImage> stored = QtConcurrent::run(&decodeAndStore, body, key);
+            QFuture<QImage> stored = QtConcurrent::run(&decodeAndStore, body, key, download->side);
             result = co_await stored;
         }
     }

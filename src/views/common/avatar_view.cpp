@@ -1,8 +1,8 @@
 #include "views/common/avatar_view.h"
 
 #include "app/theme.h"
-#include "util/text_util.h"
 #include "services/avatars/avatar_image_cache.h"
+#include "util/text_util.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -39,10 +39,18 @@ void AvatarView::setUrl(const QUrl& url) {
 
 void AvatarView::setAvatarSize(int size) {
     if (size == m_size) return;
+    const int before = AvatarImageCache::decodeSide(drawnSide());
     m_size = size;
     m_scaled = QPixmap();
     setFixedSize(m_size, m_size);
     update();
+    // A larger square needs the image decoded larger; the current one stays
+    // on show meanwhile.
+    if (AvatarImageCache::decodeSide(drawnSide()) != before) startLoading();
+}
+
+int AvatarView::drawnSide() const {
+    return qRound(m_size * devicePixelRatioF());
 }
 
 void AvatarView::setCorner(qreal corner) {
@@ -70,18 +78,18 @@ void AvatarView::startLoading() {
         return;
     }
     AvatarImageCache& cache = AvatarImageCache::shared();
-    if (auto hit = cache.memoryImage(m_url)) {
+    if (auto hit = cache.memoryImage(m_url, drawnSide())) {
         setImage(*hit);
         return;
     }
-    load(m_url, generation);
+    load(m_url, drawnSide(), generation);
 }
 
-QCoro::Task<> AvatarView::load(QUrl url, quint64 generation) {
+QCoro::Task<> AvatarView::load(QUrl url, int side, quint64 generation) {
     const QPointer<AvatarView> self(this);
     // Awaited from a named task: GCC 12 destroys temporaries of a co_await
     // full-expression twice.
-    QCoro::Task<QImage> pending = AvatarImageCache::shared().image(url);
+    QCoro::Task<QImage> pending = AvatarImageCache::shared().image(url, side);
     const QImage loaded = co_await pending;
     // A newer URL took over meanwhile: its own load decides.
     if (!self || self->m_generation != generation) co_return;

@@ -48,7 +48,9 @@ protected:
 
 private:
     void startLoading();
-    QCoro::Task<> load(QUrl url, quint64 generation);
+    QCoro::Task<> load(QUrl url, int side, quint64 generation);
+    // The side of the square in device pixels: what the image is decoded at.
+    int drawnSide() const;
     void setImage(const QImage& image);
     void paintImage(QPainter& painter, const QRectF& square);
     void paintPlaceholder(QPainter& painter, const QRectF& square);

@@ -620,7 +620,7 @@ private Q_SLOTS:
         bool errorSeenByHandler = false;
         std::optional<APIError> thrown;
         m_client->onAuthExpired = [&] {
-            onMain = QThread::currentThread() == qApp->thread();
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
             errorSeenByHandler = thrown.has_value();
         };
         const auto outcome = runTask(

@@ -1,10 +1,10 @@
 #include "fakezorq/fake_zorq_ws.h"
 #include "network/gzip.h"
-#include "util/api_error.h"
 #include "network/im_command.h"
 #include "network/im_frame.h"
 #include "network/json_dictionary.h"
 #include "support/log_capture.h"
+#include "util/api_error.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,6 +172,13 @@ private Q_SLOTS:
               QStringLiteral("gzip 解压失败 (-5)"));
         fails("gzip of something too short", "x0" + gzip("006"), QStringLiteral("WS 帧过短"));
         fails("gzip of non-code", "x0" + gzip("hello"), QStringLiteral("WS 命令码无效: hello"));
+
+        // A head that is one endless character is refused from a bounded
+        // prefix; the error shows no more of it than that prefix holds.
+        fails("head of one endless character", "0" + QString(200'000, QChar(0x0301)).toUtf8(),
+              QStringLiteral("WS 命令码无效: 0") + QString(127, QChar(0x0301)));
+        ok("snippet of a huge body", "00603" + QString(3'000'000, u'汉').toUtf8(), 603, true,
+           std::nullopt, "[IM] body parse fail cmd=603 snippet=" + QString(80, u'汉'));
     }
     void decode() {
         QFETCH(QByteArray, frame);
@@ -214,7 +221,7 @@ private Q_SLOTS:
         const IMFrame decoded = decodeWSFrame("x0" + gzip(frame));
         QCOMPARE(decoded.rawCode, 603);
         QCOMPARE(decoded.body->value(QStringLiteral("c")).toString().size(), text.size());
-        QCOMPARE(gunzipped(gzip(frame)), frame);
+        QCOMPARE(gunzipped(gzip(frame), kMaxFrameBytes), frame);
     }
 
     // A stream cut anywhere fails once its input is used up: it never loops
@@ -222,11 +229,43 @@ private Q_SLOTS:
     void gzipCutAnywhereFails() {
         const QByteArray whole = gzip(QByteArray(200 * 1024, 'z') + "00603{}");
         for (qsizetype length = 1; length < whole.size(); ++length) {
-            const QString error = errorOf([&] { gunzipped(whole.left(length)); });
+            const QString error = errorOf([&] { gunzipped(whole.left(length), kMaxFrameBytes); });
             QVERIFY2(error.startsWith(QStringLiteral("gzip 解压失败 (")),
                      qPrintable(QStringLiteral("length %1: %2").arg(length).arg(error)));
         }
-        QCOMPARE(errorOf([] { gunzipped({}); }), QStringLiteral("gzip 数据为空"));
+        QCOMPARE(errorOf([] { gunzipped({}, kMaxFrameBytes); }), QStringLiteral("gzip 数据为空"));
+    }
+
+    // A quarter megabyte of gzip that would inflate to 256 MiB stops at the
+    // cap, without holding more than the cap.
+    void gzipBombStopsAtTheCap() {
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+        const QByteArray zeros(1024 * 1024, '0');
+        QByteArray bomb(64 * 1024, Qt::Uninitialized);
+        qsizetype written = 0;
+        constexpr int kMegabytes = 256;
+        for (int i = 0; i < kMegabytes; ++i) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+            stream.avail_in = static_cast<uInt>(zeros.size());
+            do {
+                if (bomb.size() - written < 4096) bomb.resize(bomb.size() * 2);
+                stream.next_out = reinterpret_cast<Bytef*>(bomb.data() + written);
+                stream.avail_out = static_cast<uInt>(bomb.size() - written);
+                deflate(&stream, i == kMegabytes - 1 ? Z_FINISH : Z_NO_FLUSH);
+                written = bomb.size() - stream.avail_out;
+            } while (stream.avail_out == 0 || (i == kMegabytes - 1 && stream.avail_in > 0));
+        }
+        deflateEnd(&stream);
+        bomb.resize(written);
+        QVERIFY2(bomb.size() < 1024 * 1024, qPrintable(QString::number(bomb.size())));
+
+        const QString expected = QStringLiteral("gzip 解压后超过 %1 字节").arg(kMaxFrameBytes);
+        QCOMPARE(errorOf([&] { decodeWSFrame("x0" + bomb); }), expected);
+        QCOMPARE(errorOf([&] { gunzipped(bomb, 1000); }),
+                 QStringLiteral("gzip 解压后超过 1000 字节"));
+        // Exactly at the cap is still whole.
+        QCOMPARE(gunzipped(gzip("00001"), 5), QByteArray("00001"));
     }
 
     void jsonReaders() {

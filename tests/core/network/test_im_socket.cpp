@@ -1,10 +1,12 @@
 #include "config/app_config.h"
 #include "fakezorq/fake_zorq_ws.h"
+#include "network/im_frame.h"
 #include "network/im_socket_client.h"
-#include "storage/secret_store.h"
 #include "settings/user_defaults.h"
+#include "storage/secret_store.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
+#include "util/log.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -392,6 +394,129 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=621 bodyKeys=[]")));
         QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=805 callBody={\"id\":9,\"sdp\":\"***\"}")));
         QVERIFY(!log.lines().join(u'\n').contains(QStringLiteral("secret")));
+    }
+
+    // A server that stops answering (a paused process: no close, no error)
+    // is noticed by its unanswered pings; the frames written to it since its
+    // last answer are reported as not delivered, and the client reconnects.
+    void pausedServerIsNoticedAndUnconfirmedFramesReported() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        server.setEchoChats(false);
+        IMSocketTimings timings = fastTimings();
+        timings.pongTimeout = 300ms;
+        auto client = makeClient(credentials("tok"), timings);
+        QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
+        QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
+        client->connect(server.host(), server.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+
+        // Two heartbeats after the frame mean the ping between them was read,
+        // so its pong confirms the frame.
+        client->send(IMCommand::friendChatReq, QJsonObject{{QStringLiteral("n"), 0}});
+        QTRY_VERIFY_WITH_TIMEOUT(codes(server.frames()).lastIndexOf(1) >
+                                         codes(server.frames()).indexOf(602) + 1 &&
+                                     codes(server.frames()).indexOf(602) >= 0,
+                                 kWait);
+        server.setPaused(true);
+        for (int n = 1; n <= 5; ++n)
+            client->send(IMCommand::friendChatReq, QJsonObject{{QStringLiteral("n"), n}});
+
+        QVERIFY(disconnected.wait(kWait));
+        QVERIFY(!client->handshakeDone());
+        QVERIFY(log.contains(QStringLiteral("[IM] no pong for 300 ms → reconnect")));
+        QTRY_COMPARE_WITH_TIMEOUT(dropped.size(), 5, kWait);
+        for (int n = 1; n <= 5; ++n) {
+            const auto frame = dropped[n - 1][0].value<IMOutgoingFrame>();
+            QCOMPARE(frame.command, IMCommand::friendChatReq);
+            QCOMPARE(frame.body->value(QStringLiteral("n")).toInt(), n);
+        }
+
+        server.setPaused(false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+        QVERIFY(server.connectionCount() >= 2);
+        QCOMPARE(dropped.size(), 5);
+    }
+
+    // A 600 that comes after the watchdog gave up on it, but before the
+    // reconnect it scheduled, keeps the socket: nothing closes it later.
+    void lateHandshakeCancelsTheScheduledReconnect() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        server.setHandshake(FakeZorqIM::Handshake::Late, 400);
+        IMSocketTimings timings = fastTimings();
+        timings.handshakeTimeout = 100ms;
+        timings.reconnectDelay = 1000ms;
+        auto client = makeClient(credentials("tok"), timings);
+        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
+        QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
+        client->connect(server.host(), server.port(), false);
+        QVERIFY(opened.wait(kWait));
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+        QVERIFY(log.contains(QStringLiteral("[IM] handshake timeout → reconnect")));
+
+        QVERIFY(!opened.wait(1500));
+        QVERIFY(client->handshakeDone());
+        QCOMPARE(server.connectionCount(), 1);
+        QCOMPARE(server.openConnectionCount(), 1);
+        QCOMPARE(disconnected.size(), 0);
+    }
+
+    // A frame that would inflate past the cap is dropped with a line, and
+    // the next frame on the same socket arrives; a message above the
+    // WebSocket limit ends the socket instead of filling memory.
+    void oversizedFramesAreRefused() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client = makeClient();
+        RecordingDelegate delegate;
+        client->setDelegate(&delegate);
+        QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
+        client->connect(server.host(), server.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+
+        const QByteArray inflated = "00603" + QByteArray(kMaxFrameBytes, ' ') + "{}";
+        QVERIFY(server.pushGzip(inflated));
+        QVERIFY(server.push(603, QJsonObject{{QStringLiteral("n"), 1}}));
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.events.contains(QStringLiteral("frame 603 1")), kWait);
+        QVERIFY(!delegate.events.contains(QStringLiteral("frame 603")));
+        QVERIFY(log.anyStartsWith(
+            QStringLiteral("[IM] decode error: gzip 解压后超过 %1 字节").arg(kMaxFrameBytes)));
+        QCOMPARE(disconnected.size(), 0);
+
+        QVERIFY(server.pushRaw("00603" + QByteArray(kMaxFrameBytes, ' ')));
+        QVERIFY(disconnected.wait(kWait));
+        QCOMPARE(server.connections().first().closeCode, 1009);
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectionCount(), 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+    }
+
+    // What the server sends reaches the log escaped and cut: a line break in
+    // a key cannot forge a line, and a huge call field makes one bounded line.
+    void serverDataCannotForgeOrFloodTheLog() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client = makeClient();
+        QSignalSpy received(client.get(), &IMSocketClient::didReceive);
+        client->connect(server.host(), server.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+
+        QVERIFY(server.push(603, QJsonObject{{QStringLiteral("a\n[IM] ← handshake OK (600)"), 1}}));
+        QVERIFY(
+            server.push(805, QJsonObject{{QStringLiteral("id"), QString(4 * 1024 * 1024, u'z')}}));
+        QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 3, kWait);
+
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[IM] ← handshake OK (600)")).size(), 1);
+        QVERIFY(log.contains(
+            QStringLiteral("[IM] ← cmd=603 bodyKeys=[\"a\\n[IM] ← handshake OK (600)\"]")));
+        const QStringList call = log.linesStartingWith(QStringLiteral("[IM] ← cmd=805 callBody="));
+        QCOMPARE(call.size(), 1);
+        QVERIFY(call.first().size() <= kMaxLogLineLength + 32);
+        QVERIFY(call.first().endsWith(QStringLiteral(" more)")));
     }
 
     // Many frames from the server and many sends from other threads keep

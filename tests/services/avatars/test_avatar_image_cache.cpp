@@ -15,15 +15,39 @@ using namespace kivo;
 
 namespace {
 
-QByteArray pngOf(QColor colour, QSize size = {8, 8}) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
+QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
+
+QByteArray pngOf(QColor colour, QSize size = {8, 8}) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return encoded(image, "PNG");
+}
+
+// Red on the left third, green in the middle, blue on the right.
+QImage threeBands(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    const int third = size.width() / 3;
+    image.fill(Qt::green);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < third; ++x)
+            line[x] = qRgb(255, 0, 0);
+        for (int x = size.width() - third; x < size.width(); ++x)
+            line[x] = qRgb(0, 0, 255);
+    }
+    return image;
+}
+
+// One red pixel: there is no GIF writer to make one.
+const QByteArray kRedGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                         35);
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -224,6 +248,90 @@ private Q_SLOTS:
         memory.clear();
         QCOMPARE(memory.count(), 0);
         QCOMPARE(memory.totalCost(), 0);
+    }
+
+    // Only the raster formats an avatar can be are decoded, recognised by
+    // their bytes: an SVG (which may pull in local files) or a BMP is not.
+    void onlyAvatarFormatsDecode_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("decodes");
+        QImage red(4, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QTest::newRow("png") << encoded(red, "PNG") << true;
+        QTest::newRow("jpeg") << encoded(red, "JPEG") << true;
+        QTest::newRow("gif") << kRedGif << true;
+        QTest::newRow("webp") << encoded(red, "WEBP") << true;
+        QTest::newRow("bmp") << encoded(red, "BMP") << false;
+        QTest::newRow("svg") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                           "width=\"8\" height=\"8\"><image width=\"8\" "
+                                           "height=\"8\" xlink:href=\"file:///etc/hostname\"/>"
+                                           "<rect width=\"8\" height=\"8\" fill=\"red\"/></svg>")
+                             << false;
+    }
+    void onlyAvatarFormatsDecode() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, decodes);
+        QVERIFY(!body.isEmpty());
+        const QString path = QStringLiteral("/avatar/format-%1").arg(QTest::currentDataTag());
+        m_server.setReply(path, fakezorq::Reply::raw(200, body, "image/png"));
+        AvatarImageCache cache;
+        const QImage image = QCoro::waitFor(cache.image(url(path)));
+        QCOMPARE(!image.isNull(), decodes);
+        if (decodes) QCOMPARE(image.pixelColor(0, 0).red() > 200, true);
+        QCOMPARE(QFile::exists(AvatarImageCache::diskPath(AvatarImageCache::cacheKey(url(path)))),
+                 decodes);
+
+        // The disk tier applies the same rule.
+        const QUrl onDisk = url(path + QStringLiteral("-disk"));
+        writeFile(AvatarImageCache::diskPath(AvatarImageCache::cacheKey(onDisk)), body);
+        m_server.setReply(path + QStringLiteral("-disk"), fakezorq::Reply::raw(404, {}));
+        QCOMPARE(!QCoro::waitFor(cache.image(onDisk)).isNull(), decodes);
+    }
+
+    // A large picture is decoded at the drawn size and cut to the centred
+    // square a view shows: kilobytes in memory, whatever its dimensions.
+    void largeImagesDecodeAtTheDrawnSize_data() {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << QByteArray("PNG");
+        QTest::newRow("jpeg") << QByteArray("JPEG");
+        QTest::newRow("webp") << QByteArray("WEBP");
+    }
+    void largeImagesDecodeAtTheDrawnSize() {
+        QFETCH(QByteArray, format);
+        const QString path = QStringLiteral("/avatar/large.") + QString::fromLatin1(format);
+        m_server.setReply(
+            path, fakezorq::Reply::raw(200, encoded(threeBands({4500, 1500}), format.constData()),
+                                       "image/png"));
+        AvatarImageCache cache;
+        const QImage small = QCoro::waitFor(cache.image(url(path), 40));
+        QCOMPARE(small.size(), QSize(64, 64));
+        QVERIFY(ImageMemoryCache::costOf(small) <= 16 * 1024);
+        // Only the green middle band is inside the square.
+        for (const QPoint point : {QPoint(4, 4), QPoint(32, 32), QPoint(59, 59)}) {
+            const QColor colour = small.pixelColor(point);
+            QVERIFY2(colour.green() > 200 && colour.red() < 60 && colour.blue() < 60,
+                     qPrintable(colour.name()));
+        }
+        // Another size of the same URL is decoded from the file, not fetched.
+        const QImage large = QCoro::waitFor(cache.image(url(path), 300));
+        QCOMPARE(large.size(), QSize(512, 512));
+        QCOMPARE(m_server.callCount(path), 1);
+        QVERIFY(cache.memoryImage(url(path), 40).has_value());
+        QVERIFY(cache.memoryImage(url(path), 300).has_value());
+        QVERIFY(!cache.memoryImage(url(path), 100).has_value());
+    }
+
+    // A small picture is never enlarged.
+    void smallImagesKeepTheirSize() {
+        const QString path = QStringLiteral("/avatar/small.png");
+        m_server.setReply(path, fakezorq::Reply::raw(200, pngOf(Qt::red, {20, 10}), "image/png"));
+        AvatarImageCache cache;
+        QCOMPARE(QCoro::waitFor(cache.image(url(path), 200)).size(), QSize(10, 10));
+        QCOMPARE(AvatarImageCache::decodeSide(1), 32);
+        QCOMPARE(AvatarImageCache::decodeSide(64), 64);
+        QCOMPARE(AvatarImageCache::decodeSide(65), 128);
+        QCOMPARE(AvatarImageCache::decodeSide(5000), 512);
     }
 
     void sharedLimitsAreThoseOfTheAvatars() {

@@ -126,7 +126,8 @@ private Q_SLOTS:
         AvatarView view(url(QStringLiteral("/a/wide.png")), 40, 0, QStringLiteral("张三"));
         QSignalSpy changed(&view, &AvatarView::imageChanged);
         QVERIFY(changed.wait(10000));
-        QCOMPARE(view.image().size(), QSize(200, 100));
+        // Decoded at the drawn size: the middle square, 40 px rounded up to 64.
+        QCOMPARE(view.image().size(), QSize(64, 64));
         const QImage shot = render(view);
         for (const QPoint p : {QPoint(0, 20), QPoint(20, 20), QPoint(39, 39), QPoint(0, 0)})
             QVERIFY2(near(shot.pixelColor(p), Qt::red), qPrintable(shot.pixelColor(p).name()));
@@ -163,7 +164,7 @@ private Q_SLOTS:
 
         // A URL that works replaces it; no URL at all brings the placeholder.
         view.setUrl(url(QStringLiteral("/a/wide.png")));
-        QTRY_COMPARE_WITH_TIMEOUT(view.image().size(), QSize(200, 100), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.image().size(), QSize(32, 32), 10000);
         view.setUrl(QUrl());
         QVERIFY(view.image().isNull());
         QVERIFY(near(render(view).pixelColor(2, 12), Theme::primary()));

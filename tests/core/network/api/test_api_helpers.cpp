@@ -285,7 +285,7 @@ private Q_SLOTS:
 
     void chatResourceIsDownloadedOnceIntoTheMediaCache() {
         const QUrl url(m_fx.server.baseUrl().toString() + QStringLiteral("/res/pic%201.jpg"));
-        const QByteArray image("\xFF\xD8\xFF\xE0 jpeg body", 16);
+        const QByteArray image("\xFF\xD8\xFF\xE0 jpeg body");
         m_fx.server.setReply(QStringLiteral("/res/pic%201.jpg"),
                              Reply::raw(200, image, "image/jpeg"));
         const QString name = QStringLiteral("pic 1.jpg");
