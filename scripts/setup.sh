@@ -16,6 +16,7 @@ PACKAGES=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk xvfb xauth
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev dbus-daemon
 )
 
 missing=()

@@ -1,0 +1,168 @@
+#include "views/common/rounded_desktop_banner.h"
+
+#include "services/notifications/desktop_notify.h"
+#include "views/common/rounded_desktop_banner_style.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWidget>
+
+#include <functional>
+
+namespace kivo {
+
+namespace Style = RoundedDesktopBannerStyle;
+
+namespace {
+
+// The application icon clipped to a rounded square; null without an icon.
+QPixmap roundedAppIcon() {
+    const QIcon icon = QGuiApplication::windowIcon();
+    if (icon.isNull()) return {};
+    const int side = Style::kIconSourceSide;
+    QPixmap rounded(side, side);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, side, side), Style::kIconSourceRadius,
+                        Style::kIconSourceRadius);
+    painter.setClipPath(clip);
+    painter.drawPixmap(0, 0, icon.pixmap(side, side));
+    return rounded;
+}
+
+// The card: painted background and icon, two plain-text labels.
+class BannerPanel : public QWidget {
+public:
+    BannerPanel(const QString& title, const QString& body, std::function<void()> onClick)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus)
+        , m_icon(roundedAppIcon())
+        , m_onClick(std::move(onClick)) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFixedSize(Style::kPanelSize);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title);
+
+        m_title = makeLabel(title, Style::kTitleRect, Style::kTitleFontPx, QFont::DemiBold,
+                            Style::kTitleColor);
+        m_title->setObjectName(QStringLiteral("bannerTitle"));
+        m_body =
+            makeLabel(body, Style::kBodyRect, Style::kBodyFontPx, QFont::Normal, Style::kBodyColor);
+        m_body->setObjectName(QStringLiteral("bannerBody"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), Style::kCardRadius, Style::kCardRadius);
+        painter.fillPath(card, Style::kCardColor);
+        if (!m_icon.isNull()) {
+            QPainterPath iconClip;
+            iconClip.addRoundedRect(QRectF(Style::kIconRect), Style::kIconRadius,
+                                    Style::kIconRadius);
+            painter.setClipPath(iconClip);
+            painter.drawPixmap(Style::kIconRect, m_icon);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+    }
+
+private:
+    QLabel* makeLabel(const QString& text, const QRect& frame, int pixelSize, QFont::Weight weight,
+                      const QColor& colour) {
+        auto* label = new QLabel(this);
+        QFont font = label->font();
+        font.setPixelSize(pixelSize);
+        font.setWeight(weight);
+        label->setFont(font);
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(frame);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        label->setPalette(palette);
+        // One line, cut at the end.
+        QString oneLine = text;
+        oneLine.replace(u'\n', u' ');
+        label->setText(QFontMetrics(font).elidedText(oneLine, Qt::ElideRight, frame.width()));
+        label->setAccessibleName(text);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return label;
+    }
+
+    QPixmap m_icon;
+    std::function<void()> m_onClick;
+    QLabel* m_title = nullptr;
+    QLabel* m_body = nullptr;
+};
+
+} // namespace
+
+RoundedDesktopBanner& RoundedDesktopBanner::shared() {
+    static RoundedDesktopBanner* banner = new RoundedDesktopBanner;
+    return *banner;
+}
+
+RoundedDesktopBanner::RoundedDesktopBanner(QObject* parent)
+    : QObject(parent) {
+    m_hideWork.setSingleShot(true);
+    m_hideWork.setInterval(Style::kHideAfterMs);
+    connect(&m_hideWork, &QTimer::timeout, this, &RoundedDesktopBanner::dismiss);
+}
+
+RoundedDesktopBanner::~RoundedDesktopBanner() {
+    delete m_panel;
+}
+
+QRect RoundedDesktopBanner::panelGeometry(const QRect& screen) {
+    const QSize size = Style::kPanelSize;
+    return {QPoint(screen.right() + 1 - size.width() - Style::kScreenInset,
+                   screen.top() + Style::kScreenInset),
+            size};
+}
+
+void RoundedDesktopBanner::present(const QString& title, const QString& body,
+                                   std::optional<qint64> sessionId) {
+    dismiss();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : Style::kFallbackScreen;
+    auto* panel = new BannerPanel(title, body, [this] { clicked(); });
+    m_identifier = DesktopNotify::bannerIdentifier(sessionId);
+    panel->setObjectName(m_identifier);
+    panel->setGeometry(panelGeometry(available));
+    panel->show();
+    panel->raise();
+    m_panel = panel;
+    m_hideWork.start();
+}
+
+void RoundedDesktopBanner::dismiss() {
+    m_hideWork.stop();
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->deleteLater();
+    }
+    m_panel = nullptr;
+    m_identifier.clear();
+}
+
+void RoundedDesktopBanner::clicked() {
+    const QString identifier = m_identifier;
+    DesktopNotify::openFromBanner(identifier);
+    dismiss();
+}
+
+} // namespace kivo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "services/notifications/banner_presenter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QLabel;
+class QWidget;
+
+namespace kivo {
+
+// The application's own message banner: a borderless panel that does not
+// take focus, 16 pixels in from the top-right corner of the primary screen,
+// hidden after 4.2 s. A new banner replaces the one on screen at once and
+// starts the countdown again; a click opens its chat (when it has an id
+// above 0), activates the application and hides the banner.
+class RoundedDesktopBanner : public QObject, public BannerPresenter {
+    Q_OBJECT
+public:
+    // Created on first use; the shell registers it with
+    // DesktopNotify::setBannerPresenter.
+    static RoundedDesktopBanner& shared();
+
+    explicit RoundedDesktopBanner(QObject* parent = nullptr);
+    ~RoundedDesktopBanner() override;
+
+    void present(const QString& title, const QString& body,
+                 std::optional<qint64> sessionId) override;
+    void dismiss();
+
+    // The panel on screen, or null.
+    QWidget* panel() const { return m_panel; }
+    // "sid:<id>" or "sid:" of the panel on screen.
+    QString identifier() const { return m_identifier; }
+    int hideDelayMs() const { return m_hideWork.interval(); }
+
+    // Where the panel goes on a screen with this available area.
+    static QRect panelGeometry(const QRect& availableScreen);
+
+private:
+    void clicked();
+
+    QPointer<QWidget> m_panel;
+    QString m_identifier;
+    QTimer m_hideWork;
+};
+
+} // namespace kivo
