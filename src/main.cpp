@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/theme.h"
 #include "config/app_config.h"
+#include "services/store/app_state.h"
 
 #include <QApplication>
 
@@ -11,6 +12,9 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("chat.kivo.desktop"));
     kivo::Theme::apply(app);
 
+    // The one store of the run: it restores the saved session and connects
+    // before the first window needs it.
+    kivo::AppState store;
     kivo::MainWindow window;
     window.show();
     return app.exec();

@@ -234,6 +234,16 @@ bool FakeZorqIM::push(int code, const std::optional<QJsonObject>& body, WsFrame:
     return pushRaw(frame, kind);
 }
 
+bool FakeZorqIM::pushTo(int connectionId, int code, const std::optional<QJsonObject>& body) {
+    const WsConnection* connection = find(connectionId);
+    QWebSocket* socket = m_sockets.value(connectionId);
+    if (!connection || !connection->isOpen() || !socket) return false;
+    QByteArray frame = codeText(code);
+    if (body) frame += QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    socket->sendBinaryMessage(frame);
+    return true;
+}
+
 bool FakeZorqIM::pushGzip(const QByteArray& frame, const QByteArray& marker) {
     return pushRaw(marker + gzip(frame));
 }

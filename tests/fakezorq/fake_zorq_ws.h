@@ -78,6 +78,8 @@ public:
     bool pushRaw(const QByteArray& bytes, WsFrame::Kind kind = WsFrame::Binary);
     // The marker (two bytes holding "x"), then the gzip of the frame.
     bool pushGzip(const QByteArray& frame, const QByteArray& marker = "x0");
+    // Pushes onto one socket; false when it is not open.
+    bool pushTo(int connectionId, int code, const std::optional<QJsonObject>& body = {});
 
     // Cuts every open socket without a closing handshake.
     void dropConnections();
