@@ -62,7 +62,9 @@ QCoro::Task<> AppState::refreshSessions(bool force) {
     // De-duplicating, ordering and building the painted rows of a long list
     // is done off the GUI thread.
     QList<ChatSession> rows = std::move(*loaded);
-    QList<SessionRow> ordered = co_await QtConcurrent::run([rows = std::move(rows)]() mutable {
+    // The task is named before it is awaited: GCC 12 may destroy a capturing
+    // lambda written inside the co_await expression twice.
+    QFuture<QList<SessionRow>> sorting = QtConcurrent::run([rows = std::move(rows)]() mutable {
         QList<SessionRow> out;
         const QList<ChatSession> sorted = SessionOrder::uniqueSorted(std::move(rows));
         out.reserve(sorted.size());
@@ -70,6 +72,7 @@ QCoro::Task<> AppState::refreshSessions(bool force) {
             out.append(SessionRow::make(session));
         return out;
     });
+    QList<SessionRow> ordered = co_await sorting;
     if (!self) co_return;
     setSessionRows(std::move(ordered));
     m_sessionsFetchedAt = now();
