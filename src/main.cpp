@@ -1,7 +1,7 @@
-#include "app/main_window.h"
+#include "app/app_delegate.h"
+#include "app/single_instance.h"
 #include "app/theme.h"
 #include "config/app_config.h"
-#include "services/store/app_state.h"
 
 #include <QApplication>
 
@@ -10,12 +10,16 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());
     QApplication::setDesktopFileName(QStringLiteral("chat.kivo.desktop"));
-    kivo::Theme::apply(app);
+    QApplication::setQuitOnLastWindowClosed(true);
 
-    // The one store of the run: it restores the saved session and connects
-    // before the first window needs it.
-    kivo::AppState store;
-    kivo::MainWindow window;
-    window.show();
+    // A second launch shows the running window and ends.
+    kivo::SingleInstance instance;
+    if (!instance.claim()) return 0;
+
+    kivo::Theme::apply(app);
+    kivo::AppDelegate delegate;
+    QObject::connect(&instance, &kivo::SingleInstance::showRequested, &delegate,
+                     [&delegate] { delegate.showMainWindow(); });
+    delegate.didFinishLaunching();
     return app.exec();
 }
