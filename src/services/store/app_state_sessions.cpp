@@ -32,6 +32,14 @@ QString cacheOwnerKey() {
     return cacheKey() + QStringLiteral(".owner");
 }
 
+QList<SessionRow> orderedRows(QList<ChatSession> rows) {
+    QList<SessionRow> out;
+    const QList<ChatSession> sorted = SessionOrder::uniqueSorted(std::move(rows));
+    out.reserve(sorted.size());
+    for (const ChatSession& session : sorted) out.append(SessionRow::make(session));
+    return out;
+}
+
 } // namespace
 
 void AppState::setSessionRows(QList<SessionRow> rows) {
@@ -61,18 +69,10 @@ QCoro::Task<> AppState::refreshSessions(bool force) {
     }
     // De-duplicating, ordering and building the painted rows of a long list
     // is done off the GUI thread.
-    QList<ChatSession> rows = std::move(*loaded);
-    // The task is named before it is awaited: GCC 12 may destroy a capturing
-    // lambda written inside the co_await expression twice.
-    QFuture<QList<SessionRow>> sorting = QtConcurrent::run([rows = std::move(rows)]() mutable {
-        QList<SessionRow> out;
-        const QList<ChatSession> sorted = SessionOrder::uniqueSorted(std::move(rows));
-        out.reserve(sorted.size());
-        for (const ChatSession& session : sorted)
-            out.append(SessionRow::make(session));
-        return out;
-    });
-    QList<SessionRow> ordered = co_await sorting;
+    // The future is named: GCC 12 destroys a capturing lambda written inside
+    // a co_await expression twice.
+    QFuture<QList<SessionRow>> building = QtConcurrent::run(orderedRows, std::move(*loaded));
+    QList<SessionRow> ordered = co_await std::move(building);
     if (!self) co_return;
     setSessionRows(std::move(ordered));
     m_sessionsFetchedAt = now();
