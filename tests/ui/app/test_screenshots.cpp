@@ -3,6 +3,8 @@
 // X server's own rendering is taken; offscreen, the widgets' rendering.
 #include "app/main_window.h"
 #include "app/root_view.h"
+#include "views/main/main_shell_view.h"
+#include "views/main/sidebar_more_menu.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +49,13 @@ private Q_SLOTS:
         const QPixmap shell = shoot(window);
         QVERIFY(!shell.isNull());
         QVERIFY(shell.save(artefact(QStringLiteral("main_shell.png"))));
+
+        auto* shellView = qobject_cast<MainShellView*>(root->screenWidget());
+        QVERIFY(shellView);
+        shellView->setShowSidebarMore(true);
+        QTRY_VERIFY(!shellView->moreMenu()->graphicsEffect());
+        QVERIFY(shoot(window).save(artefact(QStringLiteral("more_menu.png"))));
+        shellView->setShowSidebarMore(false);
 
         store->applyLockState(true, true);
         // The lock screen fades in; the picture is taken once it is in place.
