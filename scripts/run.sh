@@ -1,9 +1,100 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Kivo and starts it. Arguments go to the program.
+#
+# When the user has configured no server ("kivo.apiTarget" in
+# ~/.config/KivoIM/defaults.json), it starts the local test server's demo
+# world and Kivo pointed at it, in a private profile under build/demo-profile
+# (its own settings, data, cache and secrets file: the user's real settings
+# and keyring are left alone). `--second` opens a second Kivo as the other
+# demo account in a profile of its own, beside a running first one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$(pwd)"
+
+second=0
+if [ "${1:-}" = "--second" ]; then
+  second=1
+  shift
+fi
 
 bash scripts/setup.sh
-cmake --preset release
-cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target kivo
-exec ./build/release/src/kivo "$@"
+
+user_defaults="${XDG_CONFIG_HOME:-$HOME/.config}/KivoIM/defaults.json"
+configured=0
+if [ -f "$user_defaults" ] && grep -q '"kivo.apiTarget"' "$user_defaults"; then
+  configured=1
+fi
+
+if [ "$configured" = 1 ] && [ "$second" = 0 ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target kivo
+  exec ./build/release/src/kivo "$@"
+fi
+
+# The demo: the release build with the local test server beside it.
+cmake --preset release -DKIVO_BUILD_TESTS=ON >/dev/null
+cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target kivo kivo-fakezorq
+kivo="$root/build/release/src/kivo"
+fakezorq="$root/build/release/tests/kivo-fakezorq"
+
+demo="$root/build/demo-profile"
+mkdir -p "$demo"
+chmod 700 "$demo"
+server_file="$demo/server"
+
+# One demo server serves both windows; start it unless it runs already.
+server_url=""
+if [ -f "$server_file" ]; then
+  read -r server_pid server_url <"$server_file" || true
+  if ! kill -0 "${server_pid:-0}" 2>/dev/null; then server_url=""; fi
+fi
+started_pid=""
+if [ -z "$server_url" ]; then
+  log="$demo/fakezorq.log"
+  "$fakezorq" >"$log" 2>&1 &
+  started_pid=$!
+  for _ in $(seq 1 100); do
+    server_url="$(sed -n 's/^kivo-fakezorq listening on \(http[^ ]*\).*/\1/p' "$log" | head -n1)"
+    [ -n "$server_url" ] && break
+    kill -0 "$started_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$server_url" ]; then
+    echo "run.sh: the demo server did not start; see $log" >&2
+    kill "$started_pid" 2>/dev/null || true
+    exit 1
+  fi
+  echo "$started_pid $server_url" >"$server_file"
+  trap 'kill "$started_pid" 2>/dev/null || true; rm -f "$server_file"' EXIT
+fi
+
+if [ "$second" = 1 ]; then
+  profile="$demo/second"
+  account="lilei"
+  password="lilei123"
+  token="lilei-session-token"
+else
+  profile="$demo/first"
+  account="demo"
+  password="demo123"
+  token="demo-session-token"
+fi
+mkdir -p "$profile/config/KivoIM" "$profile/data" "$profile/cache" "$profile/runtime"
+chmod 700 "$profile" "$profile/runtime"
+# The profile's settings: the demo server's address.
+printf '{ "kivo.apiTarget": "%s" }\n' "$server_url" >"$profile/config/KivoIM/defaults.json"
+chmod 600 "$profile/config/KivoIM/defaults.json"
+# A fresh profile starts signed in with the demo server's session for the
+# account, as after a login; logging out and in again works as usual.
+secrets="$profile/config/KivoIM/secrets.json"
+if [ ! -f "$secrets" ]; then
+  (umask 077 && printf '{ "zorq_cookie": "%s" }\n' "$token" >"$secrets")
+fi
+
+echo "No Zorq server configured: Kivo runs against the demo server at $server_url as \"$account\" (password $password), profile $profile."
+# No session bus: the secret store keeps its file form inside the profile,
+# never the user's keyring.
+env XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
+  XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$profile/runtime/no-bus" \
+  "$kivo" "$@"

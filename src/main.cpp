@@ -1,4 +1,5 @@
-#include "app/main_window.h"
+#include "app/app_delegate.h"
+#include "app/single_instance.h"
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
@@ -12,9 +13,16 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());
     QApplication::setDesktopFileName(QStringLiteral("chat.kivo.desktop"));
-    kivo::Theme::apply(app);
+    QApplication::setQuitOnLastWindowClosed(true);
 
-    kivo::MainWindow window;
-    window.show();
+    // A second launch shows the running window and ends.
+    kivo::SingleInstance instance;
+    if (!instance.claim()) return 0;
+
+    kivo::Theme::apply(app);
+    kivo::AppDelegate delegate;
+    QObject::connect(&instance, &kivo::SingleInstance::showRequested, &delegate,
+                     [&delegate] { delegate.showMainWindow(); });
+    delegate.didFinishLaunching();
     return app.exec();
 }

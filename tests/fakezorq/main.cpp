@@ -1,6 +1,6 @@
 // kivo-fakezorq: the local Zorq test server on its own, for trying the client
 // without a real server.
-#include "fakezorq/demo_account.h"
+#include "fakezorq/demo_world.h"
 #include "fakezorq/fake_zorq.h"
 #include "fakezorq/fake_zorq_ws.h"
 
@@ -26,7 +26,6 @@ int main(int argc, char* argv[]) {
 
     fakezorq::FakeZorq server;
     server.setDefaultReply(fakezorq::Reply::success());
-    fakezorq::installDemoAccount(server);
     if (!server.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
         std::fprintf(stderr, "kivo-fakezorq: cannot listen\n");
         return 1;
@@ -36,6 +35,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kivo-fakezorq: cannot listen for IM sockets\n");
         return 1;
     }
+    // The world's routes name the IM port, so both servers listen first.
+    fakezorq::DemoWorld world(server, im);
+    world.install();
     std::printf("kivo-fakezorq listening on %s\n", qPrintable(server.baseUrl().toString()));
     std::printf("kivo-fakezorq IM sockets on ws://%s:%u\n", qPrintable(im.host()),
                 static_cast<unsigned>(im.port()));

@@ -1,0 +1,106 @@
+#include "app/app_delegate.h"
+
+#include "app/debug_log.h"
+#include "app/main_window.h"
+#include "app/root_view.h"
+#include "services/store/app_state.h"
+#include "settings/local_prefs.h"
+#include "settings/user_defaults.h"
+#include "util/log.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace kivo {
+
+Q_LOGGING_CATEGORY(lcApp, "app")
+
+namespace {
+QString& fileLogPath() {
+    static QString path = QString::fromLatin1(DebugLog::kPath);
+    return path;
+}
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent) {
+}
+
+AppDelegate::~AppDelegate() {
+    if (m_mainWindow) delete m_mainWindow.data();
+}
+
+void AppDelegate::fileLog(const QString& message) {
+    DebugLog::append(message, fileLogPath());
+}
+
+void AppDelegate::setFileLogPath(const QString& path) {
+    fileLogPath() = path;
+}
+
+void AppDelegate::didFinishLaunching() {
+    LocalPrefs::applyLanguage(UserDefaults::stringValue(QStringLiteral("kivo.preferredLanguage"),
+                                                        QStringLiteral("system")));
+    startMouseProbe();
+    showMainWindow();
+    qCInfo(lcApp) << "didFinishLaunching";
+    logLine(QStringLiteral("[app] didFinishLaunching"));
+    fileLog(QStringLiteral("didFinishLaunching"));
+}
+
+AppState& AppDelegate::appState() {
+    if (!m_appState) m_appState = std::make_unique<AppState>();
+    return *m_appState;
+}
+
+RootView* AppDelegate::rootView() const {
+    return m_mainWindow ? qobject_cast<RootView*>(m_mainWindow->centralWidget()) : nullptr;
+}
+
+MainWindow* AppDelegate::showMainWindow() {
+    if (m_mainWindow && m_mainWindow->isVisible()) {
+        if (m_mainWindow->isMinimized()) m_mainWindow->showNormal();
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+        return m_mainWindow;
+    }
+    // A window hidden by the shortcut is replaced by a fresh one.
+    if (m_mainWindow) m_mainWindow->deleteLater();
+    auto* window = new MainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setCentralWidget(new RootView(appState(), window));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    m_mainWindow = window;
+    fileLog(QStringLiteral("showMainWindow frame=") + window->frameText());
+    logLine(QStringLiteral("[app] showMainWindow ok"));
+    return window;
+}
+
+void AppDelegate::startMouseProbe() {
+    if (m_probeInstalled) return;
+    qApp->installEventFilter(this);
+    m_probeInstalled = true;
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton || press->button() == Qt::RightButton) {
+            const QPointF point = press->position();
+            const auto* window = static_cast<QWindow*>(watched);
+            const bool key = window == QGuiApplication::focusWindow();
+            logLine(QStringLiteral("[click] pt=%1,%2 key=%3")
+                        .arg(point.x(), 0, 'f', 0)
+                        .arg(point.y(), 0, 'f', 0)
+                        .arg(key ? 1 : 0));
+            Q_EMIT mouseProbe(point.x(), point.y());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kivo

@@ -1,0 +1,375 @@
+#pragma once
+
+// The single store of the application: every view reads its properties and
+// list models and changes them only through its operations. It lives on the
+// main thread, owns the IM connection and handles its events, and runs the
+// launch-time session check (bootstrap).
+
+#include "config/app_update.h"
+#include "models/chat/chat_message.h"
+#include "models/chat/chat_session.h"
+#include "models/chat/quote_payload.h"
+#include "models/contacts/user.h"
+#include "models/contacts/user_settings.h"
+#include "network/im_socket_client.h"
+#include "services/store/app_state_options.h"
+#include "services/store/lists/friend_list_model.h"
+#include "services/store/lists/group_list_model.h"
+#include "services/store/lists/message_list_model.h"
+#include "services/store/lists/session_list_model.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace kivo {
+
+class AppState : public QObject, public IMSocketClientDelegate {
+    Q_OBJECT
+
+    // Session and user.
+    Q_PROPERTY(bool isBootstrapping READ isBootstrapping NOTIFY isBootstrappingChanged)
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
+    Q_PROPERTY(bool loginBusy READ loginBusy NOTIFY loginBusyChanged)
+    // Empty: no alert. Views clear it when the alert is dismissed.
+    Q_PROPERTY(
+        QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+    // Empty: no toast.
+    Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastMessageChanged)
+
+    // Navigation.
+    Q_PROPERTY(Tab selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
+
+    // Open conversation. 0: no chat is open.
+    Q_PROPERTY(qint64 selectedSessionID READ selectedSessionIDValue NOTIFY selectedSessionIDChanged)
+    Q_PROPERTY(bool isLoadingMessages READ isLoadingMessages NOTIFY isLoadingMessagesChanged)
+    Q_PROPERTY(bool hasMoreHistory READ hasMoreHistory NOTIFY hasMoreHistoryChanged)
+
+    // Composer and selection of the open chat.
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY isUploadingChanged)
+    Q_PROPERTY(bool burnAfterReadEnabled READ burnAfterReadEnabled WRITE setBurnAfterReadEnabled
+                   NOTIFY burnAfterReadEnabledChanged)
+    Q_PROPERTY(bool multiSelectMode READ multiSelectMode WRITE setMultiSelectMode NOTIFY
+                   multiSelectModeChanged)
+    Q_PROPERTY(QString reeditDraft READ reeditDraft WRITE setReeditDraft NOTIFY reeditDraftChanged)
+
+    // Settings.
+    Q_PROPERTY(bool enterToSend READ enterToSend NOTIFY enterToSendChanged)
+
+    // App lock, IM connection, capture.
+    Q_PROPERTY(bool isAppLocked READ isAppLocked NOTIFY isAppLockedChanged)
+    Q_PROPERTY(
+        bool unlockRequestPending READ unlockRequestPending NOTIFY unlockRequestPendingChanged)
+    Q_PROPERTY(bool unlockRequestBusy READ unlockRequestBusy NOTIFY unlockRequestBusyChanged)
+    Q_PROPERTY(bool wsConnected READ wsConnected NOTIFY wsConnectedChanged)
+    Q_PROPERTY(
+        bool isCapturingScreenshot READ isCapturingScreenshot NOTIFY isCapturingScreenshotChanged)
+
+    // The lists, owned by the store and updated in place.
+    Q_PROPERTY(kivo::SessionListModel* sessions READ sessions CONSTANT)
+    Q_PROPERTY(kivo::MessageListModel* messages READ messages CONSTANT)
+    Q_PROPERTY(kivo::FriendListModel* friends READ friends CONSTANT)
+    Q_PROPERTY(kivo::GroupListModel* groups READ groups CONSTANT)
+
+public:
+    enum class Tab {
+        chat,
+        friends,
+        groups,
+        moments,
+        channels,
+        officialAccounts,
+        miniprograms,
+        settings,
+    };
+    Q_ENUM(Tab)
+
+    // The program's store: starts bootstrap and installs the expired-login
+    // handler.
+    explicit AppState(QObject* parent = nullptr);
+    explicit AppState(AppStateOptions options, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // --- State ------------------------------------------------------------
+    bool isBootstrapping() const { return m_isBootstrapping; }
+    bool isLoggedIn() const { return m_isLoggedIn; }
+    const std::optional<User>& currentUser() const { return m_currentUser; }
+    bool loginBusy() const { return m_loginBusy; }
+    QString errorMessage() const { return m_errorMessage.value_or(QString()); }
+    const std::optional<QString>& errorMessageValue() const { return m_errorMessage; }
+    void setErrorMessage(const QString& text);
+    void clearErrorMessage();
+    QString toastMessage() const { return m_toastMessage.value_or(QString()); }
+    const std::optional<AppUpdateCheckResult>& updateAvailable() const { return m_updateAvailable; }
+
+    Tab selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(Tab tab);
+
+    SessionListModel* sessions() const { return m_sessions; }
+    MessageListModel* messages() const { return m_messages; }
+    FriendListModel* friends() const { return m_friends; }
+    GroupListModel* groups() const { return m_groups; }
+
+    const std::optional<qint64>& selectedSessionID() const { return m_selectedSessionID; }
+    qint64 selectedSessionIDValue() const { return m_selectedSessionID.value_or(0); }
+    // The row of the open chat; nothing when no chat is open or it has no row.
+    std::optional<ChatSession> selectedSession() const;
+    bool isLoadingMessages() const { return m_isLoadingMessages; }
+    bool hasMoreHistory() const { return m_hasMoreHistory; }
+    const std::optional<qint64>& historyStartMid() const { return m_historyStartMid; }
+    int historyAttempt() const { return m_historyAttempt; }
+
+    bool isUploading() const { return m_isUploading; }
+    const std::optional<QuotePayload>& pendingQuote() const { return m_pendingQuote; }
+    void setPendingQuote(const std::optional<QuotePayload>& quote);
+    const QList<qint64>& pendingAtUids() const { return m_pendingAtUids; }
+    void setPendingAtUids(const QList<qint64>& uids);
+    QString reeditDraft() const { return m_reeditDraft.value_or(QString()); }
+    void setReeditDraft(const QString& text);
+    bool burnAfterReadEnabled() const { return m_burnAfterReadEnabled; }
+    void setBurnAfterReadEnabled(bool on);
+    const QHash<QString, QString>& translations() const { return m_translations; }
+    bool multiSelectMode() const { return m_multiSelectMode; }
+    void setMultiSelectMode(bool on);
+    const QSet<qint64>& selectedMessageMids() const { return m_selectedMessageMids; }
+    void setSelectedMessageMids(const QSet<qint64>& mids);
+    const std::optional<qint64>& liveLocationSessionId() const { return m_liveLocationSessionId; }
+
+    const UserSettings& userSettings() const { return m_userSettings; }
+    bool enterToSend() const { return m_enterToSend; }
+
+    bool isAppLocked() const { return m_isAppLocked; }
+    bool unlockRequestPending() const { return m_unlockRequestPending; }
+    bool unlockRequestBusy() const { return m_unlockRequestBusy; }
+    bool wsConnected() const { return m_wsConnected; }
+    bool isCapturingScreenshot() const { return m_isCapturingScreenshot; }
+
+    // The IM connection the store owns.
+    IMSocketClient* im() const { return m_im; }
+
+    // --- Bootstrap, login and logout --------------------------------------
+    QCoro::Task<> bootstrap();
+    QCoro::Task<> login(QString username, QString password);
+    QCoro::Task<> completeQRLogin();
+    QCoro::Task<> logout();
+    void handleLogout(bool clearRemote);
+    void clearLocalChatHistory();
+
+    // --- Session list -------------------------------------------------------
+    QCoro::Task<> refreshSessions(bool force);
+
+    // --- Opening a chat and history ---------------------------------------
+    // Opens the chat on the next turn of the event loop.
+    void selectSession(const ChatSession& session);
+    // Asks for one page of the chat's history (older than startMid when
+    // given) and arms the retry timeout.
+    void requestHistory(const ChatSession& session, std::optional<qint64> startMid = {});
+    // The conversation's load-older action.
+    void loadOlderHistory();
+
+    // --- Contacts and settings --------------------------------------------
+    QCoro::Task<> refreshContacts(bool force);
+    QCoro::Task<> refreshUserSettings(bool force);
+
+    // --- App lock -------------------------------------------------------------
+    void lockApp();
+    void requestUnlockFromPhone();
+    QCoro::Task<> syncAppLockStatus();
+    void applyLockState(bool locked, bool unlockRequested);
+    bool handleAppLockSysNtf(const std::optional<QJsonObject>& body);
+
+    // --- Toasts and update check ------------------------------------------
+    void showToast(const QString& text);
+    QCoro::Task<std::optional<AppUpdateCheckResult>> checkForAppUpdate(bool silent);
+
+    // --- Notification clicks -------------------------------------------------
+    // Opens the chat named by a desktop notification's "chatlinkid" value
+    // (a number, or a text of decimal digits).
+    void openSessionFromNotify(const QVariant& chatlinkid);
+
+    // The tolerant integer reader of IM bodies: an integer, a number (fraction
+    // dropped) or a decimal text with an optional sign.
+    static std::optional<qint64> intValue(const QJsonValue& value);
+
+    // --- IMSocketClientDelegate ---------------------------------------------
+    void imSocketDidConnect(IMSocketClient* client) override;
+    void imSocket(IMSocketClient* client, std::optional<IMCommand> command, int rawCmd,
+                  const std::optional<QJsonObject>& body) override;
+    void imSocketDidDisconnect(IMSocketClient* client, const QString& error) override;
+    void imSocketDidDropFrame(IMSocketClient* client, IMCommand command,
+                              const std::optional<QJsonObject>& body) override;
+
+Q_SIGNALS:
+    void isBootstrappingChanged();
+    void isLoggedInChanged();
+    void currentUserChanged();
+    void loginBusyChanged();
+    void errorMessageChanged();
+    void toastMessageChanged();
+    void updateAvailableChanged();
+    void selectedTabChanged();
+    void selectedSessionIDChanged();
+    void isLoadingMessagesChanged();
+    void hasMoreHistoryChanged();
+    void isUploadingChanged();
+    void pendingQuoteChanged();
+    void pendingAtUidsChanged();
+    void reeditDraftChanged();
+    void burnAfterReadEnabledChanged();
+    void translationsChanged();
+    void multiSelectModeChanged();
+    void selectedMessageMidsChanged();
+    void liveLocationSessionIdChanged();
+    void userSettingsChanged();
+    void enterToSendChanged();
+    void isAppLockedChanged();
+    void unlockRequestPendingChanged();
+    void unlockRequestBusyChanged();
+    void wsConnectedChanged();
+    void isCapturingScreenshotChanged();
+    // Bootstrap has ended (logged in or out).
+    void bootstrapFinished();
+
+private:
+    friend class AppStateTestAccess;
+
+    // Construction (app_state.cpp).
+    QDateTime now() const;
+    template <class T> bool assign(T& field, T value, void (AppState::*signal)());
+
+    // Bootstrap, login and logout (app_state_auth.cpp).
+    QCoro::Task<User> fetchCurrentUser();
+    QCoro::Task<> adoptUser(User user);
+    QCoro::Task<> afterLogin();
+    void signedOutEnd();
+    void resetAfterLogout();
+
+    // Session list and cache (app_state_sessions.cpp).
+    void persistSessionCache();
+    void writeSessionCache(std::optional<qint64> owner);
+    void flushSessionCache();
+    void removeSessionCache();
+    void restoreSessionCacheIfNeeded();
+    void setSessionRows(QList<SessionRow> rows);
+
+    // Opening a chat and history (app_state_chat.cpp, app_state_history.cpp).
+    void selectSessionNow(const ChatSession& session);
+    void onHistoryTimeout(qint64 chatId, bool group, std::optional<qint64> startMid,
+                          int attemptSnapshot);
+    void handleHistory(const std::optional<QJsonObject>& body);
+    void mergeHistoryPage(QList<MessageRow> page);
+    void refreshRowFromLastMessage(std::optional<qint64> chatId);
+    void sendReadAck(qint64 chatId);
+
+    // IM dispatch and incoming messages (app_state_im.cpp).
+    void dispatchFrame(std::optional<IMCommand> command, int rawCmd,
+                       const std::optional<QJsonObject>& body);
+    void scheduleFrameFlush();
+    void flushFrames();
+    void handleIncomingMessages(const QList<QJsonObject>& bodies);
+    void handleOperNtf(const std::optional<QJsonObject>& body, bool isGroup);
+    void handleHandshake();
+    void startForcedSessionRefresh();
+
+    // Plain setters of the published flags (app_state.cpp).
+    void setBootstrapping(bool on);
+    void setLoggedIn(bool on);
+    void setCurrentUser(std::optional<User> user);
+    void setLoginBusy(bool on);
+    void setLoadingMessages(bool on);
+    void setHasMoreHistory(bool on);
+    void setSelectedSessionID(std::optional<qint64> id);
+    void setAppLocked(bool on);
+    void setUnlockRequestPending(bool on);
+    void setUnlockRequestBusy(bool on);
+    void setWsConnected(bool on);
+    void setUpdateAvailable(std::optional<AppUpdateCheckResult> result);
+    void setUserSettings(const UserSettings& settings);
+    void setEnterToSend(bool on);
+    void applyToast(const QString& text);
+
+    AppStateOptions m_options;
+
+    // Session and user.
+    bool m_isBootstrapping = true;
+    bool m_isLoggedIn = false;
+    std::optional<User> m_currentUser;
+    bool m_loginBusy = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_toastMessage;
+    QTimer m_toastTimer; // clears the toast; stopping it cancels the clearing
+    std::optional<AppUpdateCheckResult> m_updateAvailable;
+    bool m_bootstrapStarted = false;
+
+    Tab m_selectedTab = Tab::chat;
+
+    // Session list.
+    SessionListModel* m_sessions = nullptr;
+    std::optional<QDateTime> m_sessionsFetchedAt;
+    QTimer m_cacheWriteTimer; // runs while a session-cache write is due
+    std::optional<qint64> m_cacheOwner;
+    bool m_sessionsRefreshing = false;
+
+    // Open conversation.
+    std::optional<qint64> m_selectedSessionID;
+    bool m_selectedIsGroup = false;
+    MessageListModel* m_messages = nullptr;
+    bool m_isLoadingMessages = false;
+    std::optional<qint64> m_historyStartMid;
+    bool m_hasMoreHistory = true;
+    int m_historyAttempt = 0;
+
+    // Composer and selection.
+    bool m_isUploading = false;
+    std::optional<QuotePayload> m_pendingQuote;
+    QList<qint64> m_pendingAtUids;
+    std::optional<QString> m_reeditDraft;
+    bool m_burnAfterReadEnabled = false;
+    QHash<QString, QString> m_translations;
+    bool m_multiSelectMode = false;
+    QSet<qint64> m_selectedMessageMids;
+    std::optional<qint64> m_liveLocationSessionId;
+
+    // Contacts and settings.
+    FriendListModel* m_friends = nullptr;
+    GroupListModel* m_groups = nullptr;
+    std::optional<QDateTime> m_contactsFetchedAt;
+    bool m_contactsRefreshing = false;
+    UserSettings m_userSettings;
+    bool m_enterToSend = true;
+    std::optional<QDateTime> m_settingsFetchedAt;
+
+    // App lock, IM connection, capture.
+    bool m_isAppLocked = false;
+    bool m_unlockRequestPending = false;
+    bool m_unlockRequestBusy = false;
+    bool m_wsConnected = false;
+    bool m_isCapturingScreenshot = false;
+
+    // Owned objects. The call controller joins them here once it exists: the
+    // store creates it next to the IM client, binds its send function to
+    // `m_im` and relays its change notices.
+    IMSocketClient* m_im = nullptr;
+
+    // Frames that arrived in one event-loop turn, applied together.
+    struct PendingFrame {
+        std::optional<IMCommand> command;
+        int rawCmd = 0;
+        std::optional<QJsonObject> body;
+    };
+    QList<PendingFrame> m_pendingFrames;
+    bool m_flushScheduled = false;
+};
+
+} // namespace kivo

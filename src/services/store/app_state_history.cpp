@@ -1,0 +1,144 @@
+// Pages of history (605, 621) merged into the open conversation.
+
+#include "services/store/app_state.h"
+
+#include "models/json/json_readers.h"
+#include "network/json_dictionary.h"
+#include "services/store/lists/message_list_model.h"
+#include "services/store/lists/session_list_model.h"
+#include "util/log.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+
+std::optional<bool> boolKey(const QJsonObject& body, const char* key) {
+    const QJsonValue value = body.value(QLatin1StringView(key));
+    if (!value.isBool()) return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<qint64> pageChatId(const QJsonObject& body) {
+    const QJsonValue value = body.value(QLatin1StringView("chatlinkid"));
+    if (value.isUndefined() || value.isNull()) return std::nullopt;
+    return AppState::intValue(value);
+}
+
+} // namespace
+
+void AppState::handleHistory(const std::optional<QJsonObject>& body) {
+    if (!body) {
+        setLoadingMessages(false);
+        logLine(QStringLiteral("[history] empty body"));
+        return;
+    }
+    const std::optional<qint64> chatId = pageChatId(*body);
+    if (chatId && m_selectedSessionID && *chatId != *m_selectedSessionID) {
+        // A late page of a chat left behind. The open chat's own request is
+        // still outstanding: its loading state and its retry stay armed.
+        logLine(QStringLiteral("[history] ignore mismatched chatlinkid=%1 selected=%2")
+                    .arg(*chatId)
+                    .arg(*m_selectedSessionID));
+        return;
+    }
+    setLoadingMessages(false);
+
+    const std::optional<bool> lastPage = boolKey(*body, "lastPage");
+    const bool last = lastPage ? *lastPage : boolKey(*body, "last").value_or(true);
+    setHasMoreHistory(!last);
+
+    const QList<QJsonObject> raw = jsonArrayOfDictionaries(body->value(QLatin1StringView("data")));
+    QList<MessageRow> page;
+    page.reserve(raw.size());
+    // The server sends newest first; the list runs oldest first.
+    for (auto it = raw.crbegin(); it != raw.crend(); ++it)
+        if (auto message = ChatMessage::from(*it))
+            page.append(MessageRow::make(std::move(*message)));
+    logLine(QStringLiteral("[history] chatlinkid=%1 raw=%2 decoded=%3 order=old→new")
+                .arg(chatId ? QString::number(*chatId) : QStringLiteral("nil"))
+                .arg(raw.size())
+                .arg(page.size()));
+    if (!page.isEmpty() && page.first().message.mid) m_historyStartMid = page.first().message.mid;
+
+    mergeHistoryPage(std::move(page));
+    refreshRowFromLastMessage(chatId ? chatId : m_selectedSessionID);
+}
+
+void AppState::mergeHistoryPage(QList<MessageRow> page) {
+    if (!m_messages->hasConfirmedRows()) {
+        // Only local rows (or none): the page becomes the list, and a local row
+        // whose content the page already holds counts as delivered.
+        QSet<QString> texts;
+        for (const MessageRow& row : page)
+            if (row.message.c) texts.insert(*row.message.c);
+        for (int i = m_messages->count() - 1; i >= 0; --i) {
+            const auto& c = m_messages->at(i).c;
+            if (c && texts.contains(*c)) m_messages->removeAt(i);
+        }
+        m_messages->insertRows(0, std::move(page));
+        return;
+    }
+
+    // Confirmed rows are shown: each new message goes where its id puts it
+    // among them, so a re-requested newest page lands after what is shown
+    // and an older page in front of it. Local rows stay at the end.
+    int firstPending = m_messages->count();
+    while (firstPending > 0 && !m_messages->at(firstPending - 1).mid)
+        --firstPending;
+    std::optional<qint64> lowest;
+    std::optional<qint64> highest;
+    for (int i = 0; i < firstPending; ++i) {
+        const auto& mid = m_messages->at(i).mid;
+        if (!mid) continue;
+        if (!lowest || *mid < *lowest) lowest = *mid;
+        if (!highest || *mid > *highest) highest = *mid;
+    }
+
+    QList<MessageRow> front;
+    QList<MessageRow> back;
+    QList<MessageRow> between;
+    QSet<qint64> taken;
+    for (MessageRow& row : page) {
+        const auto& mid = row.message.mid;
+        if (!mid) {
+            front.append(std::move(row));
+            continue;
+        }
+        if (m_messages->containsMid(*mid) || taken.contains(*mid)) continue;
+        taken.insert(*mid);
+        if (*mid < *lowest)
+            front.append(std::move(row));
+        else if (*mid > *highest)
+            back.append(std::move(row));
+        else
+            between.append(std::move(row));
+    }
+    m_messages->insertRows(firstPending, std::move(back));
+    for (MessageRow& row : between) {
+        // Before the first confirmed row with a greater id.
+        int at = 0;
+        const int end = m_messages->count();
+        while (at < end && !(m_messages->at(at).mid && *m_messages->at(at).mid > *row.message.mid))
+            ++at;
+        m_messages->insertRows(at, {std::move(row)});
+    }
+    m_messages->insertRows(0, std::move(front));
+}
+
+void AppState::refreshRowFromLastMessage(std::optional<qint64> chatId) {
+    if (!chatId || m_messages->isEmpty()) return;
+    auto row = m_sessions->find(*chatId);
+    if (!row) return;
+    const MessageRow& last = m_messages->rowAt(m_messages->count() - 1);
+    if (!last.displayText.isEmpty()) row->msgresume = last.displayText;
+    if (last.message.t) row->sendtime = last.message.t;
+    row->lastmsgid = last.message.mid;
+    row->ct = last.message.ct;
+    m_sessions->update(*row);
+}
+
+} // namespace kivo

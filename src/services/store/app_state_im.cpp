@@ -1,0 +1,246 @@
+// The IM connection's events: dispatch by command, and incoming messages
+// applied a burst at a time.
+
+#include "services/store/app_state.h"
+
+#include "services/store/im_log_text.h"
+#include "services/store/lists/message_list_model.h"
+#include "services/store/lists/session_list_model.h"
+#include "settings/local_prefs.h"
+#include "util/log.h"
+
+#include <QMetaObject>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+
+bool isIncomingMessage(int rawCmd) {
+    return rawCmd == rawValue(IMCommand::friendChatNtf) ||
+           rawCmd == rawValue(IMCommand::groupChatNtf);
+}
+
+QString sortedKeys(const std::optional<QJsonObject>& body) {
+    QStringList keys = body ? body->keys() : QStringList{};
+    std::sort(keys.begin(), keys.end());
+    return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+void AppState::imSocketDidConnect(IMSocketClient*) {
+    logLine(QStringLiteral("[IM] connected (awaiting handshake)"));
+}
+
+void AppState::imSocketDidDisconnect(IMSocketClient*, const QString& error) {
+    setWsConnected(false);
+    logLine(QStringLiteral("[IM] disconnected ") + error);
+}
+
+void AppState::imSocketDidDropFrame(IMSocketClient*, IMCommand, const std::optional<QJsonObject>&) {
+    // A dropped history request is caught by its own timeout; nothing else
+    // the store sends needs a second try.
+}
+
+void AppState::imSocket(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
+                        const std::optional<QJsonObject>& body) {
+    // Frames of one turn of the event loop are applied together, in order.
+    m_pendingFrames.append(PendingFrame{command, rawCmd, body});
+    scheduleFrameFlush();
+}
+
+void AppState::scheduleFrameFlush() {
+    if (m_flushScheduled) return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, &AppState::flushFrames, Qt::QueuedConnection);
+}
+
+void AppState::flushFrames() {
+    m_flushScheduled = false;
+    const QList<PendingFrame> frames = std::exchange(m_pendingFrames, {});
+    QList<QJsonObject> messages;
+    for (const PendingFrame& frame : frames) {
+        if (isIncomingMessage(frame.rawCmd)) {
+            if (frame.body) messages.append(*frame.body);
+            continue;
+        }
+        if (!messages.isEmpty()) handleIncomingMessages(std::exchange(messages, {}));
+        dispatchFrame(frame.command, frame.rawCmd, frame.body);
+    }
+    if (!messages.isEmpty()) handleIncomingMessages(messages);
+}
+
+void AppState::dispatchFrame(std::optional<IMCommand> command, int rawCmd,
+                             const std::optional<QJsonObject>& body) {
+    if (!command) {
+        logLine(QStringLiteral("[IM] unhandled cmd=%1 body=%2")
+                    .arg(rawCmd)
+                    .arg(IMLogText::describe(body)));
+        return;
+    }
+    const QString bodyText = IMLogText::describe(body);
+    switch (*command) {
+    case IMCommand::handshakeResp:
+        handleHandshake();
+        return;
+    case IMCommand::friendMsgResp:
+    case IMCommand::groupMsgResp:
+        handleHistory(body);
+        return;
+    case IMCommand::userOperNtf:
+        handleOperNtf(body, false);
+        return;
+    case IMCommand::groupOperNtf:
+        handleOperNtf(body, true);
+        return;
+    case IMCommand::userSysNtf:
+        if (!handleAppLockSysNtf(body)) startForcedSessionRefresh();
+        return;
+    // Call signalling goes to the call controller once the store owns one;
+    // until then each notice is only logged (secrets masked).
+    case IMCommand::call02Ntf:
+        logLine(QStringLiteral("[call] ← 801 ") + bodyText);
+        return;
+    case IMCommand::call04ReplyNtf:
+        logLine(QStringLiteral("[call] ← 803 ") + bodyText);
+        return;
+    case IMCommand::call06OfferSdpNtf:
+        logLine(QStringLiteral("[call] ← 805 ") + sortedKeys(body));
+        return;
+    case IMCommand::call08AnswerSdpNtf:
+        logLine(QStringLiteral("[call] ← 807"));
+        return;
+    case IMCommand::call10OfferIceNtf:
+        logLine(QStringLiteral("[call] ← 809 ice"));
+        return;
+    case IMCommand::call12AnswerIceNtf:
+        logLine(QStringLiteral("[call] ← 811 ice"));
+        return;
+    case IMCommand::call14EndNtf:
+    case IMCommand::call02_2CancelNtf:
+        return;
+    case IMCommand::call16RingbackNtf:
+        logLine(QStringLiteral("[call] ← 816 ") + bodyText);
+        return;
+    case IMCommand::callRespNtf:
+        logLine(QStringLiteral("[call] ← 888 ") + bodyText);
+        return;
+    default:
+        if (rawCmd >= 800 && rawCmd <= 899)
+            logLine(QStringLiteral("[call] ← unhandled %1 %2").arg(rawCmd).arg(bodyText));
+        return;
+    }
+}
+
+void AppState::handleHandshake() {
+    setWsConnected(true);
+    if (const auto session = selectedSession()) {
+        m_historyAttempt = 0;
+        requestHistory(*session);
+    }
+    QPointer<AppState> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) [[maybe_unused]]
+                auto task = self->syncAppLockStatus();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppState::handleOperNtf(const std::optional<QJsonObject>&, bool) {
+    // The message operations of these notices are applied by their own
+    // handler once it exists; until then the list is reloaded, which is what
+    // that handler does for any operation it does not know.
+    startForcedSessionRefresh();
+}
+
+void AppState::startForcedSessionRefresh() {
+    QPointer<AppState> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) [[maybe_unused]]
+                auto task = self->refreshSessions(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void AppState::handleIncomingMessages(const QList<QJsonObject>& bodies) {
+    const std::optional<qint64> me =
+        m_currentUser ? std::optional<qint64>(m_currentUser->id) : std::nullopt;
+
+    // The rows as they end after the whole burst, each changed and moved once:
+    // the chat of the latest message ends on top.
+    QHash<qint64, ChatSession> touched;
+    QHash<qint64, int> lastArrival; // chat id -> place of its latest message
+    int sequence = 0;
+    bool missingRow = false;
+    bool parsedAny = false;
+
+    for (const QJsonObject& body : bodies) {
+        auto parsed = ChatMessage::from(body);
+        if (!parsed) continue;
+        parsedAny = true;
+        MessageRow row = MessageRow::make(std::move(*parsed));
+        const ChatMessage& message = row.message;
+        const bool own = me && row.senderId == *me && (message.uid || message.f);
+        const bool open = message.chatlinkid && m_selectedSessionID == *message.chatlinkid;
+
+        std::optional<ChatSession> session;
+        if (message.chatlinkid) {
+            if (auto it = touched.find(*message.chatlinkid); it != touched.end())
+                session = *it;
+            else
+                session = m_sessions->find(*message.chatlinkid);
+        }
+        if (session) {
+            if (!row.displayText.isEmpty()) session->msgresume = row.displayText;
+            session->sendtime = message.t;
+            session->ct = message.ct;
+            session->lastmsgid = message.mid;
+            if (!open) session->notreadcount = session->notreadcount.value_or(0) + 1;
+            touched.insert(session->id, *session);
+            lastArrival.insert(session->id, sequence++);
+        } else {
+            missingRow = true;
+        }
+
+        if (open) {
+            if (own) {
+                for (int i = 0; i < m_messages->count(); ++i) {
+                    const MessageRow& local = m_messages->rowAt(i);
+                    if (local.message.mid || local.senderId != *me) continue;
+                    const bool same =
+                        local.displayText == row.displayText ||
+                        (local.message.c && *local.message.c == row.displayText) ||
+                        (local.message.c && message.c && *local.message.c == *message.c);
+                    if (!same) continue;
+                    m_messages->removeAt(i);
+                    break;
+                }
+            }
+            if (!message.mid || !m_messages->containsMid(*message.mid))
+                m_messages->append(std::move(row));
+        }
+        // Notifying and the automatic download of small media join here,
+        // for messages that are not the user's own.
+    }
+
+    QList<qint64> arrival = lastArrival.keys();
+    std::sort(arrival.begin(), arrival.end(),
+              [&](qint64 a, qint64 b) { return lastArrival.value(a) < lastArrival.value(b); });
+    for (const qint64 id : arrival) {
+        const int at = m_sessions->rowOf(id);
+        if (at < 0) continue;
+        m_sessions->moveRow(at, 0);
+        m_sessions->update(touched.value(id));
+    }
+    if (missingRow) startForcedSessionRefresh();
+    if (parsedAny && LocalPrefs::keepChatHistory()) persistSessionCache();
+}
+
+} // namespace kivo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/contacts/friend.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace kivo {
+
+// The friend list in the server's order, indexed by uid.
+class FriendListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        AvatarRole,
+        LetterRole,
+        SignRole,
+        FriendRole, // the whole Friend
+    };
+    Q_ENUM(Role)
+
+    explicit FriendListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const Friend& at(int row) const { return m_rows.at(row); }
+    int rowOf(qint64 uid) const;
+    std::optional<Friend> find(qint64 uid) const;
+    const QList<Friend>& friends() const { return m_rows; }
+
+    void replaceAll(QList<Friend> rows);
+    void clear();
+
+private:
+    QList<Friend> m_rows;
+    QList<QString> m_names; // displayName, computed once per row
+    QHash<qint64, int> m_index;
+};
+
+} // namespace kivo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/contacts/group_item.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace kivo {
+
+// The group list in the server's order, indexed by group id.
+class GroupListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        AvatarRole,
+        IntroRole,
+        GroupRole, // the whole GroupItem
+    };
+    Q_ENUM(Role)
+
+    explicit GroupListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const GroupItem& at(int row) const { return m_rows.at(row); }
+    int rowOf(qint64 groupid) const;
+    std::optional<GroupItem> find(qint64 groupid) const;
+    const QList<GroupItem>& groups() const { return m_rows; }
+
+    void replaceAll(QList<GroupItem> rows);
+    void clear();
+
+private:
+    QList<GroupItem> m_rows;
+    QHash<qint64, int> m_index;
+};
+
+} // namespace kivo

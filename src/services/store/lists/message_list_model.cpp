@@ -1,0 +1,150 @@
+#include "services/store/lists/message_list_model.h"
+
+#include "models/chat/chat_time_format.h"
+
+namespace kivo {
+
+MessageRow MessageRow::make(ChatMessage message) {
+    MessageRow row;
+    row.rowId = message.id();
+    row.displayText = message.displayText();
+    row.senderId = message.uid.value_or(message.f.value_or(0));
+    if (const auto date = ChatTimeFormat::parseDate(message.t))
+        row.timeKey = date->toMSecsSinceEpoch();
+    row.message = std::move(message);
+    return row;
+}
+
+MessageListModel::MessageListModel(QObject* parent)
+    : QAbstractListModel(parent) {
+}
+
+int MessageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MessageListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) return {};
+    const MessageRow& row = m_rows.at(index.row());
+    const ChatMessage& m = row.message;
+    switch (role) {
+    case Qt::DisplayRole:
+    case TextRole:
+        return row.displayText;
+    case Qt::AccessibleTextRole:
+        return m.nick ? *m.nick + u'\n' + row.displayText : row.displayText;
+    case IdRole:
+        return row.rowId;
+    case MidRole:
+        return m.mid ? QVariant(*m.mid) : QVariant();
+    case SenderRole:
+        return row.senderId;
+    case NickRole:
+        return m.nick.value_or(QString());
+    case AvatarRole:
+        return m.avatar.value_or(QString());
+    case TimeRole:
+        return m.t.value_or(QString());
+    case TimeKeyRole:
+        return row.timeKey;
+    case KindRole:
+        return m.ct ? QVariant(*m.ct) : QVariant();
+    case PendingRole:
+        return !m.mid.has_value();
+    case MessageRole:
+        return QVariant::fromValue(m);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const {
+    return {{IdRole, "rowId"},        {MidRole, "mid"},         {SenderRole, "sender"},
+            {NickRole, "nick"},       {AvatarRole, "avatar"},   {TextRole, "text"},
+            {TimeRole, "time"},       {TimeKeyRole, "timeKey"}, {KindRole, "kind"},
+            {PendingRole, "pending"}, {MessageRole, "message"}};
+}
+
+QList<ChatMessage> MessageListModel::messages() const {
+    QList<ChatMessage> out;
+    out.reserve(m_rows.size());
+    for (const MessageRow& row : m_rows)
+        out.append(row.message);
+    return out;
+}
+
+int MessageListModel::rowOfMid(qint64 mid) const {
+    return m_midIndex.value(mid, -1);
+}
+
+void MessageListModel::replaceAll(QList<MessageRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_midIndex.clear();
+    reindex(0);
+    endResetModel();
+}
+
+void MessageListModel::clear() {
+    if (m_rows.isEmpty()) return;
+    replaceAll({});
+}
+
+void MessageListModel::append(MessageRow row) {
+    const int at = int(m_rows.size());
+    beginInsertRows({}, at, at);
+    if (row.message.mid && !m_midIndex.contains(*row.message.mid))
+        m_midIndex.insert(*row.message.mid, at);
+    m_rows.append(std::move(row));
+    endInsertRows();
+}
+
+void MessageListModel::appendRows(QList<MessageRow> rows) {
+    insertRows(int(m_rows.size()), std::move(rows));
+}
+
+void MessageListModel::insertRows(int before, QList<MessageRow> rows) {
+    if (rows.isEmpty()) return;
+    before = std::clamp(before, 0, int(m_rows.size()));
+    beginInsertRows({}, before, before + int(rows.size()) - 1);
+    if (before == m_rows.size()) {
+        const int first = before;
+        m_rows.append(std::move(rows));
+        endInsertRows();
+        for (int i = first; i < m_rows.size(); ++i)
+            if (const auto& mid = m_rows.at(i).message.mid; mid && !m_midIndex.contains(*mid))
+                m_midIndex.insert(*mid, i);
+        return;
+    }
+    QList<MessageRow> merged;
+    merged.reserve(m_rows.size() + rows.size());
+    merged.append(m_rows.mid(0, before));
+    merged.append(std::move(rows));
+    merged.append(m_rows.mid(before));
+    m_rows = std::move(merged);
+    reindex(before);
+    endInsertRows();
+}
+
+void MessageListModel::removeAt(int row) {
+    if (row < 0 || row >= m_rows.size()) return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    reindex(row);
+    endRemoveRows();
+}
+
+void MessageListModel::reindex(int first) {
+    if (first == 0) {
+        m_midIndex.clear();
+    } else {
+        // Drop the entries at or after `first`; the rows before it did not move.
+        for (auto it = m_midIndex.begin(); it != m_midIndex.end();)
+            it = it.value() >= first ? m_midIndex.erase(it) : std::next(it);
+    }
+    for (int i = first; i < m_rows.size(); ++i)
+        if (const auto& mid = m_rows.at(i).message.mid; mid && !m_midIndex.contains(*mid))
+            m_midIndex.insert(*mid, i);
+}
+
+} // namespace kivo

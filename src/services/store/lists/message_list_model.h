@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/chat/chat_message.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace kivo {
+
+// A message as the list paints it: the record plus its computed texts.
+struct MessageRow {
+    ChatMessage message;
+    QString rowId; // ChatMessage::id(), computed once
+    QString displayText;
+    qint64 senderId = 0; // uid, else f; 0 when neither
+    // Milliseconds since the epoch of `message.t`; 0 when unreadable.
+    qint64 timeKey = 0;
+
+    static MessageRow make(ChatMessage message);
+};
+
+// The open chat's messages, oldest first. Rows with a server id are found
+// through an index by mid; appends, prepends and removals touch only the
+// rows concerned.
+class MessageListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        MidRole,
+        SenderRole,
+        NickRole,
+        AvatarRole,
+        TextRole,
+        TimeRole,
+        TimeKeyRole,
+        KindRole,
+        PendingRole, // no mid yet: the server has not confirmed it
+        MessageRole, // the whole ChatMessage
+    };
+    Q_ENUM(Role)
+
+    explicit MessageListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const MessageRow& rowAt(int row) const { return m_rows.at(row); }
+    const ChatMessage& at(int row) const { return m_rows.at(row).message; }
+    QList<ChatMessage> messages() const;
+    bool containsMid(qint64 mid) const { return m_midIndex.contains(mid); }
+    int rowOfMid(qint64 mid) const;
+    bool hasConfirmedRows() const { return !m_midIndex.isEmpty(); }
+
+    void replaceAll(QList<MessageRow> rows);
+    void clear();
+    void append(MessageRow row);
+    void appendRows(QList<MessageRow> rows);
+    // Inserts rows in front of row `before` (0: at the top).
+    void insertRows(int before, QList<MessageRow> rows);
+    void removeAt(int row);
+
+private:
+    void reindex(int first);
+
+    QList<MessageRow> m_rows;
+    QHash<qint64, int> m_midIndex;
+};
+
+} // namespace kivo

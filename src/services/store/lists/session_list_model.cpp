@@ -1,0 +1,153 @@
+#include "services/store/lists/session_list_model.h"
+
+#include "models/chat/chat_time_format.h"
+
+namespace kivo {
+
+SessionRow SessionRow::make(ChatSession session) {
+    SessionRow row;
+    row.displayName = session.displayName();
+    row.preview = session.previewText();
+    if (const auto date = ChatTimeFormat::parseDate(session.sendtime))
+        row.orderKey = date->toMSecsSinceEpoch();
+    row.session = std::move(session);
+    return row;
+}
+
+SessionListModel::SessionListModel(QObject* parent)
+    : QAbstractListModel(parent) {
+}
+
+int SessionListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant SessionListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) return {};
+    const SessionRow& row = m_rows.at(index.row());
+    const ChatSession& s = row.session;
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return row.displayName;
+    case Qt::AccessibleTextRole:
+        return row.preview.isEmpty() ? row.displayName : row.displayName + u'\n' + row.preview;
+    case IdRole:
+        return s.id;
+    case AvatarRole:
+        return s.avatar.value_or(QString());
+    case PreviewRole:
+        return row.preview;
+    case SendTimeRole:
+        return s.sendtime.value_or(QString());
+    case OrderKeyRole:
+        return row.orderKey;
+    case UnreadRole:
+        return s.notreadcount.value_or(0);
+    case PinnedRole:
+        return s.topflag == 1;
+    case MutedRole:
+        return s.msgfreeflag == 1;
+    case GroupRole:
+        return s.isGroup();
+    case SessionRole:
+        return QVariant::fromValue(s);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SessionListModel::roleNames() const {
+    return {{IdRole, "chatId"},       {NameRole, "name"},         {AvatarRole, "avatar"},
+            {PreviewRole, "preview"}, {SendTimeRole, "sendtime"}, {OrderKeyRole, "orderKey"},
+            {UnreadRole, "unread"},   {PinnedRole, "pinned"},     {MutedRole, "muted"},
+            {GroupRole, "group"},     {SessionRole, "session"}};
+}
+
+int SessionListModel::rowOf(qint64 chatId) const {
+    return m_index.value(chatId, -1);
+}
+
+std::optional<ChatSession> SessionListModel::find(qint64 chatId) const {
+    const int row = rowOf(chatId);
+    if (row < 0) return std::nullopt;
+    return m_rows.at(row).session;
+}
+
+QList<ChatSession> SessionListModel::sessions() const {
+    QList<ChatSession> out;
+    out.reserve(m_rows.size());
+    for (const SessionRow& row : m_rows)
+        out.append(row.session);
+    return out;
+}
+
+void SessionListModel::replaceAll(QList<SessionRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_index.clear();
+    m_index.reserve(m_rows.size());
+    // A list may hold one id twice (a restored cache is not de-duplicated);
+    // the index names the first row, as a lookup by id would find it.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i)
+        m_index.insert(m_rows.at(i).session.id, i);
+    endResetModel();
+}
+
+void SessionListModel::clear() {
+    if (m_rows.isEmpty()) return;
+    replaceAll({});
+}
+
+void SessionListModel::update(const ChatSession& session) {
+    const int row = rowOf(session.id);
+    if (row < 0) return;
+    SessionRow next = SessionRow::make(session);
+    const QList<int> roles = changedRoles(m_rows.at(row), next);
+    m_rows[row] = std::move(next);
+    if (roles.isEmpty()) return;
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, roles);
+}
+
+void SessionListModel::moveRow(int from, int to) {
+    if (from == to || from < 0 || to < 0 || from >= m_rows.size() || to >= m_rows.size()) return;
+    // beginMoveRows names the destination as the row the moved one is put in
+    // front of, counted before the move.
+    const int destination = to > from ? to + 1 : to;
+    beginMoveRows({}, from, from, {}, destination);
+    m_rows.move(from, to);
+    endMoveRows();
+    reindex(std::min(from, to), std::max(from, to));
+}
+
+QList<int> SessionListModel::changedRoles(const SessionRow& before, const SessionRow& after) {
+    const ChatSession& a = before.session;
+    const ChatSession& b = after.session;
+    QList<int> roles;
+    if (before.displayName != after.displayName) roles << Qt::DisplayRole << NameRole;
+    if (a.avatar != b.avatar) roles << AvatarRole;
+    if (before.preview != after.preview) roles << PreviewRole;
+    if (a.sendtime != b.sendtime) roles << SendTimeRole;
+    if (before.orderKey != after.orderKey) roles << OrderKeyRole;
+    if (a.notreadcount.value_or(0) != b.notreadcount.value_or(0)) roles << UnreadRole;
+    if ((a.topflag == 1) != (b.topflag == 1)) roles << PinnedRole;
+    if ((a.msgfreeflag == 1) != (b.msgfreeflag == 1)) roles << MutedRole;
+    if (a.isGroup() != b.isGroup()) roles << GroupRole;
+    if (!roles.isEmpty() && (roles.contains(NameRole) || roles.contains(PreviewRole)))
+        roles << Qt::AccessibleTextRole;
+    if (!(a == b)) roles << SessionRole;
+    return roles;
+}
+
+void SessionListModel::reindex(int first, int last) {
+    // Downwards, so that of two rows with one id the upper one wins: only the
+    // first row of an id is indexed.
+    for (int i = last; i >= first; --i) {
+        const qint64 id = m_rows.at(i).session.id;
+        const int known = m_index.value(id, -1);
+        if (known < 0 || known >= first) m_index.insert(id, i);
+    }
+}
+
+} // namespace kivo

@@ -1,0 +1,314 @@
+#include "fakezorq/demo_world.h"
+
+#include "fakezorq/fake_zorq.h"
+#include "fakezorq/fake_zorq_ws.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace fakezorq {
+
+namespace {
+
+// The client's default password salt: the plain password form is the MD5 of
+// the salt followed by the password.
+constexpr const char* kClientSalt = "${7C3A91E05B2D48F6A1E9D0C4B8F27A63}";
+// "demo123" in the protected form the client derives with its default key.
+constexpr const char* kDemoProtectedForm =
+    "zXdzPmwFhPBppeGbJ9mjA1CR127RIP+wiGAowGabOKac89EWoPQdaRuFEnwHaiaI";
+
+constexpr qint64 kGroupTeam = 20001;
+constexpr qint64 kGroupHiking = 20002;
+
+QString api(const char* path) {
+    return QStringLiteral("/myzorq") + QLatin1StringView(path);
+}
+
+QString plainForm(const QString& password) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash((QLatin1StringView(kClientSalt) + password).toUtf8(),
+                                 QCryptographicHash::Md5)
+            .toHex());
+}
+
+QString pair(qint64 a, qint64 b) {
+    return QStringLiteral("p:%1:%2").arg(std::min(a, b)).arg(std::max(a, b));
+}
+
+QString groupKey(qint64 groupid) {
+    return QStringLiteral("g:%1").arg(groupid);
+}
+
+QString nowText() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QByteArray tokenOf(const RecordedRequest& request) {
+    const QByteArray prefix = QByteArray(DemoWorld::kCookieName) + '=';
+    for (const QByteArray& part : request.header("Cookie").split(';'))
+        if (part.trimmed().startsWith(prefix)) return part.trimmed().mid(prefix.size());
+    return {};
+}
+
+QString json(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+DemoWorld::DemoWorld(FakeZorq& http, FakeZorqIM& im, QObject* parent)
+    : QObject(parent)
+    , m_http(http)
+    , m_im(im) {
+    seed();
+}
+
+DemoWorld::Account DemoWorld::demo() {
+    return {10001, QStringLiteral("demo"), QStringLiteral("demo123"), QStringLiteral("演示用户"),
+            QStringLiteral("demo-session-token")};
+}
+
+DemoWorld::Account DemoWorld::lilei() {
+    return {10002, QStringLiteral("lilei"), QStringLiteral("lilei123"), QStringLiteral("李雷"),
+            QStringLiteral("lilei-session-token")};
+}
+
+qint64 DemoWorld::chatOf(qint64 uid, const QString& conversation) {
+    const bool isDemo = uid == demo().uid;
+    if (conversation == pair(demo().uid, lilei().uid)) return isDemo ? 101 : 201;
+    if (conversation == groupKey(kGroupTeam)) return isDemo ? 102 : 202;
+    if (conversation == groupKey(kGroupHiking)) return isDemo ? 103 : 0;
+    return 0;
+}
+
+int DemoWorld::historySize(const QString& conversation) const {
+    return int(m_history.value(conversation).size());
+}
+
+void DemoWorld::seed() {
+    const qint64 me = demo().uid;
+    const qint64 peer = lilei().uid;
+    const QString chat = pair(me, peer);
+    m_links = {
+        {101, me, chat, peer, false, 2, 0},
+        {102, me, groupKey(kGroupTeam), kGroupTeam, true, 0, 1},
+        {103, me, groupKey(kGroupHiking), kGroupHiking, true, 0, 0},
+        {201, peer, chat, me, false, 0, 0},
+        {202, peer, groupKey(kGroupTeam), kGroupTeam, true, 1, 0},
+    };
+    // Thirty texts first, so that the chat has more than one page.
+    for (int i = 1; i <= 30; ++i)
+        addMessage(chat, i % 2 ? peer : me, 1, QStringLiteral("第 %1 条消息").arg(i),
+                   QStringLiteral("2024-05-01 09:%1:00").arg(i, 2, 10, QLatin1Char('0')));
+    addMessage(chat, peer, 6,
+               json({{"url", "/demo/images/lake.jpg"}, {"width", 800}, {"height", 600}}),
+               QStringLiteral("2024-05-02 10:00:00"));
+    addMessage(
+        chat, me, 3,
+        json({{"url", "/demo/files/plan.pdf"}, {"filename", "周末计划.pdf"}, {"size", 48213}}),
+        QStringLiteral("2024-05-02 10:01:00"));
+    addMessage(chat, peer, 4, json({{"url", "/demo/voice/hi.m4a"}, {"seconds", 4}}),
+               QStringLiteral("2024-05-02 10:02:00"));
+    addMessage(chat, peer, 1, QStringLiteral("周六一起去爬山吗？"),
+               QStringLiteral("2024-05-02 10:03:00"));
+
+    const QString team = groupKey(kGroupTeam);
+    addMessage(team, peer, 1, QStringLiteral("欢迎加入 Kivo 体验群"),
+               QStringLiteral("2024-05-01 08:00:00"));
+    addMessage(team, me, 1, QStringLiteral("大家好！"), QStringLiteral("2024-05-01 08:01:00"));
+    addMessage(team, peer, 5,
+               json({{"url", "/demo/video/intro.mp4"}, {"coverurl", "/demo/video/intro.jpg"}}),
+               QStringLiteral("2024-05-03 12:00:00"));
+
+    addMessage(groupKey(kGroupHiking), me, 1, QStringLiteral("路线已更新"),
+               QStringLiteral("2024-04-28 18:30:00"));
+}
+
+void DemoWorld::addMessage(const QString& conversation, qint64 uid, qint64 ct, const QString& c,
+                           const QString& t) {
+    const Account sender = uid == demo().uid ? demo() : lilei();
+    QJsonObject message{{"mid", ++m_nextMid}, {"uid", uid}, {"f", uid}, {"nick", sender.nick},
+                        {"ct", ct},           {"c", c},     {"t", t}};
+    if (conversation.startsWith(u'g'))
+        message.insert(QStringLiteral("g"), conversation.mid(2).toLongLong());
+    m_history[conversation].append(message);
+}
+
+std::optional<DemoWorld::Account> DemoWorld::accountOfToken(const QByteArray& token) const {
+    for (const Account& account : {demo(), lilei()})
+        if (token == account.token.toUtf8()) return account;
+    return std::nullopt;
+}
+
+QJsonObject DemoWorld::sessionRow(const Link& link) const {
+    QJsonObject row{{"chatlinkid", link.chatlinkid}, {"chatmode", link.group ? 2 : 1},
+                    {"bizid", link.bizid},           {"notreadcount", link.unread},
+                    {"topflag", link.top},           {"msgfreeflag", 0}};
+    if (link.group)
+        row.insert(QStringLiteral("name"), link.bizid == kGroupTeam ? QStringLiteral("Kivo 体验群")
+                                                                    : QStringLiteral("周末徒步"));
+    else
+        row.insert(QStringLiteral("name"), link.bizid == demo().uid ? demo().nick : lilei().nick);
+    const QList<QJsonObject> history = m_history.value(link.conversation);
+    if (!history.isEmpty()) {
+        const QJsonObject& last = history.last();
+        row.insert(QStringLiteral("lastmsgid"), last.value(QLatin1StringView("mid")));
+        row.insert(QStringLiteral("sendtime"), last.value(QLatin1StringView("t")));
+        row.insert(QStringLiteral("ct"), last.value(QLatin1StringView("ct")));
+        if (last.value(QLatin1StringView("ct")).toInteger() == 1)
+            row.insert(QStringLiteral("msgresume"), last.value(QLatin1StringView("c")));
+    }
+    return row;
+}
+
+void DemoWorld::install() {
+    m_im.setEchoChats(false);
+    m_http.setReply(api("/config/base"),
+                    Reply::success(QJsonObject{{"session_cookie_name", kCookieName},
+                                               {"im_heartbeat_timeout", 30},
+                                               {"zorqim_title", "Kivo demo"}}));
+    m_http.setHandler(api("/login"), [](const RecordedRequest& request) {
+        const QString name = request.param(QStringLiteral("loginname"));
+        const QString pd5 = request.param(QStringLiteral("pd5"));
+        for (const Account& account : {demo(), lilei()}) {
+            if (name != account.loginname) continue;
+            const bool ok =
+                pd5 == plainForm(account.password) ||
+                (account.uid == demo().uid && pd5 == QLatin1StringView(kDemoProtectedForm));
+            if (!ok) break;
+            Reply accepted = Reply::success();
+            accepted.withCookie(kCookieName, account.token.toUtf8(), "Path=/; HttpOnly");
+            return accepted;
+        }
+        return Reply::failure(QStringLiteral("用户名或密码错误"));
+    });
+    auto signedIn = [this](const RecordedRequest& request) {
+        return accountOfToken(tokenOf(request));
+    };
+    m_http.setHandler(api("/user/curr"), [signedIn](const RecordedRequest& request) {
+        const auto account = signedIn(request);
+        if (!account) return Reply::envelope(false, 1001, QStringLiteral("未登录"));
+        return Reply::success(QJsonObject{{"id", account->uid},
+                                          {"nick", account->nick},
+                                          {"loginname", account->loginname},
+                                          {"sign", QStringLiteral("你好，Kivo")},
+                                          {"searchflag", 1},
+                                          {"fdvalidtype", 1}});
+    });
+    m_http.setHandler(api("/chat/list"), [this, signedIn](const RecordedRequest& request) {
+        const auto account = signedIn(request);
+        if (!account) return Reply::envelope(false, 1001, QStringLiteral("未登录"));
+        QJsonArray rows;
+        for (const Link& link : std::as_const(m_links))
+            if (link.owner == account->uid) rows.append(sessionRow(link));
+        return Reply::success(rows);
+    });
+    m_http.setHandler(api("/chat/mailList"), [signedIn](const RecordedRequest& request) {
+        const auto account = signedIn(request);
+        if (!account) return Reply::envelope(false, 1001, QStringLiteral("未登录"));
+        if (request.param(QStringLiteral("mode")) == u"2") {
+            QJsonArray groups{QJsonObject{{"groupid", kGroupTeam}, {"name", "Kivo 体验群"}}};
+            if (account->uid == demo().uid)
+                groups.append(QJsonObject{{"groupid", kGroupHiking}, {"name", "周末徒步"}});
+            return Reply::success(QJsonObject{{"group", groups}});
+        }
+        const Account other = account->uid == demo().uid ? lilei() : demo();
+        return Reply::success(QJsonObject{
+            {"fd",
+             QJsonArray{QJsonObject{{"uid", other.uid}, {"nick", other.nick}, {"letter", "L"}}}}});
+    });
+    m_http.setHandler(api("/chat/readAck"), [this, signedIn](const RecordedRequest& request) {
+        const auto account = signedIn(request);
+        const qint64 chat = request.param(QStringLiteral("chatlinkid")).toLongLong();
+        for (Link& link : m_links)
+            if (account && link.owner == account->uid && link.chatlinkid == chat) link.unread = 0;
+        return Reply::success();
+    });
+    m_http.setReply(api("/im/imserver"),
+                    Reply::success(QJsonObject{{"ip", m_im.host()}, {"port", int(m_im.port())}}));
+    for (const char* path : {"/user/appLock/status.zorq_x", "/user/appLock/status"})
+        m_http.setReply(api(path),
+                        Reply::success(QJsonObject{{"locked", 0}, {"unlockRequested", 0}}));
+    for (const char* path :
+         {"/user/appLock/reportLock.zorq_x", "/user/appLock/requestUnlock.zorq_x",
+          "/user/appLock/reportLock", "/user/appLock/requestUnlock"})
+        m_http.setReply(api(path), Reply::success());
+    m_http.setReply(api("/logout"), Reply::success());
+    m_http.setReply(api("/sys/version.zorq_x"), Reply::success(QJsonObject{{"updateflag", 0}}));
+    connect(&m_im, &FakeZorqIM::frameReceived, this, &DemoWorld::onFrame, Qt::UniqueConnection);
+}
+
+void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {
+    const int code = frame.code();
+    if (code != 602 && code != 606 && code != 604 && code != 620) return;
+    const QJsonObject body = QJsonDocument::fromJson(frame.bytes.mid(5)).object();
+    const WsConnection connection = m_im.connections().value(connectionId - 1);
+    const auto account =
+        accountOfToken(connection.opening.param(QString::fromLatin1(kCookieName)).toUtf8());
+    if (!account) return;
+    const qint64 chat = body.value(QLatin1StringView("chatlinkid")).toString().toLongLong();
+    for (const Link& link : std::as_const(m_links)) {
+        if (link.owner != account->uid || link.chatlinkid != chat) continue;
+        if (code == 604 || code == 620) {
+            if (m_answerHistory) answerHistory(connectionId, link, body, code + 1);
+        } else {
+            deliver(connectionId, link, *account, body, code);
+        }
+        return;
+    }
+}
+
+void DemoWorld::answerHistory(int connectionId, const Link& link, const QJsonObject& body,
+                              int code) {
+    const QList<QJsonObject>& history = m_history[link.conversation];
+    const QString start = body.value(QLatin1StringView("startmid")).toString();
+    qsizetype end = history.size();
+    if (!start.isEmpty()) {
+        const qint64 startMid = start.toLongLong();
+        end = 0;
+        while (end < history.size() &&
+               history.at(end).value(QLatin1StringView("mid")).toInteger() < startMid)
+            ++end;
+    }
+    const qsizetype begin = std::max<qsizetype>(0, end - kPageSize);
+    QJsonArray data; // newest first
+    for (qsizetype i = end - 1; i >= begin; --i) {
+        QJsonObject message = history.at(i);
+        message.insert(QStringLiteral("chatlinkid"), link.chatlinkid);
+        data.append(message);
+    }
+    m_im.pushTo(
+        connectionId, code,
+        QJsonObject{{"chatlinkid", link.chatlinkid}, {"lastPage", begin == 0}, {"data", data}});
+}
+
+void DemoWorld::deliver(int fromConnection, const Link& link, const Account& sender,
+                        QJsonObject body, int requestCode) {
+    body.remove(QStringLiteral("chatlinkid"));
+    body.insert(QStringLiteral("mid"), ++m_nextMid);
+    body.insert(QStringLiteral("t"), nowText());
+    body.insert(QStringLiteral("uid"), sender.uid);
+    body.insert(QStringLiteral("f"), sender.uid);
+    body.insert(QStringLiteral("nick"), sender.nick);
+    if (!body.contains(QStringLiteral("ct"))) body.insert(QStringLiteral("ct"), 1);
+    m_history[link.conversation].append(body);
+
+    const int notice = requestCode + 1;
+    for (Link& other : m_links) {
+        if (other.conversation != link.conversation) continue;
+        if (other.owner != sender.uid) ++other.unread;
+        QJsonObject copy = body;
+        copy.insert(QStringLiteral("chatlinkid"), other.chatlinkid);
+        const Account owner = other.owner == demo().uid ? demo() : lilei();
+        for (const WsConnection& connection : m_im.connections()) {
+            if (!connection.isOpen()) continue;
+            if (connection.opening.param(QString::fromLatin1(kCookieName)) != owner.token) continue;
+            m_im.pushTo(connection.id, notice, copy);
+        }
+    }
+    Q_UNUSED(fromConnection);
+}
+
+} // namespace fakezorq

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace fakezorq {
+
+class FakeZorq;
+class FakeZorqIM;
+struct WsFrame;
+
+// A small believable world on the local test server: two accounts that are
+// friends and chat with each other ("demo"/"demo123" and "lilei"/"lilei123"),
+// two groups, and chats with a history of several message kinds. It answers
+// the HTTP calls of login, the chat list, contacts, settings, the app lock
+// and read acknowledgements, and on the IM side the history requests and the
+// chat messages, which it stores and delivers to the other members' sockets.
+class DemoWorld : public QObject {
+    Q_OBJECT
+public:
+    struct Account {
+        qint64 uid = 0;
+        QString loginname;
+        QString password;
+        QString nick;
+        QString token;
+    };
+
+    DemoWorld(FakeZorq& http, FakeZorqIM& im, QObject* parent = nullptr);
+
+    // Routes every path of the world; tests may override single routes after.
+    void install();
+    // Whether history requests are answered (on by default).
+    void setAnswerHistory(bool on) { m_answerHistory = on; }
+
+    static Account demo();
+    static Account lilei();
+    // The chat-link id of a conversation as one account sees it.
+    static qint64 chatOf(qint64 uid, const QString& conversation);
+    int historySize(const QString& conversation) const;
+
+    static constexpr const char* kCookieName = "zorq_session";
+    static constexpr int kPageSize = 20;
+
+private:
+    struct Link {
+        qint64 chatlinkid = 0;
+        qint64 owner = 0;
+        QString conversation; // "p:<uid>:<uid>" or "g:<groupid>"
+        qint64 bizid = 0;
+        bool group = false;
+        qint64 unread = 0;
+        qint64 top = 0;
+    };
+
+    void seed();
+    void addMessage(const QString& conversation, qint64 uid, qint64 ct, const QString& c,
+                    const QString& t);
+    QJsonObject sessionRow(const Link& link) const;
+    std::optional<Account> accountOfToken(const QByteArray& token) const;
+    void onFrame(int connectionId, const WsFrame& frame);
+    void answerHistory(int connectionId, const Link& link, const QJsonObject& body, int code);
+    void deliver(int fromConnection, const Link& link, const Account& sender, QJsonObject body,
+                 int requestCode);
+
+    FakeZorq& m_http;
+    FakeZorqIM& m_im;
+    bool m_answerHistory = true;
+    qint64 m_nextMid = 5000;
+    QList<Link> m_links;
+    QHash<QString, QList<QJsonObject>> m_history; // oldest first
+};
+
+} // namespace fakezorq

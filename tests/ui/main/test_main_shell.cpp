@@ -1,0 +1,170 @@
+#include "views/common/avatar_view.h"
+#include "views/common/glass_preference.h"
+#include "views/common/pane_empty_state.h"
+#include "views/main/main_shell_view.h"
+#include "views/main/sidebar_button.h"
+#include "views/main/sidebar_more_menu.h"
+#include "views/main/sidebar_view.h"
+
+#include <QTest>
+
+#include "support/demo_store_fixture.h"
+
+using namespace kivo;
+using Tab = AppState::Tab;
+
+class TestMainShell : public QObject {
+    Q_OBJECT
+    test::DemoStoreFixture m_fixture;
+    std::unique_ptr<AppState> m_store;
+
+    std::unique_ptr<MainShellView> makeShell() {
+        auto shell = std::make_unique<MainShellView>(*m_store);
+        shell->resize(1100, 720);
+        shell->show();
+        if (!QTest::qWaitForWindowExposed(shell.get())) return nullptr;
+        return shell;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_fixture.start()); }
+    void init() {
+        m_store = m_fixture.makeStore();
+        QVERIFY(m_fixture.waitForBootstrap(*m_store));
+        m_store->setSelectedTab(Tab::chat);
+    }
+    void cleanup() {
+        GlassPreference::setEnabled(false);
+        m_store.reset();
+    }
+
+    void sidebarTabsInOrder() {
+        auto shell = makeShell();
+        SidebarView* sidebar = shell->sidebar();
+        QCOMPARE(sidebar->width(), 68);
+        const QStringList titles = {"聊天", "好友", "群聊", "生活录", "视频号", "公众号", "小程序"};
+        const QList<SidebarView::TabItem> items = SidebarView::tabItems();
+        QCOMPARE(items.size(), titles.size());
+        int lastY = -1;
+        for (int i = 0; i < items.size(); ++i) {
+            SidebarButton* button = sidebar->tabButton(items[i].tab);
+            QCOMPARE(button->toolTip(), titles[i]);
+            QCOMPARE(button->accessibleName(), titles[i]);
+            QCOMPARE(button->size(), QSize(38, 38));
+            QVERIFY(button->y() > lastY);
+            lastY = button->y();
+        }
+        QCOMPARE(sidebar->moreButton()->toolTip(), QStringLiteral("更多"));
+        QVERIFY(sidebar->moreButton()->y() > lastY);
+        // No user: the placeholder and tooltip "U".
+        QCOMPARE(sidebar->avatar()->placeholderText(), QStringLiteral("U"));
+        QCOMPARE(sidebar->avatar()->toolTip(), QStringLiteral("U"));
+        QCOMPARE(sidebar->avatar()->avatarSize(), 36);
+    }
+
+    void tabsShowTheirEmptyPanes() {
+        auto shell = makeShell();
+        auto* pane = qobject_cast<PaneEmptyState*>(shell->tabView());
+        QVERIFY(pane);
+        QCOMPARE(pane->title(), QStringLiteral("选择一个会话开始聊天"));
+        QCOMPARE(pane->subtitle(),
+                 std::optional<QString>(QStringLiteral("从左侧列表点开好友或群聊")));
+        QVERIFY(shell->sidebar()->tabButton(Tab::chat)->isActive());
+
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::friends), Qt::LeftButton);
+        QCOMPARE(m_store->selectedTab(), Tab::friends);
+        pane = qobject_cast<PaneEmptyState*>(shell->tabView());
+        QVERIFY(pane);
+        QCOMPARE(pane->title(), QStringLiteral("选择一位好友"));
+        QVERIFY(!pane->subtitle());
+        QVERIFY(shell->sidebar()->tabButton(Tab::friends)->isActive());
+        QVERIFY(!shell->sidebar()->tabButton(Tab::chat)->isActive());
+
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::groups), Qt::LeftButton);
+        QCOMPARE(qobject_cast<PaneEmptyState*>(shell->tabView())->title(),
+                 QStringLiteral("选择一个群聊"));
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::channels), Qt::LeftButton);
+        QCOMPARE(qobject_cast<PaneEmptyState*>(shell->tabView())->title(),
+                 QStringLiteral("视频号"));
+    }
+
+    void menuOpensClosesAndCatchesContentClicks() {
+        auto shell = makeShell();
+        SidebarView* sidebar = shell->sidebar();
+        QTest::mouseClick(sidebar->moreButton(), Qt::LeftButton);
+        QVERIFY(shell->showSidebarMore());
+        QVERIFY(shell->moreMenu()->isVisible());
+        QVERIFY(sidebar->moreButton()->isActive());
+        // Placed 58 pt from the left edge and 18 pt above the bottom edge.
+        const QRect panel = shell->moreMenu()->panelRect().translated(shell->moreMenu()->pos());
+        QCOMPARE(panel.left(), 58);
+        QCOMPARE(panel.bottom() + 1, 720 - 18);
+
+        // A click on the content only closes the menu.
+        QWidget* catcher = shell->menuCatcher();
+        QVERIFY(catcher->isVisible());
+        QCOMPARE(catcher->geometry(), shell->tabView()->parentWidget()->geometry());
+        QTest::mouseClick(catcher, Qt::LeftButton, {}, QPoint(400, 300));
+        QVERIFY(!shell->showSidebarMore());
+        QVERIFY(!shell->moreMenu()->isVisible());
+        QVERIFY(!catcher->isVisible());
+
+        // The more button toggles it.
+        QTest::mouseClick(sidebar->moreButton(), Qt::LeftButton);
+        QVERIFY(shell->showSidebarMore());
+        QTest::mouseClick(sidebar->moreButton(), Qt::LeftButton);
+        QVERIFY(!shell->showSidebarMore());
+
+        // The selected tab again: the menu stays open.
+        QTest::mouseClick(sidebar->moreButton(), Qt::LeftButton);
+        QTest::mouseClick(sidebar->tabButton(Tab::chat), Qt::LeftButton);
+        QVERIFY(shell->showSidebarMore());
+        // Another tab: switched and closed.
+        QTest::mouseClick(sidebar->tabButton(Tab::moments), Qt::LeftButton);
+        QCOMPARE(m_store->selectedTab(), Tab::moments);
+        QVERIFY(!shell->showSidebarMore());
+    }
+
+    void menuActions_data() {
+        QTest::addColumn<SidebarMoreAction>("action");
+        QTest::newRow("files") << SidebarMoreAction::chatFiles;
+        QTest::newRow("history") << SidebarMoreAction::chatHistory;
+        QTest::newRow("feedback") << SidebarMoreAction::feedback;
+        QTest::newRow("settings") << SidebarMoreAction::settings;
+    }
+    void menuActions() {
+        QFETCH(SidebarMoreAction, action);
+        auto shell = makeShell();
+        QTest::mouseClick(shell->sidebar()->moreButton(), Qt::LeftButton);
+        QTest::mouseClick(shell->moreMenu()->rowButton(action), Qt::LeftButton);
+        QVERIFY(!shell->showSidebarMore());
+        QCOMPARE(shell->showChatFiles(), action == SidebarMoreAction::chatFiles);
+        QCOMPARE(shell->showChatHistory(), action == SidebarMoreAction::chatHistory);
+        QCOMPARE(shell->showFeedback(), action == SidebarMoreAction::feedback);
+        if (action == SidebarMoreAction::settings) {
+            QCOMPARE(m_store->selectedTab(), Tab::settings);
+            // No tab tile selected; the more button looks active.
+            for (const SidebarView::TabItem& item : SidebarView::tabItems())
+                QVERIFY(!shell->sidebar()->tabButton(item.tab)->isActive());
+            QVERIFY(shell->sidebar()->moreButton()->isActive());
+        } else {
+            QCOMPARE(m_store->selectedTab(), Tab::chat);
+            QVERIFY(!shell->sidebar()->moreButton()->isActive());
+        }
+    }
+
+    void glassFollowsThePreference() {
+        auto shell = makeShell();
+        QVERIFY(!shell->sidebar()->liquidGlass());
+        GlassPreference::setEnabled(true);
+        QVERIFY(shell->sidebar()->liquidGlass());
+        QVERIFY(GlassPreference::enabled());
+        // A shell built with the preference on starts in the glass look.
+        auto second = makeShell();
+        QVERIFY(second->sidebar()->liquidGlass());
+    }
+};
+
+Q_DECLARE_METATYPE(kivo::SidebarMoreAction)
+QTEST_MAIN(TestMainShell)
+#include "test_main_shell.moc"
