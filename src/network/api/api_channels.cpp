@@ -2,10 +2,10 @@
 
 #include "config/app_config.h"
 #include "models/json/json_readers.h"
-#include "util/log.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
+#include "util/log.h"
 
 namespace kivo::APIService {
 
@@ -32,10 +32,7 @@ QCoro::Task<> videoAction(QString path, qint64 videoId) {
 }
 
 template <class T> QList<T> records(const AnyJSON& answer) {
-    QList<T> rows;
-    for (const QJsonObject& row : parseListJSON(answer))
-        if (auto record = T::from(row)) rows.append(*record);
-    return rows;
+    return recordsOf<T>(parseListJSON(answer));
 }
 
 QString lastIdText(std::optional<qint64> lastId) {
