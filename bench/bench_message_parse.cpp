@@ -1,5 +1,6 @@
 // Record parsing of a 100-message history answer and a 1,000-row session
-// list, beside the bare JSON parse of the same text.
+// list, beside the bare JSON parse of the same text; with the decryption
+// cache warm and, as on a first load, empty.
 
 #include "crypto/p2p_sm_crypto.h"
 #include "models/chat/chat_message.h"
@@ -169,8 +170,35 @@ void history_records(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 
+// The whole road on a first load: no text of the answer is in the
+// decryption cache yet, so every encrypted one is decrypted.
+template <class Record>
+void firstLoad(benchmark::State& state, const QByteArray& text, qsizetype expected) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        P2pSmCrypto::resetCacheForTests();
+        state.ResumeTiming();
+        const QList<QJsonObject> rows = parseListJSON(dataOf(text));
+        QList<Record> records;
+        records.reserve(rows.size());
+        for (const QJsonObject& row : rows)
+            if (auto r = Record::from(row)) records.append(std::move(*r));
+        benchmark::DoNotOptimize(records);
+        if (records.size() != expected) state.SkipWithError("lost records");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
+void history_firstLoad(benchmark::State& state) {
+    firstLoad<ChatMessage>(state, historyAnswer(), 100);
+}
+
 void sessions_fromJson(benchmark::State& state) {
     bareFromJson(state, sessionList());
+}
+
+void sessions_firstLoad(benchmark::State& state) {
+    firstLoad<ChatSession>(state, sessionList(), 1000);
 }
 
 void sessions_records(benchmark::State& state) {
@@ -208,8 +236,10 @@ void sessions_recordsOnly(benchmark::State& state) {
 
 BENCHMARK(history_fromJson);
 BENCHMARK(history_records);
+BENCHMARK(history_firstLoad);
 BENCHMARK(sessions_fromJson);
 BENCHMARK(sessions_records);
+BENCHMARK(sessions_firstLoad);
 BENCHMARK(history_recordsOnly);
 BENCHMARK(sessions_recordsOnly);
 

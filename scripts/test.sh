@@ -29,6 +29,25 @@ if command -v clang++ >/dev/null 2>&1; then
   fi
 fi
 
+# Fuzz every record reader and the encrypted message-text format for a
+# bounded number of inputs, from the small seed corpus in fuzz/corpus/records.
+if command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKIVO_BUILD_FUZZ=ON \
+    -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j "$jobs" --target fuzz_records
+  records_work=$(mktemp -d)
+  if build/fuzz/fuzz/fuzz_records -runs=100000 -max_len=4096 -timeout=10 \
+      -rss_limit_mb=2048 "$records_work" fuzz/corpus/records >build/fuzz/fuzz_records.log 2>&1; then
+    echo "fuzz_records: $(grep -E '^Done' build/fuzz/fuzz_records.log)"
+    rm -rf "$records_work"
+  else
+    tail -n 60 build/fuzz/fuzz_records.log
+    echo "fuzz_records: failed (log: build/fuzz/fuzz_records.log)"
+    rm -rf "$records_work"
+    exit 1
+  fi
+fi
+
 ctest --preset dev -j "$jobs"
 
 # The core and services tests once more under AddressSanitizer and

@@ -53,4 +53,20 @@ void sm3_init(Sm3Context& ctx);
 void sm3_update(Sm3Context& ctx, const std::uint8_t* data, std::size_t length);
 void sm3_final(Sm3Context& ctx, std::uint8_t* out);
 
+// HMAC-SM3 with the key's two pad blocks hashed once, for a key that
+// authenticates many messages.
+struct HmacSm3Key {
+    Sm3Context inner;
+    Sm3Context outer;
+};
+void hmac_sm3_prepare(const std::uint8_t* key, std::size_t keyLength, HmacSm3Key& prepared);
+void hmac_sm3(const HmacSm3Key& prepared, const std::uint8_t* message, std::size_t length,
+              std::uint8_t* out);
+
+// CBC decryption with PKCS#7 padding under round keys already in decryption
+// order (the key schedule reversed); the rest as zorq_sm4_cbc_pkcs7_decrypt.
+int sm4_cbc_pkcs7_decrypt(const std::uint32_t* decryptRoundKeys, const std::uint8_t* ciphertext,
+                          std::size_t ciphertextLength, const std::uint8_t* iv, std::uint8_t** out,
+                          std::size_t* outLength);
+
 } // namespace kivo::gm

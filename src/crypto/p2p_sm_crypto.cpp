@@ -1,5 +1,6 @@
 #include "crypto/p2p_sm_crypto.h"
 
+#include "crypto/gm_crypto_internal.h"
 #include "crypto/zorq_gm_crypto.h"
 #include "settings/user_defaults.h"
 
@@ -10,6 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <list>
+#include <memory>
+#include <string.h>
 #include <sys/random.h>
 
 namespace kivo::P2pSmCrypto {
@@ -46,10 +49,34 @@ std::optional<Key> decodeKeyHex(const QString& text) {
     return key;
 }
 
+// The key with what every text under it needs derived once: the HMAC pad
+// states and the SM4 round keys in decryption order.
+struct KeyMaterial {
+    Key key{};
+    gm::HmacSm3Key hmac{};
+    std::uint32_t decryptRoundKeys[32]{};
+
+    explicit KeyMaterial(const Key& k)
+        : key(k) {
+        gm::hmac_sm3_prepare(key.data(), key.size(), hmac);
+        std::uint32_t forward[32];
+        gm::sm4_set_key(key.data(), forward);
+        for (int i = 0; i < 32; ++i)
+            decryptRoundKeys[i] = forward[31 - i];
+        explicit_bzero(forward, sizeof forward);
+    }
+    ~KeyMaterial() {
+        explicit_bzero(&hmac, sizeof hmac);
+        explicit_bzero(decryptRoundKeys, sizeof decryptRoundKeys);
+    }
+    KeyMaterial(const KeyMaterial&) = delete;
+    KeyMaterial& operator=(const KeyMaterial&) = delete;
+};
+
 struct KeyState {
     QMutex mutex;
     bool loaded = false;
-    std::optional<Key> key;
+    std::shared_ptr<const KeyMaterial> material;
 };
 
 KeyState& keyState() {
@@ -57,15 +84,16 @@ KeyState& keyState() {
     return state;
 }
 
-std::optional<Key> currentKey() {
+std::shared_ptr<const KeyMaterial> currentKey() {
     KeyState& s = keyState();
     QMutexLocker lock(&s.mutex);
     if (!s.loaded) {
-        s.key = decodeKeyHex(UserDefaults::stringValue(QLatin1StringView(kKeySetting),
-                                                       QLatin1StringView(kDefaultKeyHex)));
+        const std::optional<Key> key = decodeKeyHex(UserDefaults::stringValue(
+            QLatin1StringView(kKeySetting), QLatin1StringView(kDefaultKeyHex)));
+        s.material = key ? std::make_shared<const KeyMaterial>(*key) : nullptr;
         s.loaded = true;
     }
-    return s.key;
+    return s.material;
 }
 
 // Encrypted text to plain text, least recently used first out. Only the
@@ -239,8 +267,9 @@ std::optional<QString> decodeUtf8Strict(const std::uint8_t* data, std::size_t le
 } // namespace
 
 std::optional<QString> encryptText(const QString& plain) {
-    const std::optional<Key> key = currentKey();
-    if (!key) return std::nullopt;
+    const auto material = currentKey();
+    if (!material) return std::nullopt;
+    const Key& key = material->key;
 
     const QByteArray utf8 = plain.toUtf8();
     std::uint8_t iv[kIvSize];
@@ -248,7 +277,7 @@ std::optional<QString> encryptText(const QString& plain) {
 
     std::uint8_t* cipher = nullptr;
     std::size_t cipherLen = 0;
-    if (zorq_sm4_cbc_pkcs7_encrypt(bytes(utf8), std::size_t(utf8.size()), key->data(), iv, &cipher,
+    if (zorq_sm4_cbc_pkcs7_encrypt(bytes(utf8), std::size_t(utf8.size()), key.data(), iv, &cipher,
                                    &cipherLen) != 0)
         return std::nullopt;
     QByteArray ivAndCipher;
@@ -258,9 +287,7 @@ std::optional<QString> encryptText(const QString& plain) {
     zorq_gm_crypto_free(cipher);
 
     std::uint8_t tag[kTagSize];
-    if (zorq_sm3_hmac(key->data(), key->size(), bytes(ivAndCipher), std::size_t(ivAndCipher.size()),
-                      tag) != 0)
-        return std::nullopt;
+    gm::hmac_sm3(material->hmac, bytes(ivAndCipher), std::size_t(ivAndCipher.size()), tag);
 
     const QLatin1StringView prefix(kPrefix);
     QString text(prefix.size() + base64Length(kIvSize) + 1 + base64Length(cipherLen) + 1 +
@@ -279,8 +306,8 @@ std::optional<QString> encryptText(const QString& plain) {
 
 std::optional<QString> decryptText(const QString& text) {
     if (text.isEmpty() || !hasPrefix(text)) return text;
-    const std::optional<Key> key = currentKey();
-    if (!key) return std::nullopt;
+    const auto material = currentKey();
+    if (!material) return std::nullopt;
 
     // Exactly four pieces, empty ones counted.
     std::array<qsizetype, 3> cuts{};
@@ -307,16 +334,14 @@ std::optional<QString> decryptText(const QString& text) {
     if (ivSize != kIvSize || tag.size() != kTagSize) return std::nullopt;
 
     std::uint8_t expected[kTagSize];
-    if (zorq_sm3_hmac(key->data(), key->size(), bytes(ivAndCipher), std::size_t(ivAndCipher.size()),
-                      expected) != 0)
-        return std::nullopt;
+    gm::hmac_sm3(material->hmac, bytes(ivAndCipher), std::size_t(ivAndCipher.size()), expected);
     if (!equalConstantTime(expected, bytes(tag), kTagSize)) return std::nullopt;
 
     std::uint8_t* plain = nullptr;
     std::size_t plainLen = 0;
-    if (zorq_sm4_cbc_pkcs7_decrypt(bytes(ivAndCipher) + kIvSize,
-                                   std::size_t(ivAndCipher.size() - kIvSize), key->data(),
-                                   bytes(ivAndCipher), &plain, &plainLen) != 0)
+    if (gm::sm4_cbc_pkcs7_decrypt(material->decryptRoundKeys, bytes(ivAndCipher) + kIvSize,
+                                  std::size_t(ivAndCipher.size() - kIvSize), bytes(ivAndCipher),
+                                  &plain, &plainLen) != 0)
         return std::nullopt;
     std::optional<QString> result = decodeUtf8Strict(plain, plainLen);
     zorq_gm_crypto_free(plain);
@@ -347,7 +372,7 @@ void reloadKeyForTests() {
     KeyState& s = keyState();
     QMutexLocker lock(&s.mutex);
     s.loaded = false;
-    s.key.reset();
+    s.material.reset();
 }
 
 void resetCacheForTests(std::size_t capacity) {

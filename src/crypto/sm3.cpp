@@ -1,3 +1,4 @@
+#include "crypto/byte_order.h"
 #include "crypto/gm_crypto_internal.h"
 
 #include <algorithm>
@@ -31,18 +32,6 @@ constexpr std::array<std::uint32_t, 64> makeRotatedT() {
     return t;
 }
 constexpr std::array<std::uint32_t, 64> kTj = makeRotatedT();
-
-inline std::uint32_t loadBE(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-    return v;
-}
-
-inline void storeBE(std::uint8_t* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-    std::memcpy(p, &v, 4);
-}
 
 inline std::uint32_t p0(std::uint32_t x) {
     return x ^ std::rotl(x, 9) ^ std::rotl(x, 17);

@@ -1,3 +1,4 @@
+#include "crypto/byte_order.h"
 #include "crypto/gm_crypto_internal.h"
 #include "crypto/sm4_vector.h"
 
@@ -99,18 +100,6 @@ constexpr bool tablesMatchTheRoundTransform() {
     return true;
 }
 static_assert(tablesMatchTheRoundTransform());
-
-inline std::uint32_t loadBE(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-    return v;
-}
-
-inline void storeBE(std::uint8_t* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-    std::memcpy(p, &v, 4);
-}
 
 // Two blocks at once: their rounds are independent, so the processor overlaps
 // the table look-ups of one with those of the other.

@@ -66,9 +66,6 @@ int zorq_sm4_cbc_pkcs7_encrypt(const uint8_t* plaintext, size_t plaintextLen, co
 int zorq_sm4_cbc_pkcs7_decrypt(const uint8_t* ciphertext, size_t ciphertextLen, const uint8_t* key,
                                const uint8_t* iv, uint8_t** out, size_t* outLen) {
     if (ciphertextLen == 0 || ciphertextLen % kSm4BlockSize != 0) return -1;
-    auto* result = static_cast<uint8_t*>(std::malloc(ciphertextLen));
-    if (!result) return -1;
-
     Wiped<uint32_t[32]> rk;
     {
         uint32_t forward[32];
@@ -77,12 +74,36 @@ int zorq_sm4_cbc_pkcs7_decrypt(const uint8_t* ciphertext, size_t ciphertextLen, 
             rk.value[i] = forward[31 - i];
         explicit_bzero(forward, sizeof forward);
     }
+    return sm4_cbc_pkcs7_decrypt(rk.value, ciphertext, ciphertextLen, iv, out, outLen);
+}
+
+int zorq_sm3_hmac(const uint8_t* key, size_t keyLen, const uint8_t* message, size_t messageLen,
+                  uint8_t* out) {
+    Wiped<HmacSm3Key> prepared;
+    hmac_sm3_prepare(key, keyLen, prepared.value);
+    hmac_sm3(prepared.value, message, messageLen, out);
+    return 0;
+}
+
+void zorq_gm_crypto_free(void* buffer) {
+    std::free(buffer);
+}
+
+} // extern "C"
+
+namespace kivo::gm {
+
+int sm4_cbc_pkcs7_decrypt(const uint32_t* rk, const uint8_t* ciphertext, size_t ciphertextLen,
+                          const uint8_t* iv, uint8_t** out, size_t* outLen) {
+    if (ciphertextLen == 0 || ciphertextLen % kSm4BlockSize != 0) return -1;
+    auto* result = static_cast<uint8_t*>(std::malloc(ciphertextLen));
+    if (!result) return -1;
 
     const size_t blocks = ciphertextLen / kSm4BlockSize;
     for (size_t first = 0; first < blocks; first += kSliceBlocks) {
         const size_t count = std::min(kSliceBlocks, blocks - first);
         const size_t offset = first * kSm4BlockSize;
-        sm4_crypt_blocks(rk.value, ciphertext + offset, result + offset, count);
+        sm4_crypt_blocks(rk, ciphertext + offset, result + offset, count);
         for (size_t i = 0; i < count; ++i) {
             const size_t at = offset + i * kSm4BlockSize;
             xorBlock(result + at, at == 0 ? iv : ciphertext + at - kSm4BlockSize);
@@ -106,8 +127,7 @@ int zorq_sm4_cbc_pkcs7_decrypt(const uint8_t* ciphertext, size_t ciphertextLen, 
     return 0;
 }
 
-int zorq_sm3_hmac(const uint8_t* key, size_t keyLen, const uint8_t* message, size_t messageLen,
-                  uint8_t* out) {
+void hmac_sm3_prepare(const uint8_t* key, size_t keyLen, HmacSm3Key& prepared) {
     Wiped<uint8_t[kSm3BlockSize]> block;
     std::memset(block.value, 0, kSm3BlockSize);
     if (keyLen > kSm3BlockSize)
@@ -118,24 +138,23 @@ int zorq_sm3_hmac(const uint8_t* key, size_t keyLen, const uint8_t* message, siz
     Wiped<uint8_t[kSm3BlockSize]> pad;
     for (size_t i = 0; i < kSm3BlockSize; ++i)
         pad.value[i] = block.value[i] ^ 0x36;
+    sm3_init(prepared.inner);
+    sm3_update(prepared.inner, pad.value, kSm3BlockSize);
+    for (size_t i = 0; i < kSm3BlockSize; ++i)
+        pad.value[i] = block.value[i] ^ 0x5c;
+    sm3_init(prepared.outer);
+    sm3_update(prepared.outer, pad.value, kSm3BlockSize);
+}
+
+void hmac_sm3(const HmacSm3Key& prepared, const uint8_t* message, size_t messageLen, uint8_t* out) {
     Wiped<Sm3Context> ctx;
-    sm3_init(ctx.value);
-    sm3_update(ctx.value, pad.value, kSm3BlockSize);
+    ctx.value = prepared.inner;
     if (messageLen) sm3_update(ctx.value, message, messageLen);
     uint8_t inner[kSm3DigestSize];
     sm3_final(ctx.value, inner);
-
-    for (size_t i = 0; i < kSm3BlockSize; ++i)
-        pad.value[i] = block.value[i] ^ 0x5c;
-    sm3_init(ctx.value);
-    sm3_update(ctx.value, pad.value, kSm3BlockSize);
+    ctx.value = prepared.outer;
     sm3_update(ctx.value, inner, kSm3DigestSize);
     sm3_final(ctx.value, out);
-    return 0;
 }
 
-void zorq_gm_crypto_free(void* buffer) {
-    std::free(buffer);
-}
-
-} // extern "C"
+} // namespace kivo::gm

@@ -4,13 +4,18 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+
 namespace kivo {
 
 qsizetype graphemeCount(QStringView text) {
     if (text.isEmpty()) return 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) ++count;
+    while (finder.toNextBoundary() != -1)
+        ++count;
     return count;
 }
 
@@ -29,8 +34,7 @@ QString graphemePrefix(QStringView text, qsizetype count) {
 }
 
 bool isNumericCodePoint(char32_t codePoint) {
-    return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) !=
-           U_NT_NONE;
+    return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 bool isAllNumeric(QStringView text) {
@@ -51,8 +55,14 @@ bool isAllNumeric(QStringView text) {
 }
 
 QString formatFixed(double value, int decimals) {
-    // QString::number never uses the user's locale.
-    return QString::number(value, 'f', decimals);
+    // std::to_chars prints the exact binary value like printf in the C
+    // locale, so an exact half goes to the even digit (2.5 -> "2"), where
+    // QString::number would round it away from zero.
+    std::array<char, 400> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, std::max(decimals, 0));
+    if (result.ec != std::errc()) return QString::number(value, 'f', decimals);
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
 QString formatYuan(qint64 fen) {

@@ -1,9 +1,9 @@
 #include "models/chat/chat_message.h"
 
 #include "crypto/p2p_sm_crypto.h"
+#include "models/chat/message_readers.h"
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
-#include "models/chat/message_readers.h"
 #include "models/json/record_hash.h"
 #include "util/text_util.h"
 
@@ -97,6 +97,7 @@ std::optional<ChatMessage> ChatMessage::from(const QJsonObject& object) {
         m.c = P2pSmCrypto::decryptForDisplay(m.c, m.encryptflag);
 
     if (!m.mid && isEmpty(m.t) && isEmpty(m.c)) return {};
+    m.derivedCache.value = std::make_shared<const ChatMessageDerived>(ChatMessageDerived::of(m));
     return m;
 }
 

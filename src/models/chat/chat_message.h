@@ -1,12 +1,7 @@
 #pragma once
 
+#include "models/chat/chat_message_derived.h"
 #include "models/chat/message_content_type.h"
-#include "models/chat/msg_call_info.h"
-#include "models/chat/msg_card_info.h"
-#include "models/chat/msg_forward_info.h"
-#include "models/chat/msg_location_info.h"
-#include "models/money/msg_red_packet_info.h"
-#include "models/money/msg_transfer_info.h"
 #include "models/chat/quote_payload.h"
 
 #include <QJsonObject>
@@ -14,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -57,6 +53,14 @@ struct ChatMessage {
     std::optional<QString> operbizdata;
     std::optional<qint64> readcount;
 
+    // What the row paints, computed once by from(). A cache, not part of the
+    // message's value: equality and hashing ignore it.
+    struct DerivedCache {
+        std::shared_ptr<const ChatMessageDerived> value;
+        bool operator==(const DerivedCache&) const { return true; }
+    };
+    DerivedCache derivedCache;
+
     // Reads one message object as the IM connection or a history answer
     // delivers it. Nothing when it has no mid, no time and no content.
     static std::optional<ChatMessage> from(const QJsonObject& object);
@@ -72,12 +76,15 @@ struct ChatMessage {
     bool canForward() const;
     bool canDelete() const;
 
-    // The message as one line of text.
+    // The message as one line of text; a pat names the signed-in user (by
+    // currentNick) as "你".
+    QString displayText(const std::optional<QString>& currentNick) const;
+    // The same with the signed-in user's nick from the process-wide state.
     QString displayText() const;
     QString patPatDisplayText(const std::optional<QString>& currentNick) const;
     bool isBurnDestroyed() const;
 
-    // Media and payload accessors; each reads `c` afresh.
+    // Media and payload accessors, computed once when the message was built.
     std::optional<QUrl> imageURL() const;
     std::optional<QUrl> videoURL() const;
     std::optional<QUrl> videoCoverURL() const;
@@ -99,6 +106,10 @@ struct ChatMessage {
     std::optional<MsgRedPacketInfo> redPacketInfo() const;
     std::optional<MsgTransferInfo> transferInfo() const;
     std::optional<MsgForwardInfo> forwardInfo() const;
+
+    // The derived fields: the ones from() computed while the inputs they were
+    // computed from still hold, else freshly computed into `scratch`.
+    const ChatMessageDerived& derived(ChatMessageDerived& scratch) const;
 
     // The message this one quotes.
     std::optional<QuotePayload> quote() const;

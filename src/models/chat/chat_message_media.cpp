@@ -1,11 +1,11 @@
-// Typed views of a message's content object. Nothing is cached: each getter
-// parses `c` again.
+// Typed views of a message's content object, read once into the message's
+// derived fields (chat_message_derived.h).
 #include "models/chat/chat_message.h"
 
 #include "config/app_config.h"
 #include "models/chat/collect_msg_builder.h"
-#include "models/json/json_readers.h"
 #include "models/chat/message_readers.h"
+#include "models/json/json_readers.h"
 #include "util/text_util.h"
 
 #include <algorithm>
@@ -33,56 +33,14 @@ QJsonValue contentValue(const std::optional<QJsonObject>& content, const char* k
     return content->value(QLatin1StringView(key));
 }
 
-} // namespace
-
-std::optional<QUrl> ChatMessage::imageURL() const {
-    const auto k = kind();
-    if (k != Kind::image && k != Kind::video) return {};
-    return resolvedString(message::contentObject(c), {"url", "coverurl"});
-}
-
-std::optional<QUrl> ChatMessage::videoURL() const {
-    if (kind() != Kind::video) return {};
-    return resolvedString(message::contentObject(c), {"url"});
-}
-
-std::optional<QUrl> ChatMessage::videoCoverURL() const {
-    if (kind() != Kind::video) return {};
-    return resolvedString(message::contentObject(c), {"coverurl", "url"});
-}
-
-std::optional<QUrl> ChatMessage::voiceURL() const {
-    if (kind() != Kind::voice) return {};
-    return resolvedString(message::contentObject(c), {"url"});
-}
-
-std::optional<qint64> ChatMessage::voiceSeconds() const {
-    if (kind() != Kind::voice) return {};
-    const auto content = message::contentObject(c);
-    if (!content) return {};
-    return pick(*content, {"seconds", "duration"}, int64);
-}
-
-std::optional<QUrl> ChatMessage::fileURL() const {
-    if (kind() != Kind::file) return {};
-    return resolvedString(message::contentObject(c), {"url"});
-}
-
-std::optional<QString> ChatMessage::fileName() const {
-    const auto content = message::contentObject(c);
-    if (!content) return {};
-    return jsonString(content->value(QLatin1StringView("filename")));
-}
-
-std::optional<qint64> ChatMessage::fileBytes() const {
-    const QJsonValue size = contentValue(message::contentObject(c), "size");
+std::optional<qint64> fileBytesOf(const std::optional<QJsonObject>& content) {
+    const QJsonValue size = contentValue(content, "size");
     // A Boolean is no size; strings, integers and (truncated) doubles are.
     if (size.isBool()) return {};
     return int64(size);
 }
 
-std::optional<QString> ChatMessage::fileSizeText() const {
-    const auto bytes = fileBytes();
+std::optional<QString> fileSizeTextOf(std::optional<qint64> bytes) {
     if (!bytes) return {};
     constexpr qint64 kKiB = 1024;
     constexpr qint64 kMiB = 1024 * 1024;
@@ -91,19 +49,149 @@ std::optional<QString> ChatMessage::fileSizeText() const {
     return formatFixed(double(*bytes) / kMiB, 1) + QStringLiteral(" MB");
 }
 
-std::optional<QString> ChatMessage::emotionRelativePath() const {
-    if (kind() != Kind::emotion) return {};
-    const auto content = message::contentObject(c);
-    if (!content) return {};
-    return CollectMsgBuilder::relativeResourcePath(
-        message::firstString(*content, {"emotion", "url"}));
-}
-
-std::pair<qint64, qint64> ChatMessage::emotionPixelSize() const {
-    const auto content = message::contentObject(c);
+std::pair<qint64, qint64> emotionPixelSizeOf(const std::optional<QJsonObject>& content) {
     const qint64 width = int64(contentValue(content, "width")).value_or(kEmotionDefaultPixels);
     const qint64 height = int64(contentValue(content, "height")).value_or(kEmotionDefaultPixels);
     return {std::max<qint64>(width, 1), std::max<qint64>(height, 1)};
+}
+
+// The media addresses and payload records of the message's kind.
+void readKindFields(std::optional<Kind> kind, const std::optional<QJsonObject>& content,
+                    ChatMessageDerived& d) {
+    if (!kind) return;
+    switch (*kind) {
+    case Kind::image:
+        d.imageURL = resolvedString(content, {"url", "coverurl"});
+        break;
+    case Kind::video:
+        d.imageURL = resolvedString(content, {"url", "coverurl"});
+        d.videoURL = resolvedString(content, {"url"});
+        d.videoCoverURL = resolvedString(content, {"coverurl", "url"});
+        break;
+    case Kind::voice:
+        d.voiceURL = resolvedString(content, {"url"});
+        if (content) d.voiceSeconds = pick(*content, {"seconds", "duration"}, int64);
+        break;
+    case Kind::file:
+        d.fileURL = resolvedString(content, {"url"});
+        break;
+    case Kind::emotion:
+        if (content)
+            d.emotionRelativePath = CollectMsgBuilder::relativeResourcePath(
+                message::firstString(*content, {"emotion", "url"}));
+        break;
+    case Kind::card:
+        if (content) d.cardInfo = MsgCardInfo::from(*content);
+        break;
+    case Kind::location:
+        if (content) {
+            d.locationInfo = MsgLocationInfo::from(*content);
+            d.shareLocationSessionId = pick(*content, {"shareSessionId", "sharesessionid"}, int64);
+        }
+        break;
+    case Kind::videoCall:
+    case Kind::voiceCall:
+        d.callInfo = MsgCallInfo::from(content.value_or(QJsonObject()), kind == Kind::videoCall);
+        break;
+    case Kind::redPacket:
+        if (content) d.redPacketInfo = MsgRedPacketInfo::from(*content);
+        break;
+    case Kind::transfer:
+        d.transferInfo = MsgTransferInfo::from(content.value_or(QJsonObject()));
+        break;
+    case Kind::mergeForward:
+        d.forwardInfo = MsgForwardInfo::from(content.value_or(QJsonObject()));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+ChatMessageDerived ChatMessageDerived::of(const ChatMessage& message) {
+    ChatMessageDerived d;
+    d.c = message.c;
+    d.ct = message.ct;
+    d.sendbysys = message.sendbysys;
+    d.sysmsgkey = message.sysmsgkey;
+    d.content = message::contentObject(message.c);
+    readKindFields(message.kind(), d.content, d);
+    if (d.content) d.fileName = jsonString(d.content->value(QLatin1StringView("filename")));
+    d.fileBytes = fileBytesOf(d.content);
+    d.fileSizeText = fileSizeTextOf(d.fileBytes);
+    d.emotionPixelSize = emotionPixelSizeOf(d.content);
+    d.contentText = stableTextOf(message, d);
+    return d;
+}
+
+bool ChatMessageDerived::holdsFor(const ChatMessage& message) const {
+    if (c.has_value() != message.c.has_value()) return false;
+    // The same buffer means the same text: see the comment on `c`.
+    if (c && (c->constData() != message.c->constData() || c->size() != message.c->size()))
+        return false;
+    return ct == message.ct && sendbysys == message.sendbysys && sysmsgkey == message.sysmsgkey;
+}
+
+const ChatMessageDerived& ChatMessage::derived(ChatMessageDerived& scratch) const {
+    if (derivedCache.value && derivedCache.value->holdsFor(*this)) return *derivedCache.value;
+    scratch = ChatMessageDerived::of(*this);
+    return scratch;
+}
+
+std::optional<QUrl> ChatMessage::imageURL() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).imageURL;
+}
+
+std::optional<QUrl> ChatMessage::videoURL() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).videoURL;
+}
+
+std::optional<QUrl> ChatMessage::videoCoverURL() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).videoCoverURL;
+}
+
+std::optional<QUrl> ChatMessage::voiceURL() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).voiceURL;
+}
+
+std::optional<qint64> ChatMessage::voiceSeconds() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).voiceSeconds;
+}
+
+std::optional<QUrl> ChatMessage::fileURL() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).fileURL;
+}
+
+std::optional<QString> ChatMessage::fileName() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).fileName;
+}
+
+std::optional<qint64> ChatMessage::fileBytes() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).fileBytes;
+}
+
+std::optional<QString> ChatMessage::fileSizeText() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).fileSizeText;
+}
+
+std::optional<QString> ChatMessage::emotionRelativePath() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).emotionRelativePath;
+}
+
+std::pair<qint64, qint64> ChatMessage::emotionPixelSize() const {
+    ChatMessageDerived scratch;
+    return derived(scratch).emotionPixelSize;
 }
 
 QSizeF ChatMessage::emotionSize() const {
@@ -115,48 +203,38 @@ QSizeF ChatMessage::emotionSize() const {
 }
 
 std::optional<MsgCardInfo> ChatMessage::cardInfo() const {
-    if (kind() != Kind::card) return {};
-    const auto content = message::contentObject(c);
-    if (!content) return {};
-    return MsgCardInfo::from(*content);
+    ChatMessageDerived scratch;
+    return derived(scratch).cardInfo;
 }
 
 std::optional<MsgLocationInfo> ChatMessage::locationInfo() const {
-    if (kind() != Kind::location) return {};
-    const auto content = message::contentObject(c);
-    if (!content) return {};
-    return MsgLocationInfo::from(*content);
+    ChatMessageDerived scratch;
+    return derived(scratch).locationInfo;
 }
 
 std::optional<qint64> ChatMessage::shareLocationSessionId() const {
-    if (kind() != Kind::location) return {};
-    const auto content = message::contentObject(c);
-    if (!content) return {};
-    return pick(*content, {"shareSessionId", "sharesessionid"}, int64);
+    ChatMessageDerived scratch;
+    return derived(scratch).shareLocationSessionId;
 }
 
 std::optional<MsgCallInfo> ChatMessage::callInfo() const {
-    const auto k = kind();
-    if (k != Kind::videoCall && k != Kind::voiceCall) return {};
-    return MsgCallInfo::from(message::contentObject(c).value_or(QJsonObject()),
-                             k == Kind::videoCall);
+    ChatMessageDerived scratch;
+    return derived(scratch).callInfo;
 }
 
 std::optional<MsgRedPacketInfo> ChatMessage::redPacketInfo() const {
-    if (kind() != Kind::redPacket) return {};
-    const auto content = message::contentObject(c);
-    if (!content) return {};
-    return MsgRedPacketInfo::from(*content);
+    ChatMessageDerived scratch;
+    return derived(scratch).redPacketInfo;
 }
 
 std::optional<MsgTransferInfo> ChatMessage::transferInfo() const {
-    if (kind() != Kind::transfer) return {};
-    return MsgTransferInfo::from(message::contentObject(c).value_or(QJsonObject()));
+    ChatMessageDerived scratch;
+    return derived(scratch).transferInfo;
 }
 
 std::optional<MsgForwardInfo> ChatMessage::forwardInfo() const {
-    if (kind() != Kind::mergeForward) return {};
-    return MsgForwardInfo::from(message::contentObject(c).value_or(QJsonObject()));
+    ChatMessageDerived scratch;
+    return derived(scratch).forwardInfo;
 }
 
 } // namespace kivo

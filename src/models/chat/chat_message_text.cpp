@@ -2,9 +2,9 @@
 #include "models/chat/chat_message.h"
 
 #include "crypto/p2p_sm_crypto.h"
-#include "util/app_state_bridge.h"
 #include "models/chat/chat_time_format.h"
 #include "models/chat/message_readers.h"
+#include "util/app_state_bridge.h"
 #include "util/text_util.h"
 
 namespace kivo {
@@ -31,9 +31,9 @@ QString patLabel(const std::optional<QString>& name, const std::optional<QString
     return trimmed;
 }
 
-QString fileLabel(const std::optional<QString>& content) {
+QString fileLabel(const std::optional<QJsonObject>& object) {
     const QString label = QStringLiteral("[文件]");
-    if (const auto object = message::contentObject(content)) {
+    if (object) {
         const QJsonValue name = object->value(QLatin1StringView("filename"));
         if (name.isString()) return label + u' ' + name.toString();
     }
@@ -77,63 +77,61 @@ bool ChatMessage::canDelete() const {
 }
 
 QString ChatMessage::displayText() const {
+    return displayText(AppStateBridge::currentNick());
+}
+
+QString ChatMessage::displayText(const std::optional<QString>& currentNick) const {
     if (sysmsgkey == kMsgBack) {
         const QString name = opernick ? *opernick : nick ? *nick : QStringLiteral("对方");
         return name + QStringLiteral("撤回了一条消息");
     }
-    if (isPatPat()) return patPatDisplayText(AppStateBridge::currentNick());
+    if (isPatPat()) return patPatDisplayText(currentNick);
 
     const auto k = kind();
     if (k == MessageContentType::videoCall) return QStringLiteral("[视频通话]");
     if (k == MessageContentType::voiceCall) return QStringLiteral("[语音通话]");
 
+    ChatMessageDerived scratch;
+    const ChatMessageDerived& d = derived(scratch);
+    if (d.contentText) return *d.contentText;
+    // A time tip reads the clock, so it is never kept.
     if (auto tip = ChatTimeFormat::formatTipTimeContent(c)) return *tip;
-    if (!c || c->isEmpty()) return {};
+    // Group texts are not decrypted when parsed, so a prefixed text may still
+    // arrive here; the decryption cache keeps it cheap.
+    const auto plain = P2pSmCrypto::decryptForDisplay(c, encryptflag);
+    return plain ? *plain : QString::fromUtf8(P2pSmCrypto::kUndecryptable);
+}
 
+std::optional<QString> ChatMessageDerived::stableTextOf(const ChatMessage& m,
+                                                        const ChatMessageDerived& d) {
+    const auto& c = m.c;
+    if (ChatTimeFormat::isTipTimeContent(c)) return {};
+    if (!c || c->isEmpty()) return QString();
+
+    const auto k = m.kind();
     const bool textLike = !k || k == MessageContentType::text;
     if (textLike && isAllNumeric(*c) && graphemeCount(*c) >= kBareCallNumberLength)
-        return isSystem() ? QString() : QStringLiteral("[通话]");
+        return m.isSystem() ? QString() : QStringLiteral("[通话]");
 
     if (k) {
         switch (*k) {
-        case MessageContentType::link:
-        case MessageContentType::link88:
-            return QStringLiteral("[链接]");
         case MessageContentType::file:
-            return fileLabel(c);
+            return fileLabel(d.content);
         case MessageContentType::voice:
-            if (const auto seconds = voiceSeconds())
-                return QStringLiteral("[语音] ") + QString::number(*seconds) + u'"';
-            return QStringLiteral("[语音]");
-        case MessageContentType::video:
-            return QStringLiteral("[视频]");
-        case MessageContentType::image:
-            return QStringLiteral("[图片]");
-        case MessageContentType::card:
-            return QStringLiteral("[名片]");
-        case MessageContentType::redPacket:
-            return QStringLiteral("[红包]");
-        case MessageContentType::location:
-            return QStringLiteral("[位置]");
-        case MessageContentType::emotion:
-            return QStringLiteral("[表情]");
+            if (d.voiceSeconds)
+                return QStringLiteral("[语音] ") + QString::number(*d.voiceSeconds) + u'"';
+            break;
         case MessageContentType::transfer:
-            if (const auto transfer = transferInfo())
-                return QStringLiteral("[转账] ¥") + formatYuan(transfer->amount);
-            return QStringLiteral("[转账]");
-        case MessageContentType::mergeForward:
-            return QStringLiteral("[聊天记录]");
+            if (d.transferInfo)
+                return QStringLiteral("[转账] ¥") + formatYuan(d.transferInfo->amount);
+            break;
         default:
             break;
         }
+        if (auto label = contentTypeLabel(*k)) return *label;
     }
 
-    // Group texts are not decrypted when parsed, so a prefixed text may still
-    // arrive here.
-    if (c->startsWith(QLatin1StringView(P2pSmCrypto::kPrefix))) {
-        const auto plain = P2pSmCrypto::decryptForDisplay(c, encryptflag);
-        return plain ? *plain : QString::fromUtf8(P2pSmCrypto::kUndecryptable);
-    }
+    if (c->startsWith(QLatin1StringView(P2pSmCrypto::kPrefix))) return {};
     return *c;
 }
 

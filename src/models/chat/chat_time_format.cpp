@@ -32,8 +32,8 @@ std::optional<QDateTime> fromEpoch(qint64 n) {
 }
 
 std::optional<QDateTime> parseIso(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
     if (!pattern.match(text).hasMatch()) return {};
     const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
     if (!date.isValid()) return {};
@@ -52,8 +52,7 @@ std::optional<QDateTime> parseDate(const std::optional<QString>& text) {
     if (!text) return {};
     const QString t = text->trimmed();
     if (t.isEmpty()) return {};
-    const QDateTime full =
-        QLocale::c().toDateTime(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime full = QLocale::c().toDateTime(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (full.isValid()) return full;
     if (auto iso = parseIso(t)) return iso;
     if (isAllNumeric(t)) {
@@ -92,15 +91,26 @@ QString showTime(const QDateTime& date, bool abbreviate, const QDateTime& now) {
     return withTime(dayPart);
 }
 
-std::optional<QString> formatTipTimeContent(const std::optional<QString>& text,
-                                            const QDateTime& now) {
+std::optional<QDateTime> tipTime(const std::optional<QString>& text) {
     if (!text) return {};
     const QString t = text->trimmed();
+    // The numeric test stops at the first other character, so an ordinary
+    // text is turned away before its length is counted.
+    if (!isAllNumeric(t)) return {};
     const qsizetype length = graphemeCount(t);
-    if (length < 10 || length > 13 || !isAllNumeric(t)) return {};
+    if (length < 10 || length > 13) return {};
     const auto n = asciiInteger(t);
     if (!n) return {};
-    const auto date = fromEpoch(*n);
+    return fromEpoch(*n);
+}
+
+bool isTipTimeContent(const std::optional<QString>& text) {
+    return tipTime(text).has_value();
+}
+
+std::optional<QString> formatTipTimeContent(const std::optional<QString>& text,
+                                            const QDateTime& now) {
+    const auto date = tipTime(text);
     if (!date) return {};
     return showTime(*date, false, now);
 }

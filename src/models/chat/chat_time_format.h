@@ -21,6 +21,11 @@ std::optional<QDateTime> parseDate(const std::optional<QString>& text);
 QString showTime(const QDateTime& date, bool abbreviate,
                  const QDateTime& now = QDateTime::currentDateTime());
 
+// The time of a time-tip message: 10 to 13 numeric characters as epoch
+// seconds or milliseconds; nothing for any other text.
+std::optional<QDateTime> tipTime(const std::optional<QString>& text);
+bool isTipTimeContent(const std::optional<QString>& text);
+
 // The label of a time-tip message: 10 to 13 numeric characters as epoch
 // seconds or milliseconds, shown in full.
 std::optional<QString> formatTipTimeContent(const std::optional<QString>& text,

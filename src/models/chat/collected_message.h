@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,9 @@ struct CollectedMessage {
     // A server-relative path of the item's picture.
     std::optional<QString> thumbUrl;
     std::optional<QString> createTime;
+
+    // One row of the favourites list; nothing for a row without an id.
+    static std::optional<CollectedMessage> from(const QJsonObject& row);
 
     bool operator==(const CollectedMessage&) const = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -28,6 +29,10 @@ enum class MessageContentType : qint64 {
 
 // The kind of a raw code; nothing for a code outside the table.
 std::optional<MessageContentType> messageContentType(std::optional<qint64> raw);
+
+// The bracketed label that stands for a kind in one-line texts ("[图片]");
+// nothing for text, which shows itself.
+std::optional<QString> contentTypeLabel(MessageContentType type);
 
 constexpr qint64 rawValue(MessageContentType type) {
     return static_cast<qint64>(type);

@@ -89,6 +89,14 @@ std::optional<std::pair<qint64, QString>> attachmentPayload(const QJsonObject& m
 
 std::optional<QJsonObject> contentObject(const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return {};
+    // Most contents are plain texts: only one that can open an object (after
+    // JSON white space or a byte-order mark) is worth converting and parsing.
+    for (const QChar ch : *text) {
+        const char16_t u = ch.unicode();
+        if (u == u' ' || u == u'\t' || u == u'\n' || u == u'\r') continue;
+        if (u != u'{' && u != 0xFEFF) return {};
+        break;
+    }
     return parseJsonObject(*text);
 }
 

@@ -90,7 +90,9 @@ std::optional<QString> stringFlex(const QJsonValue& value) {
     }
 }
 
-std::optional<QString> timeFlex(const QJsonValue& value) { return stringFlex(value); }
+std::optional<QString> timeFlex(const QJsonValue& value) {
+    return stringFlex(value);
+}
 
 std::optional<QString> string(const QJsonValue& value) {
     switch (value.type()) {
@@ -111,6 +113,25 @@ QList<QJsonObject> objectsOf(const QJsonArray& array) {
     for (const QJsonValue& element : array)
         if (element.isObject()) rows.append(element.toObject());
     return rows;
+}
+
+std::optional<QList<QJsonObject>> allObjects(const QJsonValue& value) {
+    if (!value.isArray()) return {};
+    const QJsonArray array = value.toArray();
+    QList<QJsonObject> rows;
+    rows.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        if (!element.isObject()) return {};
+        rows.append(element.toObject());
+    }
+    return rows;
+}
+
+std::optional<qint64> decimalText(const QJsonValue& value) {
+    const auto text = stringFlex(value);
+    if (!text) return {};
+    // int64 reads a JSON string strictly: sign and digits only.
+    return int64(QJsonValue(*text));
 }
 
 QList<QJsonObject> parseListJSON(const QJsonValue& value) {

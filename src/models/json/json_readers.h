@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 // Tolerant readers for the server's loosely typed JSON. None of them throws:
 // a value they cannot use gives nothing, and the record parser then tries its
@@ -38,6 +39,26 @@ inline QJsonValue field(const QJsonObject& object, const char* key) {
 
 // The object elements of an array, in order; other elements are dropped.
 QList<QJsonObject> objectsOf(const QJsonArray& array);
+
+// The objects of an array in which every element is an object (an empty
+// array included); nothing for any other value: one stray element discards
+// the whole list.
+std::optional<QList<QJsonObject>> allObjects(const QJsonValue& value);
+
+// A value's trimmed text (stringFlex) read as a whole signed decimal integer
+// within 64 bits: "+7", " 88 "; nothing for "8.5", "" or an overflow.
+std::optional<qint64> decimalText(const QJsonValue& value);
+
+// The records the rows give through T::from(row, context...), in order;
+// rows that give none are dropped.
+template <class T, class... Context>
+QList<T> recordsOf(const QList<QJsonObject>& rows, const Context&... context) {
+    QList<T> records;
+    records.reserve(rows.size());
+    for (const QJsonObject& row : rows)
+        if (auto record = T::from(row, context...)) records.append(std::move(*record));
+    return records;
+}
 
 // The object rows of a list answer: an array's objects, or those of the first
 // array under "list", "rows", "records", "videos", "videoList", "data",

@@ -1,10 +1,9 @@
 #include "models/moments/moment_item.h"
 
 #include "config/app_config.h"
-#include "util/app_state_bridge.h"
 #include "models/json/json_readers.h"
-#include "models/moments/moment_media_paths.h"
 #include "models/json/record_hash.h"
+#include "models/moments/moment_media_paths.h"
 
 #include <QJsonArray>
 
@@ -23,20 +22,19 @@ std::optional<qint64> likeCountOf(const QJsonObject& object) {
     return int64(likes);
 }
 
-bool likedBy(const QJsonValue& likes) {
+bool likedBy(const QJsonValue& likes, std::optional<qint64> me) {
     if (!likes.isArray()) return false;
     const QJsonArray array = likes.toArray();
     if (array.isEmpty()) return false;
     for (const QJsonValue& element : array)
         if (!element.isObject()) return false;
-    const auto me = AppStateBridge::currentUserId();
     if (!me) return false;
     for (const QJsonValue& element : array)
         if (int64(element.toObject().value(QLatin1StringView("uid"))) == me) return true;
     return false;
 }
 
-bool likedOf(const QJsonObject& object) {
+bool likedOf(const QJsonObject& object, std::optional<qint64> viewerId) {
     const QJsonValue liked = object.value(QLatin1StringView("liked"));
     if (const auto b = booleanValue(liked)) return *b;
     if (const auto n = int64(liked)) return *n == 1;
@@ -44,7 +42,7 @@ bool likedOf(const QJsonObject& object) {
         const QString lower = text->toLower();
         return lower == u"1" || lower == u"true" || lower == u"yes";
     }
-    return likedBy(object.value(QLatin1StringView("likes")));
+    return likedBy(object.value(QLatin1StringView("likes")), viewerId);
 }
 
 QList<MomentComment> commentsOf(const QJsonValue& value) {
@@ -85,7 +83,8 @@ std::optional<QUrl> MomentItem::resolvedVideoURL() const {
     return {};
 }
 
-std::optional<MomentItem> MomentItem::from(const QJsonObject& object) {
+std::optional<MomentItem> MomentItem::from(const QJsonObject& object,
+                                           std::optional<qint64> viewerId) {
     const auto id = pick(object, {"id", "momentId"}, int64);
     if (!id || *id == 0) return {};
     MomentItem m;
@@ -93,7 +92,7 @@ std::optional<MomentItem> MomentItem::from(const QJsonObject& object) {
     m.imagePaths =
         parseMomentMediaPaths(firstPresent(object, {"images", "imgs", "picList", "pics"}));
     m.likeCount = likeCountOf(object).value_or(0);
-    m.liked = likedOf(object);
+    m.liked = likedOf(object, viewerId);
     m.comments = commentsOf(object.value(QLatin1StringView("comments")));
     m.videoURL = pick(object, {"videoUrl", kVideoKeyAlt}, stringFlex);
     if (!m.videoURL) m.videoURL = firstVideoPath(m.imagePaths);

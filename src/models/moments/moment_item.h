@@ -38,9 +38,11 @@ struct MomentItem {
     // media paths.
     std::optional<QUrl> resolvedVideoURL() const;
 
-    // Nothing when no id reads, or the id read is 0. Reads the signed-in
-    // user's id only when the post's likers must decide `liked`.
-    static std::optional<MomentItem> from(const QJsonObject& object);
+    // Nothing when no id reads, or the id read is 0. viewerId, the signed-in
+    // user, decides `liked` when the post gives its likers instead of a
+    // flag; without one, such a post is not liked.
+    static std::optional<MomentItem> from(const QJsonObject& object,
+                                          std::optional<qint64> viewerId = std::nullopt);
 
     bool operator==(const MomentItem&) const = default;
 };

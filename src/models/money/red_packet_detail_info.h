@@ -2,6 +2,7 @@
 
 #include "models/money/red_packet_grab_item.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -32,6 +33,11 @@ struct RedPacketDetailInfo {
 
     // The one-line status of the packet.
     QString summaryText() const;
+
+    // The detail answer's data object: the packet under "info" (else the data
+    // itself), the claims beside it. serialnumber (as requested) stands in for
+    // a missing one. Never fails.
+    static RedPacketDetailInfo from(const QJsonObject& data, const QString& serialnumber);
 
     bool operator==(const RedPacketDetailInfo&) const = default;
 };

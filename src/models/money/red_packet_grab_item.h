@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,10 @@ struct RedPacketGrabItem {
     // Set by the detail operation on the single largest claim of a used-up
     // lucky-draw packet.
     bool isBestLuck = false;
+
+    // One row of a detail's claim list; position (from 0) stands in for a
+    // missing id. Never fails: odd fields keep their defaults.
+    static RedPacketGrabItem from(const QJsonObject& row, qint64 position);
 
     bool operator==(const RedPacketGrabItem&) const = default;
 };

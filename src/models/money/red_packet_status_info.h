@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,9 @@ struct RedPacketStatusInfo {
     QString redStatus = QStringLiteral("SEND");
     // What the user already won, in fen.
     std::optional<qint64> grabAmountFen;
+
+    // The status answer's data object. Never fails.
+    static RedPacketStatusInfo from(const QJsonObject& data);
 
     bool operator==(const RedPacketStatusInfo&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "models/relay/group_relay_item.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,10 @@ struct GroupRelayDetail {
     // Whether the current user has joined.
     bool joined = false;
     QList<GroupRelayItem> items;
+
+    // The detail answer's data object; relayid (as requested) stands in for
+    // a missing id. Never fails.
+    static GroupRelayDetail from(const QJsonObject& data, const QString& relayid);
 
     bool operator==(const GroupRelayDetail&) const = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,10 @@ struct GroupRelayItem {
     QString nick;
     // What the member wrote.
     QString content;
+
+    // One member's entry; position (from 0) stands in for a missing id.
+    // Never fails: odd fields keep their defaults.
+    static GroupRelayItem from(const QJsonObject& row, qint64 position);
 
     bool operator==(const GroupRelayItem&) const = default;
 };

@@ -12,9 +12,7 @@ namespace {
 
 constexpr const char* kPatPath = "/chat/patPat";
 
-QString yesNo(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("2");
-}
+using api::yesNo;
 
 // One form POST whose verdict is all that matters.
 QCoro::Task<> update(const char* path, APIParams form, PathSuffix suffix = PathSuffix::none) {
@@ -107,17 +105,7 @@ QCoro::Task<PatResult> patPat(int chatmode, qint64 toUid, std::optional<qint64> 
 QCoro::Task<QList<LoginDevice>> listLoginDevices() {
     const AnyJSON data = co_await APIClient::shared().get<AnyJSON>(
         QStringLiteral("/user/listLoginDevices"), {}, PathSuffix::none);
-    QList<QJsonObject> rows;
-    if (data.isArray()) {
-        for (const QJsonValue& item : data.toArray())
-            if (item.isObject()) rows.append(item.toObject());
-    } else {
-        rows = parseListJSON(data);
-    }
-    QList<LoginDevice> devices;
-    for (const QJsonObject& row : rows)
-        if (auto device = LoginDevice::from(row)) devices.append(*device);
-    co_return devices;
+    co_return recordsOf<LoginDevice>(parseListJSON(data));
 }
 
 } // namespace kivo::APIService

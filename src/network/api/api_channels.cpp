@@ -36,10 +36,7 @@ QCoro::Task<> videoAction(QString path, qint64 videoId) {
 }
 
 template <class T> QList<T> records(const AnyJSON& answer) {
-    QList<T> rows;
-    for (const QJsonObject& row : parseListJSON(answer))
-        if (auto record = T::from(row)) rows.append(*record);
-    return rows;
+    return recordsOf<T>(parseListJSON(answer));
 }
 
 QString lastIdText(std::optional<qint64> lastId) {

@@ -1,6 +1,7 @@
 #include "network/api/api_chat.h"
 
 #include "models/json/json_readers.h"
+#include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 
@@ -10,9 +11,7 @@ namespace kivo::APIService {
 
 namespace {
 
-QString yesNo(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("2");
-}
+using api::yesNo;
 
 // A form POST with the suffix, once more to the bare path on failure.
 QCoro::Task<> suffixedUpdate(const char* path, APIParams form) {
@@ -26,12 +25,9 @@ QCoro::Task<> suffixedUpdate(const char* path, APIParams form) {
 } // namespace
 
 QCoro::Task<QList<ChatSession>> chatList() {
-    const AnyJSON data = co_await APIClient::shared().postJSON<AnyJSON>(
-        QStringLiteral("/chat/list"), {}, PathSuffix::none);
-    QList<ChatSession> sessions;
-    for (const QJsonObject& row : parseListJSON(data))
-        if (auto session = ChatSession::from(row)) sessions.append(*session);
-    co_return sessions;
+    const AnyJSON data =
+        co_await APIClient::shared().postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, PathSuffix::none);
+    co_return recordsOf<ChatSession>(parseListJSON(data));
 }
 
 QCoro::Task<std::optional<ChatSession>> activateChat(std::optional<qint64> touid,

@@ -2,7 +2,6 @@
 
 #include "models/json/json_readers.h"
 #include "network/api/api_helpers.h"
-#include "network/api/api_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 
@@ -30,17 +29,12 @@ QString joinedIds(const QList<qint64>& ids) {
 // objects, else its objects), else "list"; a top-level list with any other
 // element gives none.
 QList<QJsonObject> favouriteRows(const AnyJSON& answer) {
-    if (answer.isArray()) return api::objectList(answer).value_or(QList<QJsonObject>());
+    if (answer.isArray()) return allObjects(answer).value_or(QList<QJsonObject>());
     if (!answer.isObject()) return {};
     const QJsonObject object = answer.toObject();
     const QJsonValue data = field(object, "data");
-    if (data.isArray()) {
-        QList<QJsonObject> rows;
-        for (const QJsonValue& element : data.toArray())
-            if (element.isObject()) rows.append(element.toObject());
-        return rows;
-    }
-    return api::objectList(field(object, "list")).value_or(QList<QJsonObject>());
+    if (data.isArray()) return objectsOf(data.toArray());
+    return allObjects(field(object, "list")).value_or(QList<QJsonObject>());
 }
 
 } // namespace
@@ -74,10 +68,7 @@ QCoro::Task<> collectAddEmotion(QString url, qint64 width, qint64 height) {
 QCoro::Task<QList<CollectedMessage>> collectMsgList() {
     const AnyJSON answer = co_await APIClient::shared().get<AnyJSON>(
         QStringLiteral("/collect/msgList"), APIParams(), PathSuffix::zorq);
-    QList<CollectedMessage> items;
-    for (const QJsonObject& row : favouriteRows(answer))
-        if (auto item = api::favouriteRow(row)) items.append(*item);
-    co_return items;
+    co_return recordsOf<CollectedMessage>(favouriteRows(answer));
 }
 
 QCoro::Task<> collectDeleteMsg(qint64 id) {

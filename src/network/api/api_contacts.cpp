@@ -13,15 +13,13 @@
 
 namespace kivo::APIService {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr const char* kMailListPath = "/chat/mailList";
 constexpr const char* kReadUsersPath = "/chat/groupMsgReadUsers";
 constexpr qsizetype kSampleLength = 300;
-
-QLatin1StringView key(const char* name) {
-    return QLatin1StringView(name);
-}
 
 QString sortedKeys(const std::optional<QJsonObject>& object) {
     QStringList keys = object ? object->keys() : QStringList();
@@ -40,25 +38,14 @@ QCoro::Task<QJsonValue> mailList(const char* mode) {
                                                         PathSuffix::none);
 }
 
-// Rows of a list of objects only: a list holding anything else gives none.
-std::optional<QList<QJsonObject>> allObjects(const QJsonValue& value) {
-    if (!value.isArray()) return {};
-    QList<QJsonObject> rows;
-    for (const QJsonValue& item : value.toArray()) {
-        if (!item.isObject()) return {};
-        rows.append(item.toObject());
-    }
-    return rows;
-}
-
 std::optional<AtGroupUser> atGroupUser(const QJsonObject& row) {
-    const auto uid = int64(row.value(key("uid")));
+    const auto uid = int64(row.value("uid"_L1));
     if (!uid || *uid == 0) return {};
     AtGroupUser user;
     user.uid = *uid;
-    const QJsonValue remark = row.value(key("remarkname"));
-    const QJsonValue nick = row.value(key("nick"));
-    const QJsonValue srcnick = row.value(key("srcnick"));
+    const QJsonValue remark = row.value("remarkname"_L1);
+    const QJsonValue nick = row.value("nick"_L1);
+    const QJsonValue srcnick = row.value("srcnick"_L1);
     if (remark.isString() && !remark.toString().isEmpty())
         user.nick = remark.toString();
     else if (nick.isString())
@@ -67,7 +54,7 @@ std::optional<AtGroupUser> atGroupUser(const QJsonObject& row) {
         user.nick = srcnick.toString();
     else
         user.nick = QStringLiteral("用户") + QString::number(*uid);
-    const QJsonValue avatar = row.value(key("avatar"));
+    const QJsonValue avatar = row.value("avatar"_L1);
     if (avatar.isString()) user.avatar = avatar.toString();
     return user;
 }
@@ -75,11 +62,11 @@ std::optional<AtGroupUser> atGroupUser(const QJsonObject& row) {
 QList<GroupMsgReadUser> readerRows(const QJsonValue& value) {
     QList<GroupMsgReadUser> readers;
     for (const QJsonObject& row : jsonArrayOfDictionaries(value)) {
-        const auto uid = int64(row.value(key("uid")));
+        const auto uid = int64(row.value("uid"_L1));
         if (!uid) continue;
         GroupMsgReadUser reader;
         reader.uid = *uid;
-        reader.nick = stringFlex(row.value(key("nick"))).value_or(QString()).trimmed();
+        reader.nick = stringFlex(row.value("nick"_L1)).value_or(QString()).trimmed();
         if (reader.nick.isEmpty()) reader.nick = QStringLiteral("用户") + QString::number(*uid);
         reader.avatar = pick(row, {"avatar", "groupavator"}, stringFlex);
         readers.append(reader);
@@ -92,11 +79,9 @@ QList<GroupMsgReadUser> readerRows(const QJsonValue& value) {
 QCoro::Task<QList<Friend>> friends() {
     const AnyJSON data = co_await mailList("1");
     const auto object = jsonDictionary(data);
-    const QJsonValue fd = object ? object->value(key("fd")) : QJsonValue(QJsonValue::Undefined);
+    const QJsonValue fd = object ? object->value("fd"_L1) : QJsonValue(QJsonValue::Undefined);
     const QList<QJsonObject> rows = MailListParser::extractRows(fd);
-    QList<Friend> list;
-    for (const QJsonObject& row : rows)
-        if (auto contact = Friend::from(row)) list.append(*contact);
+    const QList<Friend> list = recordsOf<Friend>(rows);
     logLine(QStringLiteral("[friends] rawKeys=%1 rows=%2 decoded=%3")
                 .arg(sortedKeys(object))
                 .arg(rows.size())
@@ -111,12 +96,9 @@ QCoro::Task<QList<Friend>> friends() {
 QCoro::Task<QList<GroupItem>> groups() {
     const AnyJSON data = co_await mailList("2");
     const auto object = jsonDictionary(data);
-    const QJsonValue group =
-        object ? object->value(key("group")) : QJsonValue(QJsonValue::Undefined);
+    const QJsonValue group = object ? object->value("group"_L1) : QJsonValue(QJsonValue::Undefined);
     const QList<QJsonObject> rows = MailListParser::extractRows(group);
-    QList<GroupItem> list;
-    for (const QJsonObject& row : rows)
-        if (auto item = GroupItem::from(row)) list.append(*item);
+    const QList<GroupItem> list = recordsOf<GroupItem>(rows);
     logLine(QStringLiteral("[groups] rawKeys=%1 rows=%2 decoded=%3")
                 .arg(sortedKeys(object))
                 .arg(rows.size())
@@ -133,7 +115,7 @@ QCoro::Task<QList<AtGroupUser>> atGroupUserList(qint64 groupid, QString searchke
     if (auto top = allObjects(data)) {
         rows = *top;
     } else if (data.isObject()) {
-        const QJsonValue inner = data.toObject().value(key("data"));
+        const QJsonValue inner = data.toObject().value("data"_L1);
         rows = jsonArrayOfDictionaries(inner);
     }
     QList<AtGroupUser> users;
@@ -153,16 +135,16 @@ QCoro::Task<GroupMsgReadUsers> groupMsgReadUsers(qint64 groupid, qint64 mid) {
         [=] { return client->getDictionary(path, params, PathSuffix::none); },
     };
     const QJsonObject answer = co_await api::firstSuccess<QJsonObject>(attempts);
-    if (booleanValue(answer.value(key("ok"))) == false) {
-        const QJsonValue msg = answer.value(key("msg"));
+    if (booleanValue(answer.value("ok"_L1)) == false) {
+        const QJsonValue msg = answer.value("msg"_L1);
         throw APIError::server(msg.isString() ? msg.toString()
                                               : QStringLiteral("查询已读详情失败"));
     }
-    const QJsonValue data = answer.value(key("data"));
+    const QJsonValue data = answer.value("data"_L1);
     const QJsonObject payload = data.isObject() ? data.toObject() : answer;
     GroupMsgReadUsers result;
-    result.reads = readerRows(payload.value(key("reads")));
-    result.unreads = readerRows(payload.value(key("unreads")));
+    result.reads = readerRows(payload.value("reads"_L1));
+    result.unreads = readerRows(payload.value("unreads"_L1));
     result.readcount =
         pick(payload, {"readcount", "readCount"}, int64).value_or(result.reads.size());
     result.unreadcount =

@@ -3,22 +3,12 @@
 #include "models/json/json_readers.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace kivo::api {
 
+using namespace Qt::StringLiterals;
+
 namespace {
-
-QLatin1StringView key(const char* name) {
-    return QLatin1StringView(name);
-}
-
-// A JSON string as it stands (not trimmed, empty kept); nothing otherwise.
-std::optional<QString> textValue(const QJsonObject& object, const char* name) {
-    const QJsonValue value = object.value(key(name));
-    if (!value.isString()) return {};
-    return value.toString();
-}
 
 // "a, b" -> ["a", "b"]: empty pieces dropped before the blanks are trimmed,
 // so a piece of blanks only stays as an empty text.
@@ -38,9 +28,9 @@ QStringList splitURLs(const QString& text) {
 }
 
 std::optional<QStringList> urlsOfEntry(const QJsonObject& entry) {
-    const QJsonValue urls = entry.value(key("urls"));
+    const QJsonValue urls = entry.value("urls"_L1);
     if (urls.isString()) return splitURLs(urls.toString());
-    const QJsonValue url = entry.value(key("url"));
+    const QJsonValue url = entry.value("url"_L1);
     if (url.isString()) return splitURLs(url.toString());
     if (urls.isArray()) {
         QStringList list;
@@ -55,7 +45,7 @@ std::optional<QStringList> urlsOfEntry(const QJsonObject& entry) {
 
 bool hasMoreFlag(const AnyJSON& payload, bool fallback) {
     if (!payload.isObject()) return fallback;
-    const QJsonValue hasMore = payload.toObject().value(key("hasMore"));
+    const QJsonValue hasMore = payload.toObject().value("hasMore"_L1);
     if (hasMore.isBool()) return hasMore.toBool();
     if (const auto number = int64(hasMore)) return *number == 1;
     return fallback;
@@ -91,10 +81,10 @@ QJsonArray normalizeICEServers(const AnyJSON& payload) {
         entries = payload.toArray();
     } else if (payload.isObject()) {
         const QJsonObject object = payload.toObject();
-        if (object.value(key("iceServers")).isArray())
-            entries = object.value(key("iceServers")).toArray();
-        else if (object.value(key("list")).isArray())
-            entries = object.value(key("list")).toArray();
+        if (object.value("iceServers"_L1).isArray())
+            entries = object.value("iceServers"_L1).toArray();
+        else if (object.value("list"_L1).isArray())
+            entries = object.value("list"_L1).toArray();
         else
             entries.append(object);
     }
@@ -106,7 +96,8 @@ QJsonArray normalizeICEServers(const AnyJSON& payload) {
         if (!urls || urls->isEmpty()) continue;
         QJsonObject server{{QStringLiteral("urls"), QJsonArray::fromStringList(*urls)}};
         for (const char* name : {"username", "credential"})
-            if (const auto text = textValue(entry, name)) server.insert(key(name), *text);
+            if (const auto text = jsonString(entry.value(QLatin1StringView(name))))
+                server.insert(QLatin1StringView(name), *text);
         servers.append(server);
     }
     return servers;
@@ -117,65 +108,18 @@ std::optional<QString> extractUploadURL(const AnyJSON& payload) {
     if (!payload.isObject()) return {};
     const QJsonObject object = payload.toObject();
     if (auto own = pick(object, {"url", "path", "src"}, stringFlex)) return own;
-    const QJsonValue data = object.value(key("data"));
+    const QJsonValue data = object.value("data"_L1);
     if (auto dataText = stringFlex(data)) return dataText;
     if (data.isObject()) return pick(data.toObject(), {"url", "path"}, stringFlex);
     return {};
 }
 
-RedPacketGrabItem grabRow(const QJsonObject& row, qint64 position) {
-    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-    RedPacketGrabItem item;
-    const QJsonValue amount = row.value(key("amount"));
-    if (const auto fen = int64(amount)) {
-        item.amountFen = *fen;
-    } else if (const auto text = stringFlex(amount); text && wholeNumber.match(*text).hasMatch()) {
-        item.amountFen = text->toLongLong();
-    }
-    const QString defaultNick = QStringLiteral("用户");
-    item.nick = stringFlex(row.value(key("nick"))).value_or(defaultNick).trimmed();
-    if (item.nick.isEmpty()) item.nick = defaultNick;
-    item.id = int64(row.value(key("id"))).value_or(position);
-    item.uid = int64(row.value(key("uid")));
-    item.avatar = stringFlex(row.value(key("avatar")));
-    item.timeText =
-        pick(row, {"bizcompletetime", "createtime", "createTime"}, stringFlex).value_or(QString());
-    return item;
-}
-
-GroupRelayItem relayRow(const QJsonObject& row, qint64 position) {
-    GroupRelayItem item;
-    item.id = int64(row.value(key("id"))).value_or(position);
-    item.uid = int64(row.value(key("uid")));
-    item.nick = textValue(row, "nick").value_or(QStringLiteral("用户"));
-    item.content = textValue(row, "content").value_or(QString());
-    return item;
-}
-
-std::optional<CollectedMessage> favouriteRow(const QJsonObject& row) {
-    const auto id = int64(row.value(key("id")));
-    if (!id) return {};
-    CollectedMessage message;
-    message.id = *id;
-    message.title = textValue(row, "title").value_or(QStringLiteral("[收藏]"));
-    message.msgType = textValue(row, "msgType");
-    message.contentType = int64(row.value(key("contentType")));
-    message.payload = textValue(row, "payload");
-    if (!message.payload) message.payload = textValue(row, "content");
-    message.thumbUrl = textValue(row, "thumbUrl");
-    message.createTime = textValue(row, "createTime");
-    if (!message.createTime) message.createTime = textValue(row, "t");
-    return message;
-}
-
 bool profileFlag(const QJsonObject& answer, const char* name) {
-    const QJsonValue value = answer.value(key(name));
-    if (value.isBool()) return value.toBool();
-    return int64(value) == 1;
+    return flag(answer.value(QLatin1StringView(name)));
 }
 
 bool packInstalled(const QJsonObject& answer, const std::optional<EmjPack>& pack) {
-    const QJsonValue value = answer.value(key("installed"));
+    const QJsonValue value = answer.value("installed"_L1);
     if (value.isBool()) return value.toBool();
     if (const auto number = int64(value)) return *number == 1;
     return pack && pack->installed;

@@ -2,7 +2,7 @@
 
 // Helpers that several areas of the API catalogue share: the MIME table of
 // uploads, the readers of upload and ICE-server answers, de-duplication by
-// id, and the row readers of list answers that more than one area parses.
+// id, and the yes/no values of settings forms.
 // None of them fails: odd input gives empty or default values.
 //
 // The operations build a retry chain as a local task before awaiting it:
@@ -13,10 +13,7 @@
 // GCC 12 destroys a capturing lambda written inside a co_await expression
 // twice, which frees the captured parameters while a request still uses them.
 
-#include "models/chat/collected_message.h"
 #include "models/json/api_response.h"
-#include "models/money/red_packet_grab_item.h"
-#include "models/relay/group_relay_item.h"
 #include "models/stickers/emj_pack.h"
 
 #include <QJsonArray>
@@ -69,15 +66,10 @@ template <class T> QList<T> dedupeById(const QList<T>& records) {
     return kept;
 }
 
-// One claim of a red packet; position (from 0) stands in for a missing id.
-RedPacketGrabItem grabRow(const QJsonObject& row, qint64 position);
-
-// One member's entry of a group relay; position (from 0) stands in for a
-// missing id.
-GroupRelayItem relayRow(const QJsonObject& row, qint64 position);
-
-// One favourite; nothing for a row without an id.
-std::optional<CollectedMessage> favouriteRow(const QJsonObject& row);
+// A yes/no setting as the server's forms write it: "1" on, "2" off.
+inline QString yesNo(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("2");
+}
 
 // A yes/no flag of a profile answer: a JSON Boolean, else 1 as a number or
 // decimal text; missing is false.

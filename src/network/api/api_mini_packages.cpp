@@ -8,12 +8,9 @@ namespace kivo::APIService {
 
 QCoro::Task<QList<MiniProgramItem>> miniList() {
     // This list is read POST first, unlike the other catalogue reads.
-    const AnyJSON answer = co_await api::formThenQuery<AnyJSON>(QStringLiteral("/mini/list"),
-                                                                APIParams(), PathSuffix::zorq);
-    QList<MiniProgramItem> items;
-    for (const QJsonObject& row : parseListJSON(answer))
-        if (auto item = MiniProgramItem::from(row)) items.append(*item);
-    co_return items;
+    const AnyJSON answer =
+        co_await api::formThenQuery<AnyJSON>(QStringLiteral("/mini/list"), APIParams(), PathSuffix::zorq);
+    co_return recordsOf<MiniProgramItem>(parseListJSON(answer));
 }
 
 QCoro::Task<QJsonObject> miniCheckUpdate(QString appId, qint64 localVersion) {

@@ -4,6 +4,7 @@
 #include "models/json/json_text.h"
 #include "network/api/api_helpers.h"
 #include "network/api_request.h"
+#include "util/app_state_bridge.h"
 #include "util/log.h"
 
 namespace kivo::APIService {
@@ -20,9 +21,7 @@ QCoro::Task<> post(QString path, APIParams body) {
 
 MomentFeedPage parseMomentsFeed(const AnyJSON& answer, std::optional<qint64> lastId, int pageSize) {
     const QList<QJsonObject> rows = parseListJSON(answer);
-    QList<MomentItem> items;
-    for (const QJsonObject& row : rows)
-        if (auto item = MomentItem::from(row)) items.append(*item);
+    const QList<MomentItem> items = recordsOf<MomentItem>(rows, AppStateBridge::currentUserId());
     MomentFeedPage page;
     page.items = api::dedupeById(items);
     page.hasMore = api::hasMorePages(answer, page.items.size(), pageSize);
@@ -62,10 +61,11 @@ QCoro::Task<MomentItem> momentsDetail(qint64 id) {
     const AnyJSON answer = co_await api::queryThenForm<AnyJSON>(QStringLiteral("/moments/detail"),
                                                                 params, PathSuffix::zorq);
     const QJsonObject object = api::answerObject(answer);
-    if (auto item = MomentItem::from(object)) co_return *item;
+    const std::optional<qint64> me = AppStateBridge::currentUserId();
+    if (auto item = MomentItem::from(object, me)) co_return *item;
     const QJsonValue nested = object.value(QLatin1StringView("moment"));
     if (nested.isObject()) {
-        if (auto item = MomentItem::from(nested.toObject())) co_return *item;
+        if (auto item = MomentItem::from(nested.toObject(), me)) co_return *item;
     }
     throw APIError::server(QStringLiteral("动态不存在"));
 }

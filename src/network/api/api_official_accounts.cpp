@@ -8,11 +8,9 @@
 
 namespace kivo::APIService {
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QLatin1StringView key(const char* name) {
-    return QLatin1StringView(name);
-}
+namespace {
 
 // The two-step read (GET, then a form POST) with the suffix.
 QCoro::Task<AnyJSON> read(const char* path, APIParams params) {
@@ -27,10 +25,7 @@ QCoro::Task<> post(const char* path, APIParams form) {
 }
 
 template <class T> QList<T> rowsOf(const AnyJSON& payload) {
-    QList<T> records;
-    for (const QJsonObject& row : parseListJSON(payload))
-        if (auto record = T::from(row)) records.append(*record);
-    return records;
+    return recordsOf<T>(parseListJSON(payload));
 }
 
 bool isMiniProgramAccount(const MpAccount& account) {
@@ -49,7 +44,7 @@ QCoro::Task<QList<MpAccount>> accountList(const char* path, int pageNumber) {
 template <class T> std::optional<T> recordOrMember(const AnyJSON& payload, const char* member) {
     const QJsonObject answer = api::answerObject(payload);
     if (auto record = T::from(answer)) return record;
-    const QJsonValue inner = answer.value(key(member));
+    const QJsonValue inner = answer.value(QLatin1StringView(member));
     if (inner.isObject()) return T::from(inner.toObject());
     return {};
 }
@@ -93,20 +88,20 @@ void collectReplies(const QJsonValue& member, QStringList& replies) {
     if (!member.isArray()) return;
     const QJsonArray list = member.toArray();
     bool allStrings = true;
-    bool allObjects = true;
+    bool onlyObjects = true;
     for (const QJsonValue& item : list) {
         allStrings = allStrings && item.isString();
-        allObjects = allObjects && item.isObject();
+        onlyObjects = onlyObjects && item.isObject();
     }
     if (allStrings) {
         for (const QJsonValue& item : list)
             replies.append(item.toString());
         return;
     }
-    if (!allObjects) return;
+    if (!onlyObjects) return;
     for (const QJsonValue& item : list) {
         const QJsonObject object = item.toObject();
-        const QJsonValue content = object.value(key("content"));
+        const QJsonValue content = object.value("content"_L1);
         if (content.isString()) {
             const QString trimmed = content.toString().trimmed();
             if (!trimmed.isEmpty()) {
@@ -117,20 +112,8 @@ void collectReplies(const QJsonValue& member, QStringList& replies) {
             replies.append(numberText(content));
             continue;
         }
-        if (auto text = stringFlex(object.value(key("text")))) replies.append(*text);
+        if (auto text = stringFlex(object.value("text"_L1))) replies.append(*text);
     }
-}
-
-// The objects of a list that holds only objects (an empty list included);
-// nothing for any other value.
-std::optional<QList<QJsonObject>> objectsOnly(const QJsonValue& value) {
-    if (!value.isArray()) return {};
-    QList<QJsonObject> objects;
-    for (const QJsonValue& item : value.toArray()) {
-        if (!item.isObject()) return {};
-        objects.append(item.toObject());
-    }
-    return objects;
 }
 
 // The button objects of a menu answer.
@@ -139,10 +122,10 @@ QList<QJsonObject> menuButtonObjects(const AnyJSON& payload) {
     if (!rows.isEmpty()) return rows;
     if (!payload.isObject()) return {};
     const QJsonObject object = payload.toObject();
-    const QJsonValue data = object.value(key("data"));
+    const QJsonValue data = object.value("data"_L1);
     if (data.isObject())
-        if (auto inner = objectsOnly(data.toObject().value(key("buttons")))) return *inner;
-    return objectsOnly(object.value(key("buttons"))).value_or(QList<QJsonObject>());
+        if (auto inner = allObjects(data.toObject().value("buttons"_L1))) return *inner;
+    return allObjects(object.value("buttons"_L1)).value_or(QList<QJsonObject>());
 }
 
 } // namespace
@@ -233,8 +216,8 @@ QCoro::Task<QStringList> mpSendMsg(qint64 mpId, QString content) {
     const QJsonObject answer = api::answerObject(co_await api::firstSuccess<AnyJSON>(attempts));
     QStringList replies;
     for (const char* member : {"autoReplies", "replyList", "replies"})
-        collectReplies(answer.value(key(member)), replies);
-    if (auto reply = stringFlex(answer.value(key("reply")))) replies.append(*reply);
+        collectReplies(answer.value(QLatin1StringView(member)), replies);
+    if (auto reply = stringFlex(answer.value("reply"_L1))) replies.append(*reply);
     co_return replies;
 }
 
@@ -252,9 +235,9 @@ QCoro::Task<MpMenuClickResult> mpMenuClick(qint64 mpId, qint64 menuId) {
     const QJsonObject answer = api::answerObject(co_await read("/mp/app/menuClick", params));
     MpMenuClickResult result;
     result.menuType = pick(answer, {"menuType", "type"}, int64).value_or(0);
-    result.url = stringFlex(answer.value(key("url")));
+    result.url = stringFlex(answer.value("url"_L1));
     result.content = pick(answer, {"text", "content"}, stringFlex);
-    result.articleId = int64(answer.value(key("articleId")));
+    result.articleId = int64(answer.value("articleId"_L1));
     co_return result;
 }
 

@@ -21,13 +21,6 @@ QCoro::Task<AnyJSON> readPack(QString path, qint64 packId) {
     co_return co_await read(path, query);
 }
 
-template <class T> QList<T> records(const QList<QJsonObject>& rows) {
-    QList<T> list;
-    for (const QJsonObject& row : rows)
-        if (auto record = T::from(row)) list.append(*record);
-    return list;
-}
-
 } // namespace
 
 QCoro::Task<QList<CollectEmotion>> emotionCollectList() {
@@ -35,26 +28,21 @@ QCoro::Task<QList<CollectEmotion>> emotionCollectList() {
     // A "data" list wins over the other list keys here.
     const QJsonValue data =
         answer.isObject() ? answer.toObject().value(QLatin1StringView("data")) : QJsonValue();
-    QList<QJsonObject> rows;
-    if (data.isArray()) {
-        for (const QJsonValue& element : data.toArray())
-            if (element.isObject()) rows.append(element.toObject());
-    } else {
-        rows = EmotionAPI::listRows(answer);
-    }
-    co_return records<CollectEmotion>(rows);
+    const QList<QJsonObject> rows =
+        data.isArray() ? objectsOf(data.toArray()) : EmotionAPI::listRows(answer);
+    co_return recordsOf<CollectEmotion>(rows);
 }
 
 QCoro::Task<QList<EmjPack>> emjMyPacks() {
     const AnyJSON answer = co_await read(QStringLiteral("/emj/myPacks"), APIParams());
-    co_return api::dedupeById(records<EmjPack>(EmotionAPI::listRows(answer)));
+    co_return api::dedupeById(recordsOf<EmjPack>(EmotionAPI::listRows(answer)));
 }
 
 QCoro::Task<QList<EmjPack>> emjStoreList(QString keyword) {
     APIParams query;
     if (!keyword.isEmpty()) query.insert(QStringLiteral("keyword"), keyword);
     const AnyJSON answer = co_await read(QStringLiteral("/emj/storeList"), query);
-    co_return records<EmjPack>(EmotionAPI::listRows(answer));
+    co_return recordsOf<EmjPack>(EmotionAPI::listRows(answer));
 }
 
 QCoro::Task<EmjPackDetail> emjPackDetail(qint64 packId) {
@@ -64,14 +52,15 @@ QCoro::Task<EmjPackDetail> emjPackDetail(qint64 packId) {
     EmjPackDetail detail;
     const QJsonValue pack = object.value(QLatin1StringView("pack"));
     if (pack.isObject()) detail.pack = EmjPack::from(pack.toObject());
-    detail.items = records<EmjItem>(EmotionAPI::listRows(object.value(QLatin1StringView("items"))));
+    detail.items =
+        recordsOf<EmjItem>(EmotionAPI::listRows(object.value(QLatin1StringView("items"))));
     detail.installed = api::packInstalled(object, detail.pack);
     co_return detail;
 }
 
 QCoro::Task<QList<EmjItem>> emjPackItems(qint64 packId) {
     const AnyJSON answer = co_await readPack(QStringLiteral("/emj/packItems"), packId);
-    co_return records<EmjItem>(EmotionAPI::listRows(answer));
+    co_return recordsOf<EmjItem>(EmotionAPI::listRows(answer));
 }
 
 QCoro::Task<> emjInstall(qint64 packId) {

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace kivo;
 
 class TestTextUtil : public QObject {
@@ -16,8 +18,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstTwo");
         QTest::newRow("ascii") << "abc" << 3 << "ab";
         QTest::newRow("cjk") << "你好吗" << 3 << "你好";
-        QTest::newRow("emoji with skin tone") << QString::fromUtf8("👍🏽👍") << 2 << QString::fromUtf8("👍🏽👍");
-        QTest::newRow("family emoji") << QString::fromUtf8("👨‍👩‍👧x") << 2 << QString::fromUtf8("👨‍👩‍👧x");
+        QTest::newRow("emoji with skin tone")
+            << QString::fromUtf8("👍🏽👍") << 2 << QString::fromUtf8("👍🏽👍");
+        QTest::newRow("family emoji") << QString::fromUtf8("👨‍👩‍👧x") << 2
+                                      << QString::fromUtf8("👨‍👩‍👧x");
         QTest::newRow("combining accent") << QString("e\u0301a") << 2 << QString("e\u0301a");
         QTest::newRow("empty") << "" << 0 << "";
     }
@@ -59,9 +63,40 @@ private Q_SLOTS:
         QLocale::setDefault(saved);
     }
 
+    void fixedRoundsHalfToEven_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2,560 bytes in KB") << 2560.0 / 1024 << 0 << "2";
+        QTest::newRow("3,584 bytes in KB") << 3584.0 / 1024 << 0 << "4";
+        QTest::newRow("1,310,720 bytes in MB") << 1310720.0 / 1048576 << 1 << "1.2";
+        QTest::newRow("1.75 MB") << 1.75 << 1 << "1.8";
+        QTest::newRow("0.5") << 0.5 << 0 << "0";
+        QTest::newRow("1.5") << 1.5 << 0 << "2";
+        QTest::newRow("above half") << 2.5000001 << 0 << "3";
+        QTest::newRow("0.15 is below half in binary") << 0.15 << 1 << "0.1";
+        QTest::newRow("0.35 is above half in binary") << 0.35 << 1 << "0.3";
+        QTest::newRow("2.675 GB") << 2.675 << 2 << "2.67";
+        QTest::newRow("negative half") << -2.5 << 0 << "-2";
+        QTest::newRow("whole") << 1023.0 << 0 << "1023";
+        QTest::newRow("padded") << 1.0 << 2 << "1.00";
+        QTest::newRow("huge") << 1e20 << 1 << "100000000000000000000.0";
+    }
+    void fixedRoundsHalfToEven() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(formatFixed(value, decimals), text);
+        // The very text C's "%.Nf" gives.
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+        QCOMPARE(formatFixed(value, decimals), QString::fromLatin1(expected));
+    }
+
     void jsonWriter() {
         const QJsonObject o{{"url", "http://a/b"}, {"n", 30}, {"t", "引号\"x"}};
-        QCOMPARE(writeJsonText(o), QString("{\"n\":30,\"t\":\"引号\\\"x\",\"url\":\"http://a/b\"}"));
+        QCOMPARE(writeJsonText(o),
+                 QString("{\"n\":30,\"t\":\"引号\\\"x\",\"url\":\"http://a/b\"}"));
         QCOMPARE(writeJsonText(o, SlashStyle::Escaped),
                  QString("{\"n\":30,\"t\":\"引号\\\"x\",\"url\":\"http:\\/\\/a\\/b\"}"));
         QCOMPARE(writeJsonText(QJsonArray{"a/b"}, SlashStyle::Escaped), QString("[\"a\\/b\"]"));

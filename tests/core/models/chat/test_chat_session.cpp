@@ -156,6 +156,27 @@ private Q_SLOTS:
         QTEST(session(json).previewText(), "expected");
     }
 
+    void previewBoundsLongCombiningRuns() {
+        // Megabytes of combining marks (two classes, so canonical ordering
+        // has work to do) after a phrase the preview localises.
+        QString marks;
+        marks.reserve(2'000'000);
+        for (int i = 0; i < 1'000'000; ++i)
+            marks += QStringLiteral("\u0301\u0316");
+        ChatSession s;
+        s.id = 1;
+        s.msgresume = QStringLiteral("đã thu hồi 1 tin nhắn ") + marks;
+        const QString preview = s.previewText();
+        QVERIFY(preview.startsWith(QStringLiteral("撤回了一条消息")));
+        QVERIFY(preview.size() <= 1024);
+
+        // A long ordinary text keeps its first line's worth, pairs unbroken.
+        s.msgresume = QString(1023, u'x') + QStringLiteral("😀") + QString(5000, u'y');
+        QCOMPARE(s.previewText(), QString(1023, u'x'));
+        s.msgresume = QString(1024, u'z');
+        QCOMPARE(s.previewText(), QString(1024, u'z'));
+    }
+
     void cacheDictWritesOnlyCachedFields() {
         const ChatSession s = session(
             "{\"id\":1,\"name\":\"n\",\"avatar\":\"a\",\"chatmode\":2,\"bizid\":3,\"bizrole\":4,"

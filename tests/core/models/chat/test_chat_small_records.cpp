@@ -1,11 +1,15 @@
 #include "models/chat/at_group_user.h"
 #include "models/chat/call_peer_info.h"
+#include "models/chat/collected_message.h"
 #include "models/chat/group_msg_read_users.h"
 #include "models/chat/group_read_users_request.h"
+
+#include "support/json_literals.h"
 
 #include <QTest>
 
 using namespace kivo;
+using kivo::test::jsonObject;
 
 class TestChatSmallRecords : public QObject {
     Q_OBJECT
@@ -68,6 +72,23 @@ private Q_SLOTS:
         const CallPeerInfo a{1, QStringLiteral("n"), QStringLiteral("a")};
         QCOMPARE(a, (CallPeerInfo{1, QStringLiteral("n"), QStringLiteral("a")}));
         QVERIFY(a != (CallPeerInfo{1, QStringLiteral("n"), std::nullopt}));
+    }
+
+    void favouriteRows() {
+        const auto row = CollectedMessage::from(jsonObject("{\"id\": \"12\", \"title\": 5}"));
+        QVERIFY(row);
+        QCOMPARE(row->id, 12);
+        QCOMPARE(row->title, QStringLiteral("[收藏]"));
+        QCOMPARE(row->payload, std::nullopt);
+        QVERIFY(!CollectedMessage::from(jsonObject("{\"title\": \"x\"}")));
+        const auto full = CollectedMessage::from(
+            jsonObject("{\"id\": 3, \"title\": \"t\", \"msgType\": \"image\", \"contentType\": "
+                       "\"4\", \"content\": \"c\", \"thumbUrl\": \"/th\", \"t\": \"2024\"}"));
+        QCOMPARE(full->msgType, QStringLiteral("image"));
+        QCOMPARE(full->contentType, 4);
+        QCOMPARE(full->payload, QStringLiteral("c"));
+        QCOMPARE(full->thumbUrl, QStringLiteral("/th"));
+        QCOMPARE(full->createTime, QStringLiteral("2024"));
     }
 };
 

@@ -1,8 +1,8 @@
-#include "util/app_state_bridge.h"
 #include "models/moments/moment_item.h"
 #include "models/moments/moment_media_paths.h"
 #include "settings/user_defaults.h"
 #include "support/test_env.h"
+#include "util/app_state_bridge.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -186,8 +186,7 @@ private Q_SLOTS:
     void momentLiked() {
         QFETCH(QByteArray, json);
         QFETCH(Id, me);
-        if (me) AppStateBridge::set(me, std::nullopt, std::nullopt);
-        const auto m = MomentItem::from(obj(json));
+        const auto m = MomentItem::from(obj(json), me);
         QVERIFY(m);
         QTEST(m->liked, "liked");
         QTEST(m->likeCount, "likeCount");

@@ -1,5 +1,5 @@
-// The catalogue's shared helpers: the MIME table, the answer readers, the row
-// readers and the version check against the local server.
+// The catalogue's shared helpers: the MIME table, the answer readers and the
+// version check against the local server.
 #include "config/app_config.h"
 #include "network/api/api_helpers.h"
 #include "network/api/api_system.h"
@@ -133,58 +133,6 @@ private Q_SLOTS:
         QCOMPARE(api::dedupeById(rows), (QList<Identified>{{1, "a"}, {2, "b"}, {3, "d"}}));
         const QList<IdentifiedByCall> keyed{{"x"}, {"y"}, {"x"}};
         QCOMPARE(api::dedupeById(keyed), (QList<IdentifiedByCall>{{"x"}, {"y"}}));
-    }
-
-    void grabRows() {
-        const RedPacketGrabItem first = api::grabRow(jsonObject("{\"amount\": \" 88 \"}"), 0);
-        QCOMPARE(first.id, 0);
-        QCOMPARE(first.amountFen, 88);
-        QCOMPARE(first.nick, QStringLiteral("用户"));
-        QCOMPARE(first.uid, std::nullopt);
-        QCOMPARE(first.timeText, QString());
-        QVERIFY(!first.isBestLuck);
-        const RedPacketGrabItem second = api::grabRow(
-            jsonObject("{\"amount\": \"1.5\", \"nick\": \" 小明 \", \"uid\": \"7\", "
-                       "\"createtime\": \"t1\", \"createTime\": \"t2\", \"avatar\": 3}"),
-            1);
-        QCOMPARE(second.id, 1);
-        QCOMPARE(second.amountFen, 0);
-        QCOMPARE(second.nick, QStringLiteral("小明"));
-        QCOMPARE(second.uid, 7);
-        QCOMPARE(second.avatar, QStringLiteral("3"));
-        QCOMPARE(second.timeText, QStringLiteral("t1"));
-        QCOMPARE(api::grabRow(jsonObject("{\"id\": 9, \"amount\": -3}"), 4).id, 9);
-        QCOMPARE(api::grabRow(jsonObject("{\"id\": 9, \"amount\": \"-3\"}"), 4).amountFen, -3);
-    }
-
-    void relayRows() {
-        const GroupRelayItem strict =
-            api::relayRow(jsonObject("{\"nick\": 5, \"content\": \" x \", \"uid\": \"3\"}"), 2);
-        QCOMPARE(strict.id, 2);
-        QCOMPARE(strict.uid, 3);
-        QCOMPARE(strict.nick, QStringLiteral("用户"));
-        QCOMPARE(strict.content, QStringLiteral(" x "));
-        const GroupRelayItem named = api::relayRow(jsonObject("{\"id\": 4, \"nick\": \"\"}"), 0);
-        QCOMPARE(named.id, 4);
-        QCOMPARE(named.nick, QString(""));
-        QCOMPARE(named.content, QString());
-    }
-
-    void favouriteRows() {
-        const auto row = api::favouriteRow(jsonObject("{\"id\": \"12\", \"title\": 5}"));
-        QVERIFY(row);
-        QCOMPARE(row->id, 12);
-        QCOMPARE(row->title, QStringLiteral("[收藏]"));
-        QCOMPARE(row->payload, std::nullopt);
-        QVERIFY(!api::favouriteRow(jsonObject("{\"title\": \"x\"}")));
-        const auto full = api::favouriteRow(
-            jsonObject("{\"id\": 3, \"title\": \"t\", \"msgType\": \"image\", \"contentType\": "
-                       "\"4\", \"content\": \"c\", \"thumbUrl\": \"/th\", \"t\": \"2024\"}"));
-        QCOMPARE(full->msgType, QStringLiteral("image"));
-        QCOMPARE(full->contentType, 4);
-        QCOMPARE(full->payload, QStringLiteral("c"));
-        QCOMPARE(full->thumbUrl, QStringLiteral("/th"));
-        QCOMPARE(full->createTime, QStringLiteral("2024"));
     }
 
     void flags_data() {

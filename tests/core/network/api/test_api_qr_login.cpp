@@ -106,7 +106,7 @@ private Q_SLOTS:
     void parsePhase() {
         QFETCH(QByteArray, value);
         QFETCH(QRCheckPhase, phase);
-        QCOMPARE(APIService::parseQRPhase(jsonValue(value)), phase);
+        QCOMPARE(QRCheckResult::phaseOf(jsonValue(value)), phase);
     }
 
     void check_data() {
