@@ -156,6 +156,31 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 20, 5000);
     }
 
+    void notificationClickOpensTheChat_data() {
+        QTest::addColumn<QVariant>("chatlinkid");
+        QTest::addColumn<qint64>("opened");
+        QTest::newRow("number") << QVariant(qint64(103)) << qint64(103);
+        QTest::newRow("digits") << QVariant(QStringLiteral("103")) << qint64(103);
+        QTest::newRow("letter inside") << QVariant(QStringLiteral("10a3")) << qint64(0);
+        QTest::newRow("blank inside") << QVariant(QStringLiteral("10 3")) << qint64(0);
+    }
+
+    void notificationClickOpensTheChat() {
+        QFETCH(QVariant, chatlinkid);
+        QFETCH(qint64, opened);
+        auto store = connected();
+        QVERIFY(store);
+        store->setSelectedTab(AppState::Tab::settings);
+        store->openSessionFromNotify(chatlinkid);
+        if (opened) {
+            QCOMPARE(store->selectedTab(), AppState::Tab::chat);
+            QTRY_COMPARE_WITH_TIMEOUT(store->selectedSessionIDValue(), opened, 5000);
+        } else {
+            QCOMPARE(store->selectedTab(), AppState::Tab::settings);
+            QCOMPARE(store->selectedSessionIDValue(), 0);
+        }
+    }
+
     void appLockNotice_data() {
         QTest::addColumn<QJsonValue>("code");
         QTest::addColumn<bool>("handled");
