@@ -49,7 +49,7 @@ QCoro::Task<User> AppState::fetchCurrentUser() {
     // empty body and no suffix, the common headers added when it is sent.
     APIRequest request;
     request.method = "POST";
-    request.url = AppConfig::apiURL(QString::fromLatin1(kCurrentUserPath), false);
+    request.url = AppConfig::apiURL(QString::fromLatin1(kCurrentUserPath), PathSuffix::none);
     request.contentType = "application/x-www-form-urlencoded; charset=UTF-8";
     request.body = APIClient::formURLEncodedBody({});
     co_return co_await APIClient::shared().perform<User>(std::move(request));
@@ -115,7 +115,7 @@ QCoro::Task<> AppState::afterLogin() {
     bool requestFailed = false;
     try {
         auto request = APIClient::shared().postJSON<IMServerInfo>(
-            QString::fromLatin1(kIMServerPath), {}, false);
+            QString::fromLatin1(kIMServerPath), {}, PathSuffix::none);
         server = co_await std::move(request);
     } catch (const std::exception& error) {
         requestFailed = true;
@@ -208,7 +208,7 @@ QCoro::Task<> AppState::logout() {
     QPointer<AppState> self(this);
     try {
         auto request =
-            APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(kLogoutPath), {}, false);
+            APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(kLogoutPath), {}, PathSuffix::none);
         co_await std::move(request);
     } catch (const std::exception&) {
         // The local logout follows whatever the server says.

@@ -100,7 +100,7 @@ void AppState::sendReadAck(qint64 chatId) {
         try {
             const APIParams params{{QStringLiteral("chatlinkid"), id}};
             auto request = APIClient::shared().postJSON<EmptyData>(
-                QString::fromLatin1(kReadAckPath), params, false);
+                QString::fromLatin1(kReadAckPath), params, PathSuffix::none);
             co_await std::move(request);
         } catch (const std::exception&) {
             // Unread marks catch up with the next acknowledgement.
