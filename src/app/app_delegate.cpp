@@ -3,10 +3,17 @@
 #include "app/debug_log.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
+#include "services/media/screenshot_helper.h"
+#include "services/notices/app_notice_center.h"
+#include "services/notifications/desktop_notify.h"
+#include "services/shortcuts/shortcut_hotkey_center.h"
+#include "services/shortcuts/shortcut_prefs.h"
 #include "services/store/app_state.h"
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "util/log.h"
+#include "views/common/rounded_desktop_banner.h"
+#include "views/common/screenshot_selection_overlay.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -44,6 +51,7 @@ void AppDelegate::didFinishLaunching() {
     LocalPrefs::applyLanguage(UserDefaults::stringValue(QStringLiteral("kivo.preferredLanguage"),
                                                         QStringLiteral("system")));
     startMouseProbe();
+    startDesktopServices();
     showMainWindow();
     qCInfo(lcApp) << "didFinishLaunching";
     logLine(QStringLiteral("[app] didFinishLaunching"));
@@ -78,6 +86,27 @@ MainWindow* AppDelegate::showMainWindow() {
     fileLog(QStringLiteral("showMainWindow frame=") + window->frameText());
     logLine(QStringLiteral("[app] showMainWindow ok"));
     return window;
+}
+
+void AppDelegate::startDesktopServices() {
+    static ScreenshotOverlayPicker overlayPicker;
+    ScreenshotHelper::setRegionPicker(&overlayPicker);
+    DesktopNotify::setBannerPresenter(&RoundedDesktopBanner::shared());
+    DesktopNotify::setActivator([this] { showMainWindow(); });
+    // Notification clicks and the global shortcuts arrive as notices.
+    connect(&AppNoticeCenter::shared(), &AppNoticeCenter::posted, this,
+            [this](const QString& name, const QVariantMap& userInfo) {
+                if (name == QLatin1StringView(DesktopNotify::kOpenSessionFromNotify)) {
+                    showMainWindow();
+                    appState().openSessionFromNotify(userInfo.value(QStringLiteral("chatlinkid")));
+                } else if (name == QLatin1StringView(ShortcutPrefs::kLockKey)) {
+                    if (RootView* root = rootView()) root->handleLockShortcut();
+                } else if (name == QLatin1StringView(ShortcutPrefs::kToggleWindowKey)) {
+                    if (RootView* root = rootView()) root->toggleMainWindow();
+                }
+            });
+    DesktopNotify::bootstrap();
+    ShortcutHotkeyCenter::shared().start();
 }
 
 void AppDelegate::startMouseProbe() {

@@ -33,6 +33,7 @@ public:
     RootView* rootView() const;
 
     // Installs the click probe, once.
+    void startDesktopServices();
     void startMouseProbe();
     bool mouseProbeInstalled() const { return m_probeInstalled; }
 

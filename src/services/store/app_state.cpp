@@ -1,5 +1,7 @@
 #include "services/store/app_state.h"
 
+#include "services/calls/call_controller.h"
+
 #include "network/api_client.h"
 #include "services/store/lists/friend_list_model.h"
 #include "services/store/lists/group_list_model.h"
@@ -36,11 +38,11 @@ AppState::AppState(AppStateOptions options, QObject* parent)
         Q_EMIT toastMessageChanged();
     });
 
-    // The call controller is created here, before the IM client, once it
-    // exists; its send function writes to `m_im` and its change notices are
-    // relayed as the store's own.
     m_im = new IMSocketClient(m_options.imTimings, this);
     m_im->setDelegate(this);
+    // The call controller sends through the IM client; the desktop installs
+    // its media engine once the application can make one.
+    m_calls = new CallController(m_im, nullptr, {}, this);
 
     if (m_options.installAuthExpiredHandler) {
         QPointer<AppState> self(this);

@@ -35,6 +35,8 @@
 
 namespace kivo {
 
+class CallController;
+
 class AppState : public QObject, public IMSocketClientDelegate {
     Q_OBJECT
 
@@ -118,6 +120,8 @@ public:
 
     SessionListModel* sessions() const { return m_sessions; }
     MessageListModel* messages() const { return m_messages; }
+    // The one call controller; its state drives the call panel.
+    CallController* calls() const { return m_calls; }
     FriendListModel* friends() const { return m_friends; }
     GroupListModel* groups() const { return m_groups; }
 
@@ -357,10 +361,9 @@ private:
     bool m_wsConnected = false;
     bool m_isCapturingScreenshot = false;
 
-    // Owned objects. The call controller joins them here once it exists: the
-    // store creates it next to the IM client, binds its send function to
-    // `m_im` and relays its change notices.
+    // Owned objects.
     IMSocketClient* m_im = nullptr;
+    CallController* m_calls = nullptr;
 
     // Frames that arrived in one event-loop turn, applied together.
     struct PendingFrame {

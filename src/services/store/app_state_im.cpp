@@ -3,6 +3,8 @@
 
 #include "services/store/app_state.h"
 
+#include "services/calls/call_controller.h"
+
 #include "services/store/im_log_text.h"
 #include "services/store/lists/message_list_model.h"
 #include "services/store/lists/session_list_model.h"
@@ -21,12 +23,6 @@ namespace {
 bool isIncomingMessage(int rawCmd) {
     return rawCmd == rawValue(IMCommand::friendChatNtf) ||
            rawCmd == rawValue(IMCommand::groupChatNtf);
-}
-
-QString sortedKeys(const std::optional<QJsonObject>& body) {
-    QStringList keys = body ? body->keys() : QStringList{};
-    std::sort(keys.begin(), keys.end());
-    return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 } // namespace
@@ -81,7 +77,12 @@ void AppState::dispatchFrame(std::optional<IMCommand> command, int rawCmd,
                     .arg(IMLogText::describe(body)));
         return;
     }
-    const QString bodyText = IMLogText::describe(body);
+    // Call signalling belongs to the call controller, which logs each notice
+    // itself (SDP and candidates masked).
+    if (rawCmd >= 800 && rawCmd <= 899) {
+        m_calls->handleNotice(*command, body);
+        return;
+    }
     switch (*command) {
     case IMCommand::handshakeResp:
         handleHandshake();
@@ -99,38 +100,7 @@ void AppState::dispatchFrame(std::optional<IMCommand> command, int rawCmd,
     case IMCommand::userSysNtf:
         if (!handleAppLockSysNtf(body)) startForcedSessionRefresh();
         return;
-    // Call signalling goes to the call controller once the store owns one;
-    // until then each notice is only logged (secrets masked).
-    case IMCommand::call02Ntf:
-        logLine(QStringLiteral("[call] ← 801 ") + bodyText);
-        return;
-    case IMCommand::call04ReplyNtf:
-        logLine(QStringLiteral("[call] ← 803 ") + bodyText);
-        return;
-    case IMCommand::call06OfferSdpNtf:
-        logLine(QStringLiteral("[call] ← 805 ") + sortedKeys(body));
-        return;
-    case IMCommand::call08AnswerSdpNtf:
-        logLine(QStringLiteral("[call] ← 807"));
-        return;
-    case IMCommand::call10OfferIceNtf:
-        logLine(QStringLiteral("[call] ← 809 ice"));
-        return;
-    case IMCommand::call12AnswerIceNtf:
-        logLine(QStringLiteral("[call] ← 811 ice"));
-        return;
-    case IMCommand::call14EndNtf:
-    case IMCommand::call02_2CancelNtf:
-        return;
-    case IMCommand::call16RingbackNtf:
-        logLine(QStringLiteral("[call] ← 816 ") + bodyText);
-        return;
-    case IMCommand::callRespNtf:
-        logLine(QStringLiteral("[call] ← 888 ") + bodyText);
-        return;
     default:
-        if (rawCmd >= 800 && rawCmd <= 899)
-            logLine(QStringLiteral("[call] ← unhandled %1 %2").arg(rawCmd).arg(bodyText));
         return;
     }
 }

@@ -1,5 +1,6 @@
 // Opening a chat, its history pages and retries, the app lock and toasts.
 
+#include "services/calls/call_controller.h"
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
@@ -179,6 +180,21 @@ private Q_SLOTS:
             QCOMPARE(store->selectedTab(), AppState::Tab::settings);
             QCOMPARE(store->selectedSessionIDValue(), 0);
         }
+    }
+
+    // Call notices go to the store's call controller, which takes an
+    // invitation and ignores an end notice while no call is shown.
+    void callNoticesReachTheCallController() {
+        auto store = connected();
+        QVERIFY(store);
+        QVERIFY(store->calls());
+        test::LogCapture log;
+        f.im.push(813, QJsonObject{{"id", "7"}});
+        QTRY_VERIFY_WITH_TIMEOUT(log.anyStartsWith(QStringLiteral("[call] ignore 813")), 5000);
+        QVERIFY(!store->calls()->isPresented());
+        f.im.push(801, QJsonObject{{"fromuid", 2002}, {"id", "7"}, {"type", 1}});
+        QTRY_VERIFY_WITH_TIMEOUT(store->calls()->isPresented(), 5000);
+        QCOMPARE(store->calls()->callId(), std::optional<QString>(QStringLiteral("7")));
     }
 
     void appLockNotice_data() {
