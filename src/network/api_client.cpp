@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "models/json/json_readers.h"
 #include "network/cookie_store.h"
+#include "network/server_headers.h"
 #include "settings/user_defaults.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -53,52 +53,8 @@ QByteArray quotedName(const QString& name) {
     return '"' + bytes + '"';
 }
 
-int effectivePort(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-    return !a.host().isEmpty() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           effectivePort(a) == effectivePort(b);
-}
-
-// The session cookie and the device headers are the server's: they go only
-// to its API and resource origins.
-bool isServerOrigin(const QUrl& url) {
-    return sameOrigin(url, AppConfig::apiBaseURL()) ||
-           sameOrigin(url, QUrl(AppConfig::resourceBase()));
-}
-
-QByteArray userAgent() {
-    return QByteArrayLiteral("KivoIM-macOS/") + AppConfig::appVersion().toUtf8() +
-           QByteArrayLiteral(" (Macintosh; Darwin)");
-}
-
-void applyHeaders(QNetworkRequest& request) {
-    if (isServerOrigin(request.url())) {
-        const QByteArray device = APIClient::deviceId().toUtf8();
-        request.setRawHeader("zorq-deviceinfo", QSysInfo::prettyProductName().toUtf8());
-        request.setRawHeader("zorq-imei", device);
-        request.setRawHeader("zorq-appversion", AppConfig::appVersion().toUtf8());
-        request.setRawHeader("zorq-cid", "60");
-        request.setRawHeader("zorq-clientid", device);
-        request.setRawHeader("User-Agent", userAgent());
-        if (const auto cookie = CookieStore::shared().cookieHeader()) {
-            request.setRawHeader("Cookie", cookie->toUtf8());
-            // Only the session cookie goes into this header.
-            request.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
-                                 QNetworkRequest::Manual);
-        }
-    } else {
-        // Cookies are per host, not per port: another origin gets none of
-        // the jar's and leaves nothing in it.
-        request.setRawHeader("User-Agent", userAgent());
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    }
-}
+using ServerHeaders::isRedirectStatus;
+using ServerHeaders::sameOrigin;
 
 QNetworkRequest networkRequest(const QUrl& url, const QByteArray& contentType) {
     QNetworkRequest request(url);
@@ -108,7 +64,7 @@ QNetworkRequest networkRequest(const QUrl& url, const QByteArray& contentType) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     if (!contentType.isEmpty()) request.setRawHeader("Content-Type", contentType);
-    applyHeaders(request);
+    ServerHeaders::apply(request, ServerHeaders::CookieScope::serverOrigins);
     return request;
 }
 
@@ -140,10 +96,6 @@ QHttpMultiPart* multipartBody(const MultipartBody& body) {
     return multipart;
 }
 
-bool isRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 constexpr std::array kAnswerKinds{AnswerKind::apiAnswer, AnswerKind::upload, AnswerKind::image,
                                   AnswerKind::media, AnswerKind::package};
 
@@ -161,7 +113,7 @@ struct Reading {
 
 bool isRedirectReply(const QNetworkReply* reply) {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && isRedirect(status.toInt());
+    return status.isValid() && isRedirectStatus(status.toInt());
 }
 
 // Moves what the reply holds into the reading, and stops the reply once the
@@ -434,7 +386,7 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool chec
         answer.isHTTP = statusAttribute.isValid();
         answer.status = statusAttribute.toInt();
         const QByteArray location = reply->rawHeader("Location");
-        if (answer.isHTTP && isRedirect(answer.status) && !location.isEmpty()) {
+        if (answer.isHTTP && isRedirectStatus(answer.status) && !location.isEmpty()) {
             if (hop >= kMaxRedirects) throw APIError::network(QStringLiteral("Too many redirects"));
             const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
             const QString scheme = target.scheme().toLower();

@@ -2,7 +2,7 @@
 
 #include "config/app_config.h"
 #include "network/api_client.h"
-#include "network/cookie_store.h"
+#include "network/server_headers.h"
 #include "platform/file_revealer.h"
 #include "services/update/safe_zip.h"
 #include "storage/app_cache.h"
@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,16 +34,7 @@ namespace {
 const QString kUnpackFailed = QStringLiteral("解压失败");
 const QString kTooLarge = QStringLiteral("文件过大");
 
-int effectivePort(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-    return !a.host().isEmpty() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           effectivePort(a) == effectivePort(b);
-}
+using ServerHeaders::sameOrigin;
 
 bool isLoopbackHost(const QString& host) {
     if (host.compare(u"localhost", Qt::CaseInsensitive) == 0) return true;
@@ -65,27 +55,6 @@ QString hex8() {
         .toUpper();
 }
 
-// The headers the API client sends, but only these; the device headers go
-// only to the server's own origins and the session cookie only to the API's.
-void applyHeaders(QNetworkRequest& request) {
-    const QUrl url = request.url();
-    const QUrl api = AppConfig::apiBaseURL();
-    if (sameOrigin(url, api) || sameOrigin(url, QUrl(AppConfig::resourceBase()))) {
-        request.setRawHeader("zorq-deviceinfo", QSysInfo::prettyProductName().toUtf8());
-        request.setRawHeader("zorq-imei", APIClient::deviceId().toUtf8());
-        request.setRawHeader("zorq-appversion", AppConfig::appVersion().toUtf8());
-    }
-    request.setRawHeader("User-Agent", QByteArrayLiteral("KivoIM-macOS/") +
-                                           AppConfig::appVersion().toUtf8() +
-                                           QByteArrayLiteral(" (Macintosh; Darwin)"));
-    if (sameOrigin(url, api)) {
-        if (const auto cookie = CookieStore::shared().cookieHeader())
-            request.setRawHeader("Cookie", cookie->toUtf8());
-    }
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-}
-
 // The file name the answer suggests: Content-Disposition's, else the last
 // component of the URL's path.
 QString suggestedName(const QByteArray& disposition, const QUrl& url) {
@@ -100,10 +69,6 @@ QString suggestedName(const QByteArray& disposition, const QUrl& url) {
     if (const auto match = plain.match(header); match.hasMatch())
         return match.captured(1).trimmed();
     return url.fileName();
-}
-
-bool isRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // One request: the body streamed into the file when the answer is 2xx.
@@ -122,7 +87,8 @@ QCoro::Task<Hop> fetch(QNetworkAccessManager& manager, QUrl url, QFile& file,
     request.setTransferTimeout(options.timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    applyHeaders(request);
+    // The session cookie goes to the API host only, never to a download host.
+    ServerHeaders::apply(request, ServerHeaders::CookieScope::apiOnly);
 
     QNetworkReply* reply = manager.get(request);
     auto hop = std::make_shared<Hop>();
@@ -241,7 +207,7 @@ QCoro::Task<QString> download(QUrl url, Progress progress, Options options) {
         if (!hop.transportError.isEmpty()) throw APIError::network(hop.transportError);
         if (hop.tooLarge) throw InstallError::downloadFailed(kTooLarge);
         if (!hop.writeError.isEmpty()) throw InstallError::downloadFailed(hop.writeError);
-        if (!isRedirect(hop.status) || hop.location.isEmpty()) break;
+        if (!ServerHeaders::isRedirectStatus(hop.status) || hop.location.isEmpty()) break;
         if (redirects >= options.maxRedirects)
             throw InstallError::downloadFailed(QStringLiteral("HTTP %1").arg(hop.status));
         // Every hop must be as safe as the first: no step down to plain http.
