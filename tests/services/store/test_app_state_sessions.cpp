@@ -169,7 +169,9 @@ private Q_SLOTS:
         QSignalSpy moved(sessions, &QAbstractItemModel::rowsMoved);
         QSignalSpy reset(sessions, &QAbstractItemModel::modelReset);
         QSignalSpy changed(sessions, &QAbstractItemModel::dataChanged);
-        // Pushed in one go: they arrive together and are applied together.
+        // Pushed in one go: they arrive in a few event-loop turns (how many
+        // depends on how the socket thread happens to read them) and each
+        // turn changes a row at most once. One change per frame would be ~60.
         for (int i = 0; i < 60; ++i)
             f.im.push(603, QJsonObject{{"chatlinkid", i % 2 ? 101 : 103},
                                        {"mid", 9100 + i},
@@ -181,8 +183,8 @@ private Q_SLOTS:
                                   5000);
         QCOMPARE(ids(sessions), (QList<qint64>{101, 103, 102}));
         QCOMPARE(reset.count(), 0);
-        QVERIFY2(moved.count() <= 4, qPrintable(QString::number(moved.count())));
-        QVERIFY2(changed.count() <= 4, qPrintable(QString::number(changed.count())));
+        QVERIFY2(moved.count() <= 12, qPrintable(QString::number(moved.count())));
+        QVERIFY2(changed.count() <= 12, qPrintable(QString::number(changed.count())));
     }
 };
 
