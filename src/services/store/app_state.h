@@ -6,12 +6,16 @@
 // launch-time session check (bootstrap).
 
 #include "config/app_update.h"
+#include "models/chat/at_group_user.h"
 #include "models/chat/chat_message.h"
 #include "models/chat/chat_session.h"
 #include "models/chat/quote_payload.h"
+#include "models/contacts/friend.h"
+#include "models/contacts/group_item.h"
 #include "models/contacts/user.h"
 #include "models/contacts/user_settings.h"
 #include "network/im_socket_client.h"
+#include "services/calls/call_types.h"
 #include "services/store/app_state_options.h"
 #include "services/store/lists/friend_list_model.h"
 #include "services/store/lists/group_list_model.h"
@@ -181,6 +185,55 @@ public:
     void requestHistory(const ChatSession& session, std::optional<qint64> startMid = {});
     // The conversation's load-older action.
     void loadOlderHistory();
+
+    // --- Sending -------------------------------------------------------------
+    void sendText(const QString& text);
+    QCoro::Task<> sendImageData(QByteArray data, QString fileName);
+    // Streams the picture from disk instead of holding it in memory.
+    QCoro::Task<> sendImageFromPath(QString path);
+    QCoro::Task<> sendFileData(QByteArray data, QString fileName);
+    // Streams the file from disk; video names go to the video upload.
+    QCoro::Task<> sendFileFromPath(QString path);
+    QCoro::Task<> sendAudioData(QByteArray data, QString fileName, int seconds);
+    QCoro::Task<> sendEmotion(int type, QString emotion, int width, int height);
+    void handleScreenshotShortcut();
+    QCoro::Task<> captureScreenshotAndSendOrCopy();
+
+    // --- Pat-pat ---------------------------------------------------------------
+    bool handlePatAvatar(const ChatMessage& message);
+    QCoro::Task<> confirmRecallLastPat();
+    void syncPatMidFromIncoming(const ChatMessage& message);
+
+    // --- Message operations -------------------------------------------------------
+    QCoro::Task<> withdrawMessage(ChatMessage message);
+    QCoro::Task<> deleteMessage(ChatMessage message);
+    QCoro::Task<> forwardMessage(ChatMessage message, QList<qint64> friendUids,
+                                 QList<qint64> groupIds);
+    QCoro::Task<> mergeForwardSelected(std::optional<qint64> friendUid,
+                                       std::optional<qint64> groupId);
+    void toggleMultiSelect();
+    QCoro::Task<> collectMessage(ChatMessage message);
+    QCoro::Task<> receiveTransfer(ChatMessage message);
+
+    // --- Chat settings and session order --------------------------------------
+    QCoro::Task<> setSessionPinned(qint64 chatId, bool pinned);
+    QCoro::Task<> setSessionMuted(ChatSession session, bool mute);
+    void setSessionFolded(qint64 chatId, bool folded);
+    QCoro::Task<> setSessionRemind(qint64 chatId, bool on);
+    QCoro::Task<> clearChatHistory(qint64 sessionId);
+    QCoro::Task<> reportSession(qint64 chatId);
+    QCoro::Task<> updateFriendRemark(qint64 uid, QString remark);
+
+    // --- Message extras and chat opening ---------------------------------------
+    QCoro::Task<> translateMessage(ChatMessage message);
+    void ackBurnIfNeeded(const ChatMessage& message);
+    QCoro::Task<> sendStaticLocation(double lat, double lng, QString address, QByteArray mapPNG);
+    QCoro::Task<> startLiveLocation(double lat, double lng);
+    QCoro::Task<> joinLiveLocation(qint64 sessionId, double lat, double lng);
+    void startCall(CallType type);
+    void openFriendChat(const Friend& friendRow);
+    void openGroupChat(const GroupItem& group);
+    void addAtUser(const AtGroupUser& user);
 
     // --- Contacts and settings --------------------------------------------
     QCoro::Task<> refreshContacts(bool force);
