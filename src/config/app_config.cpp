@@ -26,8 +26,25 @@ QString configured(const char* key) {
     return UserDefaults::stringValue(k);
 }
 
+// The configured addresses are read on every URL built (each media URL of a
+// history page), so they are kept per thread until the defaults change.
+struct CachedBase {
+    quint64 generation = 0;
+    QString value;
+};
+
+QString cachedBase(CachedBase& cache, const char* key) {
+    const quint64 now = UserDefaults::generation();
+    if (cache.generation != now) {
+        cache.value = trimSlashes(configured(key));
+        cache.generation = now;
+    }
+    return cache.value;
+}
+
 QString apiBase() {
-    return trimSlashes(configured(kApiTargetKey));
+    thread_local CachedBase cache;
+    return cachedBase(cache, kApiTargetKey);
 }
 
 } // namespace
@@ -56,7 +73,8 @@ QUrl apiURL(const QString& path, PathSuffix suffix) {
 }
 
 QString resourceBase() {
-    return trimSlashes(configured(kResTargetKey));
+    thread_local CachedBase cache;
+    return cachedBase(cache, kResTargetKey);
 }
 
 std::optional<QUrl> resolveResourceURL(const std::optional<QString>& path) {

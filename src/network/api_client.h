@@ -134,6 +134,16 @@ public:
     template <class T> QCoro::Task<T> get(QString path, APIParams query, PathSuffix suffix);
     // A form-encoded POST despite the name: no request here sends JSON.
     template <class T> QCoro::Task<T> postJSON(QString path, APIParams body, PathSuffix suffix);
+    // The envelope's data handed to build, whose result is the answer. A
+    // large answer is parsed and built on the thread pool in one step, so
+    // that a long list costs the caller's thread nothing; build must be safe
+    // to run on any thread.
+    template <class Build>
+    auto getBuilt(QString path, APIParams query, PathSuffix suffix, Build build)
+        -> QCoro::Task<std::invoke_result_t<Build&, const AnyJSON&>>;
+    template <class Build>
+    auto postBuilt(QString path, APIParams body, PathSuffix suffix, Build build)
+        -> QCoro::Task<std::invoke_result_t<Build&, const AnyJSON&>>;
     // Every caller names the file field "uploadFile".
     template <class T = AnyJSON>
     QCoro::Task<T> postMultipart(QString path, APIFields fields, QString fileField,
@@ -141,6 +151,9 @@ public:
                                  PathSuffix suffix);
     // Sends a prepared request and applies the envelope rules.
     template <class T> QCoro::Task<T> perform(APIRequest request);
+    template <class Build>
+    auto performBuilt(APIRequest request, Build build)
+        -> QCoro::Task<std::invoke_result_t<Build&, const AnyJSON&>>;
 
     // Raw requests: the whole answer object, envelope included.
     QCoro::Task<QJsonObject> getDictionary(QString path, APIParams query, PathSuffix suffix);
@@ -277,6 +290,35 @@ template <class T> QCoro::Task<T> APIClient::perform(APIRequest request) {
     if (answer.body.size() < detail::kOffThreadBytes) co_return readEnvelope<T>(answer.body);
     auto decoding =
         detail::offThread([body = answer.body] { return detail::decodeEnvelope<T>(body); });
+    try {
+        co_return co_await std::move(decoding);
+    } catch (const detail::AuthExpired&) {
+    }
+    runAuthExpired();
+    throw APIError::notLoggedIn();
+}
+
+template <class Build>
+auto APIClient::getBuilt(QString path, APIParams query, PathSuffix suffix, Build build)
+    -> QCoro::Task<std::invoke_result_t<Build&, const AnyJSON&>> {
+    co_return co_await performBuilt(getRequest(path, query, suffix), std::move(build));
+}
+
+template <class Build>
+auto APIClient::postBuilt(QString path, APIParams body, PathSuffix suffix, Build build)
+    -> QCoro::Task<std::invoke_result_t<Build&, const AnyJSON&>> {
+    co_return co_await performBuilt(formRequest(path, body, suffix), std::move(build));
+}
+
+template <class Build>
+auto APIClient::performBuilt(APIRequest request, Build build)
+    -> QCoro::Task<std::invoke_result_t<Build&, const AnyJSON&>> {
+    const Answer answer = co_await send(std::move(request));
+    if (answer.body.size() < detail::kOffThreadBytes)
+        co_return build(readEnvelope<AnyJSON>(answer.body));
+    auto decoding = detail::offThread([body = answer.body, build = std::move(build)]() mutable {
+        return build(detail::decodeEnvelope<AnyJSON>(body));
+    });
     try {
         co_return co_await std::move(decoding);
     } catch (const detail::AuthExpired&) {

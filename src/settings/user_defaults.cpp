@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <atomic>
+
 #include "models/json/json_readers.h"
 
 #include <memory>
@@ -48,6 +50,8 @@ struct Store {
     std::unique_ptr<QSettings> settings;
 };
 
+std::atomic<quint64> g_generation{1};
+
 Store& store() {
     static Store instance;
     return instance;
@@ -78,6 +82,7 @@ QSettings& settingsLocked() {
 }
 
 void afterWrite(QSettings& settings) {
+    g_generation.fetch_add(1, std::memory_order_release);
     settings.sync();
     QFile::setPermissions(store().path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -164,6 +169,11 @@ void UserDefaults::useFile(const QString& path) {
     QMutexLocker lock(&store().mutex);
     store().settings.reset();
     store().path = path;
+    g_generation.fetch_add(1, std::memory_order_release);
+}
+
+quint64 UserDefaults::generation() {
+    return g_generation.load(std::memory_order_acquire);
 }
 
 } // namespace kivo

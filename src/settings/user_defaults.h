@@ -29,6 +29,10 @@ public:
     // first use; by default it is "<config dir>/KivoIM/defaults.json".
     static QString filePath();
     static void useFile(const QString& path);
+
+    // Goes up on every write, removal and change of file, so that readers
+    // on hot paths can keep a value and read it again only when it moved.
+    static quint64 generation();
 };
 
 } // namespace kivo

@@ -24,10 +24,19 @@ QCoro::Task<> suffixedUpdate(const char* path, APIParams form) {
 
 } // namespace
 
+namespace {
+
+QList<ChatSession> buildChatList(const AnyJSON& data) {
+    return recordsOf<ChatSession>(parseListJSON(data));
+}
+
+} // namespace
+
 QCoro::Task<QList<ChatSession>> chatList() {
-    const AnyJSON data =
-        co_await APIClient::shared().postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, PathSuffix::none);
-    co_return recordsOf<ChatSession>(parseListJSON(data));
+    // A long chat list is parsed and turned into records on the thread pool.
+    auto loading = APIClient::shared().postBuilt(QStringLiteral("/chat/list"), {}, PathSuffix::none,
+                                                 &buildChatList);
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<std::optional<ChatSession>> activateChat(std::optional<qint64> touid,

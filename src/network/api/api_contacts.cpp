@@ -30,12 +30,39 @@ QString sortedKeys(const std::optional<QJsonObject>& object) {
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QCoro::Task<QJsonValue> mailList(const char* mode) {
-    const APIParams query{{QStringLiteral("mode"), QString::fromLatin1(mode)},
-                          {QStringLiteral("pageNumber"), 1},
-                          {QStringLiteral("pageSize"), 500}};
-    co_return co_await APIClient::shared().get<AnyJSON>(QString::fromLatin1(kMailListPath), query,
-                                                        PathSuffix::none);
+APIParams mailListQuery(const char* mode) {
+    return {{QStringLiteral("mode"), QString::fromLatin1(mode)},
+            {QStringLiteral("pageNumber"), 1},
+            {QStringLiteral("pageSize"), 500}};
+}
+
+// Both lists are read and turned into records on the thread pool when long.
+QList<Friend> buildFriends(const AnyJSON& data) {
+    const auto object = jsonDictionary(data);
+    const QJsonValue fd = object ? object->value("fd"_L1) : QJsonValue(QJsonValue::Undefined);
+    const QList<QJsonObject> rows = MailListParser::extractRows(fd);
+    QList<Friend> list = recordsOf<Friend>(rows);
+    logLine(QStringLiteral("[friends] rawKeys=%1 rows=%2 decoded=%3")
+                .arg(sortedKeys(object))
+                .arg(rows.size())
+                .arg(list.size()));
+    if (list.isEmpty() && object) {
+        const QString sample = fd.isUndefined() ? QStringLiteral("null") : writeJsonText(fd);
+        logLine(QStringLiteral("[friends] fd sample=") + graphemePrefix(sample, kSampleLength));
+    }
+    return list;
+}
+
+QList<GroupItem> buildGroups(const AnyJSON& data) {
+    const auto object = jsonDictionary(data);
+    const QJsonValue group = object ? object->value("group"_L1) : QJsonValue(QJsonValue::Undefined);
+    const QList<QJsonObject> rows = MailListParser::extractRows(group);
+    QList<GroupItem> list = recordsOf<GroupItem>(rows);
+    logLine(QStringLiteral("[groups] rawKeys=%1 rows=%2 decoded=%3")
+                .arg(sortedKeys(object))
+                .arg(rows.size())
+                .arg(list.size()));
+    return list;
 }
 
 std::optional<AtGroupUser> atGroupUser(const QJsonObject& row) {
@@ -77,33 +104,15 @@ QList<GroupMsgReadUser> readerRows(const QJsonValue& value) {
 } // namespace
 
 QCoro::Task<QList<Friend>> friends() {
-    const AnyJSON data = co_await mailList("1");
-    const auto object = jsonDictionary(data);
-    const QJsonValue fd = object ? object->value("fd"_L1) : QJsonValue(QJsonValue::Undefined);
-    const QList<QJsonObject> rows = MailListParser::extractRows(fd);
-    const QList<Friend> list = recordsOf<Friend>(rows);
-    logLine(QStringLiteral("[friends] rawKeys=%1 rows=%2 decoded=%3")
-                .arg(sortedKeys(object))
-                .arg(rows.size())
-                .arg(list.size()));
-    if (list.isEmpty() && object) {
-        const QString sample = fd.isUndefined() ? QStringLiteral("null") : writeJsonText(fd);
-        logLine(QStringLiteral("[friends] fd sample=") + graphemePrefix(sample, kSampleLength));
-    }
-    co_return list;
+    auto loading = APIClient::shared().getBuilt(
+        QString::fromLatin1(kMailListPath), mailListQuery("1"), PathSuffix::none, &buildFriends);
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<QList<GroupItem>> groups() {
-    const AnyJSON data = co_await mailList("2");
-    const auto object = jsonDictionary(data);
-    const QJsonValue group = object ? object->value("group"_L1) : QJsonValue(QJsonValue::Undefined);
-    const QList<QJsonObject> rows = MailListParser::extractRows(group);
-    const QList<GroupItem> list = recordsOf<GroupItem>(rows);
-    logLine(QStringLiteral("[groups] rawKeys=%1 rows=%2 decoded=%3")
-                .arg(sortedKeys(object))
-                .arg(rows.size())
-                .arg(list.size()));
-    co_return list;
+    auto loading = APIClient::shared().getBuilt(QString::fromLatin1(kMailListPath),
+                                                mailListQuery("2"), PathSuffix::none, &buildGroups);
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<QList<AtGroupUser>> atGroupUserList(qint64 groupid, QString searchkey) {

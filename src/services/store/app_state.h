@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -325,6 +326,18 @@ private:
     void onHistoryTimeout(qint64 chatId, bool group, std::optional<qint64> startMid,
                           int attemptSnapshot);
     void handleHistory(const std::optional<QJsonObject>& body);
+    struct DecodedHistoryPage {
+        QList<MessageRow> rows;
+        int rawCount = 0;
+    };
+    struct PendingHistoryPage {
+        DecodedHistoryPage decoded;
+        std::optional<qint64> openChat; // the chat open when the page arrived
+        std::optional<qint64> chatId;   // the chat the page names
+        bool last = true;
+    };
+    void applyDecodedHistoryPages();
+    void applyHistoryPage(PendingHistoryPage pending);
     void mergeHistoryPage(QList<MessageRow> page);
     void refreshRowFromLastMessage(std::optional<qint64> chatId);
     void sendReadAck(qint64 chatId);
@@ -386,6 +399,11 @@ private:
     std::optional<qint64> m_historyStartMid;
     bool m_hasMoreHistory = true;
     int m_historyAttempt = 0;
+    // History pages are built off the main thread and applied in arrival
+    // order: pages issued, pages applied, and the built ones waiting.
+    quint64 m_historyPagesIssued = 0;
+    quint64 m_historyPagesApplied = 0;
+    QMap<quint64, PendingHistoryPage> m_decodedHistoryPages;
 
     // Composer and selection.
     bool m_isUploading = false;

@@ -9,6 +9,7 @@
 #include "util/log.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -45,27 +46,55 @@ void AppState::handleHistory(const std::optional<QJsonObject>& body) {
                     .arg(*m_selectedSessionID));
         return;
     }
-    setLoadingMessages(false);
 
+    // The records are built on the thread pool (a page may hold a hundred
+    // messages to decrypt and read); pages are applied in the order they
+    // arrived, and only to the chat that was open when they did.
     const std::optional<bool> lastPage = boolKey(*body, "lastPage");
     const bool last = lastPage ? *lastPage : boolKey(*body, "last").value_or(true);
-    setHasMoreHistory(!last);
+    const quint64 seq = ++m_historyPagesIssued;
+    const std::optional<qint64> openChat = m_selectedSessionID;
+    QList<QJsonObject> raw = jsonArrayOfDictionaries(body->value(QLatin1StringView("data")));
+    QtConcurrent::run([raw = std::move(raw)] {
+        QList<MessageRow> page;
+        page.reserve(raw.size());
+        // The server sends newest first; the list runs oldest first.
+        for (auto it = raw.crbegin(); it != raw.crend(); ++it)
+            if (auto message = ChatMessage::from(*it))
+                page.append(MessageRow::make(std::move(*message)));
+        return DecodedHistoryPage{std::move(page), int(raw.size())};
+    }).then(this, [this, seq, openChat, chatId, last](DecodedHistoryPage decoded) {
+        m_decodedHistoryPages.insert(
+            seq, PendingHistoryPage{std::move(decoded), openChat, chatId, last});
+        applyDecodedHistoryPages();
+    });
+}
 
-    const QList<QJsonObject> raw = jsonArrayOfDictionaries(body->value(QLatin1StringView("data")));
-    QList<MessageRow> page;
-    page.reserve(raw.size());
-    // The server sends newest first; the list runs oldest first.
-    for (auto it = raw.crbegin(); it != raw.crend(); ++it)
-        if (auto message = ChatMessage::from(*it))
-            page.append(MessageRow::make(std::move(*message)));
+void AppState::applyDecodedHistoryPages() {
+    while (!m_decodedHistoryPages.isEmpty() &&
+           m_decodedHistoryPages.firstKey() == m_historyPagesApplied + 1) {
+        PendingHistoryPage pending = m_decodedHistoryPages.take(m_historyPagesApplied + 1);
+        ++m_historyPagesApplied;
+        if (pending.openChat != m_selectedSessionID) {
+            logLine(QStringLiteral("[history] drop page of a chat left while it was read"));
+            continue;
+        }
+        applyHistoryPage(std::move(pending));
+    }
+}
+
+void AppState::applyHistoryPage(PendingHistoryPage pending) {
+    setLoadingMessages(false);
+    setHasMoreHistory(!pending.last);
+    QList<MessageRow>& page = pending.decoded.rows;
     logLine(QStringLiteral("[history] chatlinkid=%1 raw=%2 decoded=%3 order=old→new")
-                .arg(chatId ? QString::number(*chatId) : QStringLiteral("nil"))
-                .arg(raw.size())
+                .arg(pending.chatId ? QString::number(*pending.chatId) : QStringLiteral("nil"))
+                .arg(pending.decoded.rawCount)
                 .arg(page.size()));
     if (!page.isEmpty() && page.first().message.mid) m_historyStartMid = page.first().message.mid;
 
     mergeHistoryPage(std::move(page));
-    refreshRowFromLastMessage(chatId ? chatId : m_selectedSessionID);
+    refreshRowFromLastMessage(pending.chatId ? pending.chatId : m_selectedSessionID);
 }
 
 void AppState::mergeHistoryPage(QList<MessageRow> page) {
