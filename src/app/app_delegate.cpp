@@ -99,6 +99,8 @@ void AppDelegate::startDesktopServices() {
                 if (name == QLatin1StringView(DesktopNotify::kOpenSessionFromNotify)) {
                     showMainWindow();
                     appState().openSessionFromNotify(userInfo.value(QStringLiteral("chatlinkid")));
+                } else if (name == QLatin1StringView(ShortcutPrefs::kScreenshotKey)) {
+                    appState().handleScreenshotShortcut();
                 } else if (name == QLatin1StringView(ShortcutPrefs::kLockKey)) {
                     if (RootView* root = rootView()) root->handleLockShortcut();
                 } else if (name == QLatin1StringView(ShortcutPrefs::kToggleWindowKey)) {

@@ -63,6 +63,9 @@ private:
     std::optional<Account> accountOfToken(const QByteArray& token) const;
     void onFrame(int connectionId, const WsFrame& frame);
     void answerHistory(int connectionId, const Link& link, const QJsonObject& body, int code);
+    // The chat-media uploads and the message operations of the HTTP API.
+    void installMessageRoutes();
+    const Link* linkOf(qint64 owner, qint64 chatlinkid) const;
     void deliver(int fromConnection, const Link& link, const Account& sender, QJsonObject body,
                  int requestCode);
 

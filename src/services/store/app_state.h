@@ -14,6 +14,7 @@
 #include "models/contacts/group_item.h"
 #include "models/contacts/user.h"
 #include "models/contacts/user_settings.h"
+#include "network/api_client.h"
 #include "network/im_socket_client.h"
 #include "services/calls/call_types.h"
 #include "services/store/app_state_options.h"
@@ -198,11 +199,20 @@ public:
     QCoro::Task<> sendEmotion(int type, QString emotion, int width, int height);
     void handleScreenshotShortcut();
     QCoro::Task<> captureScreenshotAndSendOrCopy();
+    // The dedup fingerprint and time of the last text that went out.
+    const std::optional<QString>& lastSendFingerprint() const { return m_lastSendFingerprint; }
+    const std::optional<QDateTime>& lastSendAt() const { return m_lastSendAt; }
 
     // --- Pat-pat ---------------------------------------------------------------
     bool handlePatAvatar(const ChatMessage& message);
+    QCoro::Task<> sendPatPat(qint64 toUid, ChatSession session);
     QCoro::Task<> confirmRecallLastPat();
     void syncPatMidFromIncoming(const ChatMessage& message);
+    // The last pat sent: its chat, member, notice id once known, and time.
+    const std::optional<qint64>& lastPatChatLinkId() const { return m_lastPatChatLinkId; }
+    qint64 lastPatTargetUid() const { return m_lastPatTargetUid; }
+    const std::optional<qint64>& lastPatMid() const { return m_lastPatMid; }
+    const std::optional<QDateTime>& lastPatAt() const { return m_lastPatAt; }
 
     // --- Message operations -------------------------------------------------------
     QCoro::Task<> withdrawMessage(ChatMessage message);
@@ -213,7 +223,17 @@ public:
                                        std::optional<qint64> groupId);
     void toggleMultiSelect();
     QCoro::Task<> collectMessage(ChatMessage message);
+    QCoro::Task<> collectEmotion(ChatMessage message);
+    // True while a favourites request runs; a second one meanwhile is ignored.
+    bool collectInFlight() const { return m_collectInFlight; }
+
+    // --- Red packets, transfers and relays ---------------------------------------
+    // The amount won, in fen. Throws APIError ("红包信息无效" without a packet
+    // or chat; the server's message when it refuses).
+    QCoro::Task<qint64> grabRedPacket(ChatMessage message);
     QCoro::Task<> receiveTransfer(ChatMessage message);
+    // Starts a sign-up chain in the open group.
+    QCoro::Task<> createGroupRelay(QString title, QString example);
 
     // --- Chat settings and session order --------------------------------------
     QCoro::Task<> setSessionPinned(qint64 chatId, bool pinned);
@@ -338,6 +358,36 @@ private:
     void handleOperNtf(const std::optional<QJsonObject>& body, bool isGroup);
     void handleHandshake();
     void startForcedSessionRefresh();
+    // Notifying and the automatic download of a message from someone else
+    // (app_state_incoming.cpp).
+    void announceIncoming(const ChatMessage& message, const QString& displayText,
+                          const std::optional<ChatSession>& session);
+    void maybeAutoDownload(const ChatMessage& message);
+
+    // Sending (app_state_send.cpp, app_state_media_send.cpp).
+    MessageRow makeLocalRow(const ChatSession& session) const;
+    void appendLocalRow(MessageRow row);
+    void trackSentFrame(IMCommand command, const QJsonObject& body, qint64 localKey);
+    void forgetSentFrame(qint64 localKey);
+    void markFrameDropped(IMCommand command, const std::optional<QJsonObject>& body);
+    void setUploading(bool on);
+    void setCapturingScreenshot(bool on);
+    QCoro::Task<> uploadChatMedia(qint64 chatId, QString path, QString fileName,
+                                  QString fallbackMime, UploadSource source,
+                                  std::optional<int> seconds);
+    QCoro::Task<> sendStreamedFile(QString path, QString fileName, bool image);
+
+    // Pat-pat (app_state_pat.cpp).
+    bool isRecentPatTarget(qint64 chatLinkId, qint64 targetUid) const;
+    bool patIsRecent() const;
+    void fillPatMidFromMessagesIfNeeded();
+    void recordPatPending(qint64 chatLinkId, qint64 targetUid);
+    void recordPat(qint64 chatLinkId, qint64 targetUid, qint64 mid);
+    void clearPatRecord();
+
+    // Message operations (app_state_message_ops.cpp): the chat id of an
+    // operation on one message, nothing when it is missing or 0.
+    std::optional<qint64> operationChatId(const ChatMessage& message) const;
 
     // Plain setters of the published flags (app_state.cpp).
     void setBootstrapping(bool on);
@@ -397,6 +447,26 @@ private:
     bool m_multiSelectMode = false;
     QSet<qint64> m_selectedMessageMids;
     std::optional<qint64> m_liveLocationSessionId;
+    bool m_collectInFlight = false;
+
+    // Sending.
+    std::optional<QString> m_lastSendFingerprint;
+    std::optional<QDateTime> m_lastSendAt;
+    qint64 m_nextLocalKey = 0;
+    // Text frames handed to the connection whose server copy has not come
+    // back yet, oldest first, so that a dropped frame finds its row.
+    struct SentFrame {
+        IMCommand command;
+        QJsonObject body;
+        qint64 localKey = 0;
+    };
+    QList<SentFrame> m_sentFrames;
+
+    // The last pat sent.
+    std::optional<qint64> m_lastPatChatLinkId;
+    qint64 m_lastPatTargetUid = 0;
+    std::optional<qint64> m_lastPatMid;
+    std::optional<QDateTime> m_lastPatAt;
 
     // Contacts and settings.
     FriendListModel* m_friends = nullptr;

@@ -207,8 +207,8 @@ QCoro::Task<> AppState::completeQRLogin() {
 QCoro::Task<> AppState::logout() {
     QPointer<AppState> self(this);
     try {
-        auto request =
-            APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(kLogoutPath), {}, PathSuffix::none);
+        auto request = APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(kLogoutPath), {},
+                                                               PathSuffix::none);
         co_await std::move(request);
     } catch (const std::exception&) {
         // The local logout follows whatever the server says.
@@ -240,6 +240,10 @@ void AppState::handleLogout(bool clearRemote) {
 
 void AppState::resetAfterLogout() {
     m_pendingFrames.clear();
+    m_sentFrames.clear();
+    m_lastSendFingerprint.reset();
+    m_lastSendAt.reset();
+    clearPatRecord();
     m_sessions->clear();
     m_messages->clear();
     m_friends->clear();
