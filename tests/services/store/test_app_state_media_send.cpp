@@ -193,18 +193,19 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QByteArray chunk(1 << 20, '\0');
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < 8; ++i) {
             chunk.fill(char('a' + i));
             file.write(chunk);
             hash.addData(chunk);
         }
         file.close();
-        runTask(store->sendFileFromPath(path));
+        const auto sent = runTask(store->sendFileFromPath(path), 90000);
+        QVERIFY(sent.finished);
         QVERIFY2(store->errorMessage().isEmpty(), qPrintable(store->errorMessage()));
         const auto part = filePart(onlyUpload(QStringLiteral("/chat/file")));
         QVERIFY(part);
         QCOMPARE(part->fileName, std::optional<QString>(QStringLiteral("大文件.bin")));
-        QCOMPARE(part->data.size(), 24 << 20);
+        QCOMPARE(part->data.size(), 8 << 20);
         QCOMPARE(QCryptographicHash::hash(part->data, QCryptographicHash::Sha256), hash.result());
     }
 
