@@ -375,7 +375,7 @@ private Q_SLOTS:
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
         QVERIFY(!pane->paneState().showImageImporter);
-        QVERIFY(checked.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
         QCOMPARE(checked.first().at(0).toString(), path);
         QCOMPARE(checked.first().at(1).toBool(), true);
         QVERIFY(store->errorMessage().isEmpty());
@@ -406,7 +406,7 @@ private Q_SLOTS:
         }
         QSignalSpy checked(pane->presenter(), &PaneSheetPresenter::importChecked);
         pane->presenter()->importFile(PaneSheet::FileImporter, path);
-        QVERIFY(checked.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
         QCOMPARE(checked.first().at(1).toBool(), false);
         QVERIFY(store->errorMessage().startsWith(QStringLiteral("无法读取文件“")));
     }
