@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/debug_log.h"
+#include "app/feature_views.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
 #include "services/media/screenshot_helper.h"
@@ -52,6 +53,7 @@ void AppDelegate::didFinishLaunching() {
                                                         QStringLiteral("system")));
     startMouseProbe();
     startDesktopServices();
+    installFeatureViews();
     showMainWindow();
     qCInfo(lcApp) << "didFinishLaunching";
     logLine(QStringLiteral("[app] didFinishLaunching"));
