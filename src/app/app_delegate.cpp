@@ -3,6 +3,8 @@
 #include "app/debug_log.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
+#include "services/calls/call_controller.h"
+#include "services/calls/call_webrtc_engine.h"
 #include "services/media/screenshot_helper.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
@@ -12,6 +14,7 @@
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "util/log.h"
+#include "views/calls/call_panel_presenter.h"
 #include "views/common/rounded_desktop_banner.h"
 #include "views/common/screenshot_selection_overlay.h"
 
@@ -59,7 +62,12 @@ void AppDelegate::didFinishLaunching() {
 }
 
 AppState& AppDelegate::appState() {
-    if (!m_appState) m_appState = std::make_unique<AppState>();
+    if (!m_appState) {
+        m_appState = std::make_unique<AppState>();
+        // The web engine page of calls is made only when a call needs it.
+        m_appState->calls()->setMediaEngine(std::make_unique<CallWebRTCEngine>());
+        CallPanelPresenter::shared().attach(m_appState->calls());
+    }
     return *m_appState;
 }
 
