@@ -148,9 +148,14 @@ void CallWebPage::stop() {
     m_page->triggerAction(QWebEnginePage::Stop);
 }
 
+bool CallWebPage::grants(const QUrl& pageOrigin, const QUrl& requestOrigin, int feature) {
+    return isMediaCapture(static_cast<QWebEnginePage::Feature>(feature)) &&
+           sameOrigin(requestOrigin, pageOrigin);
+}
+
 void CallWebPage::onPermissionRequested(const QUrl& origin, int featureValue) {
     const auto feature = static_cast<QWebEnginePage::Feature>(featureValue);
-    if (isMediaCapture(feature) && sameOrigin(origin, m_origin)) {
+    if (grants(m_origin, origin, featureValue)) {
         logLine(QStringLiteral("[webrtc] grant media capture type=%1").arg(featureValue));
         m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionGrantedByUser);
         return;

@@ -32,6 +32,11 @@ public:
     // The engine page, for a view that shows the call.
     QWebEnginePage* webPage() const;
 
+    // Whether a permission request is granted: camera and microphone for
+    // the page's own origin, nothing else. feature is a
+    // QWebEnginePage::Feature.
+    static bool grants(const QUrl& pageOrigin, const QUrl& requestOrigin, int feature);
+
 private:
     class GuardedPage;
 

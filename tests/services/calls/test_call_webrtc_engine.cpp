@@ -3,6 +3,7 @@
 // scripted stand-in for the web page, so they run without a browser.
 
 #include "config/app_config.h"
+#include "services/calls/call_web_page.h"
 #include "services/calls/call_webrtc_engine.h"
 #include "settings/user_defaults.h"
 #include "support/log_capture.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
 
 using namespace kivo;
 using namespace std::chrono_literals;
@@ -404,6 +406,35 @@ private Q_SLOTS:
         QCOMPARE(CallWebRTCEngine::pageBaseURL(), base);
         m_engine->ensureWebView(false);
         QCOMPARE(page()->baseUrl, base);
+    }
+
+    void onlyThePagesOwnOriginMayCapture_data() {
+        QTest::addColumn<QUrl>("requester");
+        QTest::addColumn<int>("feature");
+        QTest::addColumn<bool>("granted");
+        const QUrl own(QStringLiteral("https://im.kivo.chat"));
+        QTest::newRow("camera and microphone")
+            << own << int(QWebEnginePage::MediaAudioVideoCapture) << true;
+        QTest::newRow("microphone") << own << int(QWebEnginePage::MediaAudioCapture) << true;
+        QTest::newRow("camera") << QUrl(QStringLiteral("https://IM.kivo.chat:443/"))
+                                << int(QWebEnginePage::MediaVideoCapture) << true;
+        QTest::newRow("screen") << own << int(QWebEnginePage::DesktopVideoCapture) << false;
+        QTest::newRow("location") << own << int(QWebEnginePage::Geolocation) << false;
+        QTest::newRow("notifications") << own << int(QWebEnginePage::Notifications) << false;
+        QTest::newRow("other host") << QUrl(QStringLiteral("https://evil.example"))
+                                    << int(QWebEnginePage::MediaAudioVideoCapture) << false;
+        QTest::newRow("other scheme") << QUrl(QStringLiteral("http://im.kivo.chat"))
+                                      << int(QWebEnginePage::MediaAudioCapture) << false;
+        QTest::newRow("other port") << QUrl(QStringLiteral("https://im.kivo.chat:8443"))
+                                    << int(QWebEnginePage::MediaAudioCapture) << false;
+    }
+    void onlyThePagesOwnOriginMayCapture() {
+        QFETCH(QUrl, requester);
+        QFETCH(int, feature);
+        QFETCH(bool, granted);
+        QCOMPARE(
+            CallWebPage::grants(QUrl(QStringLiteral("https://im.kivo.chat")), requester, feature),
+            granted);
     }
 
 private:
