@@ -4,6 +4,8 @@
 #include "app/feature_views.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
+#include "services/calls/call_controller.h"
+#include "services/calls/call_webrtc_engine.h"
 #include "services/media/screenshot_helper.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
@@ -13,6 +15,7 @@
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "util/log.h"
+#include "views/calls/call_panel_presenter.h"
 #include "views/common/rounded_desktop_banner.h"
 #include "views/common/screenshot_selection_overlay.h"
 
@@ -61,7 +64,12 @@ void AppDelegate::didFinishLaunching() {
 }
 
 AppState& AppDelegate::appState() {
-    if (!m_appState) m_appState = std::make_unique<AppState>();
+    if (!m_appState) {
+        m_appState = std::make_unique<AppState>();
+        // The web engine page of calls is made only when a call needs it.
+        m_appState->calls()->setMediaEngine(std::make_unique<CallWebRTCEngine>());
+        CallPanelPresenter::shared().attach(m_appState->calls());
+    }
     return *m_appState;
 }
 
