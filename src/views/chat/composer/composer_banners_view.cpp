@@ -166,7 +166,7 @@ QWidget* ComposerBannersView::buildQuoteBar() {
                                   S::kQuoteMaxLines);
     m_quoteText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(m_quoteText, 1);
-    m_quoteClose = closeSymbolButton(QStringLiteral("取消引用"), strip);
+    m_quoteClose = closeSymbolButton(QStringLiteral("关闭"), strip);
     row->addWidget(m_quoteClose);
     connect(m_quoteClose, &QPushButton::clicked, this,
             [this] { m_store.setPendingQuote(std::nullopt); });
