@@ -1,10 +1,35 @@
 #include "app/feature_views.h"
 
 #include "views/chat/chat_home_view.h"
+#include "views/chat/composer/composer_banners_view.h"
+#include "views/chat/composer/composer_sheets.h"
+#include "views/chat/composer/composer_view.h"
+#include "views/chat/message_pane_pieces.h"
+#include "views/chat/message_pane_state.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/main/main_shell_view.h"
 
 namespace kivo {
+
+namespace {
+
+void installMessagePanePieces() {
+    MessagePanePieces pieces;
+    pieces.banners = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
+        auto* banners = new ComposerBannersView(state, pane, parent);
+        // The @ trigger is checked on every change of the draft, whoever made it.
+        QObject::connect(&pane, &MessagePaneState::draftChanged, banners,
+                         [banners, &pane] { banners->detectAtTrigger(pane.draft); });
+        return banners;
+    };
+    pieces.composer = [](AppState& state, MessagePaneState& pane, VoiceRecorder& recorder,
+                         SpeechInputHelper& speech, QWidget* parent) -> QWidget* {
+        return new ComposerView(state, pane, recorder, speech, parent);
+    };
+    setMessagePanePieces(std::move(pieces));
+}
+
+} // namespace
 
 void installFeatureViews() {
     MainShellView::setTabViewFactory(
@@ -16,7 +41,9 @@ void installFeatureViews() {
                 return nullptr;
             }
         });
+    installMessagePanePieces();
     registerChatPaneSheets();
+    registerComposerSheets();
 }
 
 } // namespace kivo
