@@ -169,6 +169,8 @@ void MessageListView::recomputeTops() {
 }
 
 void MessageListView::remeasureAll() {
+    // Style changes lay the view out while the constructor still runs.
+    if (!m_delegate) return;
     const auto kept = anchor();
     closeSelectionEditor();
     const int count = m_store.messages()->count();
@@ -293,7 +295,16 @@ QModelIndex MessageListView::moveCursor(CursorAction, Qt::KeyboardModifiers) {
 }
 
 void MessageListView::doItemsLayout() {
-    remeasureAll();
+    // The base view lays out again after every insertion and removal; the
+    // rows concerned were measured already, so only a new width or a lost
+    // count measures every row again.
+    if (m_delegate && int(m_heights.size()) == m_store.messages()->count() &&
+        rowWidth() == m_measuredWidth) {
+        recomputeTops();
+        updateGeometries();
+    } else {
+        remeasureAll();
+    }
     QAbstractItemView::doItemsLayout();
 }
 
