@@ -4,9 +4,11 @@
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
 #include "views/chat/composer/composer_view.h"
+#include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_pieces.h"
 #include "views/chat/message_pane_state.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
+#include "views/chat/sheets/message_list_sheets.h"
 #include "views/main/main_shell_view.h"
 
 namespace kivo {
@@ -15,6 +17,10 @@ namespace {
 
 void installMessagePanePieces() {
     MessagePanePieces pieces;
+    pieces.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
+                     QWidget* parent) -> QWidget* {
+        return new MessageListView(state, pane, player, parent);
+    };
     pieces.banners = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
         auto* banners = new ComposerBannersView(state, pane, parent);
         // The @ trigger is checked on every change of the draft, whoever made it.
@@ -44,6 +50,7 @@ void installFeatureViews() {
     installMessagePanePieces();
     registerChatPaneSheets();
     registerComposerSheets();
+    registerMessageListSheets();
 }
 
 } // namespace kivo
