@@ -145,7 +145,7 @@ std::optional<DemoWorld::Account> DemoWorld::accountOfToken(const QByteArray& to
 QJsonObject DemoWorld::sessionRow(const Link& link) const {
     QJsonObject row{{"chatlinkid", link.chatlinkid}, {"chatmode", link.group ? 2 : 1},
                     {"bizid", link.bizid},           {"notreadcount", link.unread},
-                    {"topflag", link.top},           {"msgfreeflag", 0}};
+                    {"topflag", link.top},           {"msgfreeflag", link.muted}};
     if (link.group)
         row.insert(QStringLiteral("name"), link.bizid == kGroupTeam ? QStringLiteral("Kivo 体验群")
                                                                     : QStringLiteral("周末徒步"));
@@ -238,7 +238,16 @@ void DemoWorld::install() {
     m_http.setReply(api("/logout"), Reply::success());
     m_http.setReply(api("/sys/version.zorq_x"), Reply::success(QJsonObject{{"updateflag", 0}}));
     installMessageRoutes();
+    installChatOperations();
+    m_feeds.install(m_http, [this](const RecordedRequest& request) -> std::optional<qint64> {
+        if (const auto account = accountOf(request)) return account->uid;
+        return std::nullopt;
+    });
     connect(&m_im, &FakeZorqIM::frameReceived, this, &DemoWorld::onFrame, Qt::UniqueConnection);
+}
+
+std::optional<DemoWorld::Account> DemoWorld::accountOf(const RecordedRequest& request) const {
+    return accountOfToken(tokenOf(request));
 }
 
 const DemoWorld::Link* DemoWorld::linkOf(qint64 owner, qint64 chatlinkid) const {

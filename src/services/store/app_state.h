@@ -18,9 +18,11 @@
 #include "network/im_socket_client.h"
 #include "services/calls/call_types.h"
 #include "services/store/app_state_options.h"
+#include "services/store/lists/channel_video_list_model.h"
 #include "services/store/lists/friend_list_model.h"
 #include "services/store/lists/group_list_model.h"
 #include "services/store/lists/message_list_model.h"
+#include "services/store/lists/moment_list_model.h"
 #include "services/store/lists/session_list_model.h"
 
 #include <QDateTime>
@@ -89,6 +91,22 @@ class AppState : public QObject, public IMSocketClientDelegate {
     Q_PROPERTY(kivo::FriendListModel* friends READ friends CONSTANT)
     Q_PROPERTY(kivo::GroupListModel* groups READ groups CONSTANT)
 
+    // The moments feed. The focus uid is 0 while the whole feed is shown; the
+    // texts are empty when not set.
+    Q_PROPERTY(kivo::MomentListModel* moments READ moments CONSTANT)
+    Q_PROPERTY(QString momentsCoverURL READ momentsCoverURLText NOTIFY momentsCoverURLChanged)
+    Q_PROPERTY(qint64 momentsFocusUid READ momentsFocusUidValue NOTIFY momentsFocusChanged)
+    Q_PROPERTY(QString momentsFocusNick READ momentsFocusNickText NOTIFY momentsFocusChanged)
+    Q_PROPERTY(QString momentsFocusAvatar READ momentsFocusAvatarText NOTIFY momentsFocusChanged)
+    Q_PROPERTY(bool momentsHasMore READ momentsHasMore NOTIFY momentsHasMoreChanged)
+    Q_PROPERTY(bool momentsLoading READ momentsLoading NOTIFY momentsLoadingChanged)
+
+    // The channels feed.
+    Q_PROPERTY(kivo::ChannelVideoListModel* channels READ channels CONSTANT)
+    Q_PROPERTY(int channelsFeedType READ channelsFeedType NOTIFY channelsFeedTypeChanged)
+    Q_PROPERTY(bool channelsHasMore READ channelsHasMore NOTIFY channelsHasMoreChanged)
+    Q_PROPERTY(bool channelsLoading READ channelsLoading NOTIFY channelsLoadingChanged)
+
 public:
     enum class Tab {
         chat,
@@ -154,6 +172,8 @@ public:
     const QSet<qint64>& selectedMessageMids() const { return m_selectedMessageMids; }
     void setSelectedMessageMids(const QSet<qint64>& mids);
     const std::optional<qint64>& liveLocationSessionId() const { return m_liveLocationSessionId; }
+    // The locally folded chats (a device preference, read afresh).
+    QSet<qint64> foldedChatIds() const;
 
     const UserSettings& userSettings() const { return m_userSettings; }
     bool enterToSend() const { return m_enterToSend; }
@@ -163,6 +183,25 @@ public:
     bool unlockRequestBusy() const { return m_unlockRequestBusy; }
     bool wsConnected() const { return m_wsConnected; }
     bool isCapturingScreenshot() const { return m_isCapturingScreenshot; }
+
+    MomentListModel* moments() const { return m_moments; }
+    const std::optional<QString>& momentsCoverURL() const { return m_momentsCoverURL; }
+    QString momentsCoverURLText() const { return m_momentsCoverURL.value_or(QString()); }
+    const std::optional<qint64>& momentsFocusUid() const { return m_momentsFocusUid; }
+    qint64 momentsFocusUidValue() const { return m_momentsFocusUid.value_or(0); }
+    const std::optional<QString>& momentsFocusNick() const { return m_momentsFocusNick; }
+    QString momentsFocusNickText() const { return m_momentsFocusNick.value_or(QString()); }
+    const std::optional<QString>& momentsFocusAvatar() const { return m_momentsFocusAvatar; }
+    QString momentsFocusAvatarText() const { return m_momentsFocusAvatar.value_or(QString()); }
+    const std::optional<qint64>& momentsLastId() const { return m_momentsLastId; }
+    bool momentsHasMore() const { return m_momentsHasMore; }
+    bool momentsLoading() const { return m_momentsLoading; }
+
+    ChannelVideoListModel* channels() const { return m_channels; }
+    int channelsFeedType() const { return m_channelsFeedType; }
+    const std::optional<qint64>& channelsLastId() const { return m_channelsLastId; }
+    bool channelsHasMore() const { return m_channelsHasMore; }
+    bool channelsLoading() const { return m_channelsLoading; }
 
     // The IM connection the store owns.
     IMSocketClient* im() const { return m_im; }
@@ -255,6 +294,30 @@ public:
     void openGroupChat(const GroupItem& group);
     void addAtUser(const AtGroupUser& user);
 
+    // --- Moments ------------------------------------------------------------------
+    // Focuses the feed on one user and opens the moments tab; loads nothing.
+    void openUserMoments(qint64 uid, std::optional<QString> nick, std::optional<QString> avatar);
+    void clearMomentsFocus();
+    // The first page (reset) or the next one; a reset within 300 s of the
+    // last one for the same focus is skipped unless forced.
+    QCoro::Task<> refreshMoments(bool reset, bool force);
+    QCoro::Task<> loadMoreMoments();
+    QCoro::Task<> setMomentsCover(QString remotePath);
+    // Only the post's id is used: the listed post is flipped at once and put
+    // back when the server refuses.
+    QCoro::Task<> toggleMomentLike(MomentItem item);
+    QCoro::Task<> commentMoment(qint64 id, QString text, QStringList images,
+                                std::optional<qint64> replyUid, std::optional<QString> replyNick);
+
+    // --- Channels -----------------------------------------------------------------
+    QCoro::Task<> refreshChannels(bool reset, bool force);
+    QCoro::Task<> setChannelsFeedType(int feedType);
+    QCoro::Task<> loadMoreChannels();
+    // Only the video's id is used to find its row.
+    QCoro::Task<> toggleChannelLike(ChannelVideo video);
+    // Follows or unfollows the video's author on every listed video of theirs.
+    QCoro::Task<> toggleChannelFollow(ChannelVideo video);
+
     // --- Contacts and settings --------------------------------------------
     QCoro::Task<> refreshContacts(bool force);
     QCoro::Task<> refreshUserSettings(bool force);
@@ -315,6 +378,16 @@ Q_SIGNALS:
     void unlockRequestBusyChanged();
     void wsConnectedChanged();
     void isCapturingScreenshotChanged();
+    // The set of folded chats changed: the chat list recomputes its folded
+    // and main rows.
+    void foldedChatIdsChanged();
+    void momentsCoverURLChanged();
+    void momentsFocusChanged();
+    void momentsHasMoreChanged();
+    void momentsLoadingChanged();
+    void channelsFeedTypeChanged();
+    void channelsHasMoreChanged();
+    void channelsLoadingChanged();
     // Bootstrap has ended (logged in or out).
     void bootstrapFinished();
 
@@ -406,6 +479,25 @@ private:
     void setEnterToSend(bool on);
     void applyToast(const QString& text);
 
+    // Chat settings and extras (app_state_chat_settings.cpp, app_state_extras.cpp).
+    void setLiveLocationSessionId(std::optional<qint64> id);
+    void setTranslation(const QString& key, const QString& text);
+    std::optional<qint64> callPeerUid(const ChatSession& row) const;
+    QCoro::Task<> openChatWith(std::optional<qint64> touid, std::optional<qint64> groupid);
+
+    // Feeds (app_state_moments.cpp, app_state_channels.cpp).
+    QString momentsFocusKey() const;
+    void setMomentsFocus(std::optional<qint64> uid, std::optional<QString> nick,
+                         std::optional<QString> avatar);
+    void setMomentsLoading(bool on);
+    void setMomentsHasMore(bool on);
+    void setMomentsCoverURL(std::optional<QString> url);
+    void resetMoments();
+    void setChannelsLoading(bool on);
+    void setChannelsHasMore(bool on);
+    void setChannelsFeedTypeValue(int feedType);
+    void resetChannels();
+
     AppStateOptions m_options;
 
     // Session and user.
@@ -467,6 +559,30 @@ private:
     qint64 m_lastPatTargetUid = 0;
     std::optional<qint64> m_lastPatMid;
     std::optional<QDateTime> m_lastPatAt;
+
+    // Moments.
+    MomentListModel* m_moments = nullptr;
+    std::optional<QString> m_momentsCoverURL;
+    std::optional<qint64> m_momentsFocusUid;
+    std::optional<QString> m_momentsFocusNick;
+    std::optional<QString> m_momentsFocusAvatar;
+    std::optional<qint64> m_momentsLastId;
+    bool m_momentsHasMore = true;
+    bool m_momentsLoading = false;
+    std::optional<QDateTime> m_momentsFetchedAt;
+    std::optional<QString> m_momentsLoadedFocusKey;
+
+    // Channels.
+    ChannelVideoListModel* m_channels = nullptr;
+    int m_channelsFeedType = 0;
+    std::optional<qint64> m_channelsLastId;
+    bool m_channelsHasMore = true;
+    bool m_channelsLoading = false;
+    std::optional<QDateTime> m_channelsFetchedAt;
+
+    // Moved on by every logout: a feed page asked for before it belongs to
+    // another sign-in and is dropped.
+    quint64 m_feedEpoch = 0;
 
     // Contacts and settings.
     FriendListModel* m_friends = nullptr;

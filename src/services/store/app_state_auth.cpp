@@ -250,8 +250,10 @@ void AppState::resetAfterLogout() {
     m_groups->clear();
     setSelectedSessionID(std::nullopt);
     setUpdateAvailable(std::nullopt);
-    // The feeds (moments, channels, mini programs) are reset here too once
-    // the store holds them.
+    // A feed page still on its way belongs to this sign-in: it is dropped.
+    ++m_feedEpoch;
+    resetMoments();
+    resetChannels();
     m_sessionsFetchedAt.reset();
     m_contactsFetchedAt.reset();
     m_settingsFetchedAt.reset();
