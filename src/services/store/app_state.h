@@ -214,6 +214,9 @@ public:
     void toggleMultiSelect();
     QCoro::Task<> collectMessage(ChatMessage message);
     QCoro::Task<> receiveTransfer(ChatMessage message);
+    // Starts a group relay in the open group chat; failures go to
+    // errorMessage, never thrown.
+    QCoro::Task<> createGroupRelay(QString title, QString example);
 
     // --- Chat settings and session order --------------------------------------
     QCoro::Task<> setSessionPinned(qint64 chatId, bool pinned);

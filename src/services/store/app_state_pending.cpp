@@ -4,6 +4,9 @@
 
 #include "services/store/app_state.h"
 
+#include "network/api/api_relay.h"
+#include "util/api_error.h"
+
 namespace kivo {
 
 void AppState::sendText(const QString&) {
@@ -104,6 +107,25 @@ void AppState::openFriendChat(const Friend&) {
 void AppState::openGroupChat(const GroupItem&) {
 }
 void AppState::addAtUser(const AtGroupUser&) {
+}
+
+// Wanted by the relay creation sheet before the store's money and relay
+// operations land; the store's own version replaces it.
+QCoro::Task<> AppState::createGroupRelay(QString title, QString example) {
+    const auto session = selectedSession();
+    if (!session || !session->isGroup() || !session->bizid) {
+        setErrorMessage(QStringLiteral("仅支持群聊接龙"));
+        co_return;
+    }
+    const QPointer<AppState> self(this);
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> creating = APIService::createGroupRelay(*session->bizid, title, example);
+        co_await creating;
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (self && failure) self->setErrorMessage(*failure);
 }
 
 } // namespace kivo
