@@ -271,7 +271,8 @@ public:
     // or chat; the server's message when it refuses).
     QCoro::Task<qint64> grabRedPacket(ChatMessage message);
     QCoro::Task<> receiveTransfer(ChatMessage message);
-    // Starts a sign-up chain in the open group.
+    // Starts a group relay in the open group chat; failures go to
+    // errorMessage, never thrown.
     QCoro::Task<> createGroupRelay(QString title, QString example);
 
     // --- Chat settings and session order --------------------------------------
