@@ -1,5 +1,6 @@
 #include "app/feature_views.h"
 
+#include "services/avatars/remote_picture_loader.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -9,6 +10,7 @@
 #include "views/chat/message_pane_state.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/chat/sheets/message_list_sheets.h"
+#include "views/chat/sheets/relay_sheets.h"
 #include "views/main/main_shell_view.h"
 
 namespace kivo {
@@ -19,7 +21,15 @@ void installMessagePanePieces() {
     MessagePanePieces pieces;
     pieces.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
                      QWidget* parent) -> QWidget* {
-        return new MessageListView(state, pane, player, parent);
+        auto* list = new MessageListView(state, pane, player, parent);
+        RemotePictureLoader& pictures = RemotePictureLoader::shared();
+        list->setPictureLoader(&pictures);
+        QObject::connect(&pictures, &RemotePictureLoader::picturesArrived, list,
+                         [list](const QSet<qint64>& rowKeys) {
+                             for (qint64 key : rowKeys)
+                                 list->repaintRowKey(key);
+                         });
+        return list;
     };
     pieces.banners = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
         auto* banners = new ComposerBannersView(state, pane, parent);
@@ -51,6 +61,7 @@ void installFeatureViews() {
     registerChatPaneSheets();
     registerComposerSheets();
     registerMessageListSheets();
+    registerRelaySheets();
 }
 
 } // namespace kivo

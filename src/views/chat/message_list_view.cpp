@@ -119,10 +119,14 @@ void MessageListView::setPictureLoader(RemotePictureLoader* loader) {
 void MessageListView::repaintRowKey(qint64 rowKey) {
     MessageListModel* model = m_store.messages();
     const int offset = verticalOffset();
+    QList<int> rows;
     for (int row = rowAtContentY(offset);
          row < model->count() && m_tops[row] < offset + viewport()->height(); ++row)
-        if (MessageBubbleDelegate::rowKeyOf(model->rowAt(row).rowId) == rowKey)
-            viewport()->update(visualRect(model->index(row)));
+        if (MessageBubbleDelegate::rowKeyOf(model->rowAt(row).rowId) == rowKey) rows.append(row);
+    // A picture that arrives (or fails) can change its row's shape: measure
+    // the row again, as for a change of its data.
+    for (int row : rows)
+        dataChanged(model->index(row), model->index(row), {});
 }
 
 // --- Geometry -------------------------------------------------------------------
