@@ -9,6 +9,9 @@
 int main(int argc, char* argv[]) {
     // Before anything can touch the media framework.
     kivo::MediaBackend::prepare();
+    // The call page's web engine shares its drawing contexts with the
+    // window; this must be settled before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());

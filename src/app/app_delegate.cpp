@@ -1,8 +1,11 @@
 #include "app/app_delegate.h"
 
 #include "app/debug_log.h"
+#include "app/feature_views.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
+#include "services/calls/call_controller.h"
+#include "services/calls/call_webrtc_engine.h"
 #include "services/media/screenshot_helper.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
@@ -12,6 +15,7 @@
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "util/log.h"
+#include "views/calls/call_panel_presenter.h"
 #include "views/common/rounded_desktop_banner.h"
 #include "views/common/screenshot_selection_overlay.h"
 
@@ -52,6 +56,7 @@ void AppDelegate::didFinishLaunching() {
                                                         QStringLiteral("system")));
     startMouseProbe();
     startDesktopServices();
+    installFeatureViews();
     showMainWindow();
     qCInfo(lcApp) << "didFinishLaunching";
     logLine(QStringLiteral("[app] didFinishLaunching"));
@@ -59,7 +64,12 @@ void AppDelegate::didFinishLaunching() {
 }
 
 AppState& AppDelegate::appState() {
-    if (!m_appState) m_appState = std::make_unique<AppState>();
+    if (!m_appState) {
+        m_appState = std::make_unique<AppState>();
+        // The web engine page of calls is made only when a call needs it.
+        m_appState->calls()->setMediaEngine(std::make_unique<CallWebRTCEngine>());
+        CallPanelPresenter::shared().attach(m_appState->calls());
+    }
     return *m_appState;
 }
 
@@ -99,6 +109,8 @@ void AppDelegate::startDesktopServices() {
                 if (name == QLatin1StringView(DesktopNotify::kOpenSessionFromNotify)) {
                     showMainWindow();
                     appState().openSessionFromNotify(userInfo.value(QStringLiteral("chatlinkid")));
+                } else if (name == QLatin1StringView(ShortcutPrefs::kScreenshotKey)) {
+                    appState().handleScreenshotShortcut();
                 } else if (name == QLatin1StringView(ShortcutPrefs::kLockKey)) {
                     if (RootView* root = rootView()) root->handleLockShortcut();
                 } else if (name == QLatin1StringView(ShortcutPrefs::kToggleWindowKey)) {

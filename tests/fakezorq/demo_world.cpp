@@ -145,7 +145,7 @@ std::optional<DemoWorld::Account> DemoWorld::accountOfToken(const QByteArray& to
 QJsonObject DemoWorld::sessionRow(const Link& link) const {
     QJsonObject row{{"chatlinkid", link.chatlinkid}, {"chatmode", link.group ? 2 : 1},
                     {"bizid", link.bizid},           {"notreadcount", link.unread},
-                    {"topflag", link.top},           {"msgfreeflag", 0}};
+                    {"topflag", link.top},           {"msgfreeflag", link.muted}};
     if (link.group)
         row.insert(QStringLiteral("name"), link.bizid == kGroupTeam ? QStringLiteral("Kivo 体验群")
                                                                     : QStringLiteral("周末徒步"));
@@ -237,7 +237,89 @@ void DemoWorld::install() {
         m_http.setReply(api(path), Reply::success());
     m_http.setReply(api("/logout"), Reply::success());
     m_http.setReply(api("/sys/version.zorq_x"), Reply::success(QJsonObject{{"updateflag", 0}}));
+    installMessageRoutes();
+    installChatOperations();
+    m_feeds.install(m_http, [this](const RecordedRequest& request) -> std::optional<qint64> {
+        if (const auto account = accountOf(request)) return account->uid;
+        return std::nullopt;
+    });
     connect(&m_im, &FakeZorqIM::frameReceived, this, &DemoWorld::onFrame, Qt::UniqueConnection);
+}
+
+std::optional<DemoWorld::Account> DemoWorld::accountOf(const RecordedRequest& request) const {
+    return accountOfToken(tokenOf(request));
+}
+
+const DemoWorld::Link* DemoWorld::linkOf(qint64 owner, qint64 chatlinkid) const {
+    for (const Link& link : m_links)
+        if (link.owner == owner && link.chatlinkid == chatlinkid) return &link;
+    return nullptr;
+}
+
+void DemoWorld::installMessageRoutes() {
+    auto signedIn = [this](const RecordedRequest& request) {
+        return accountOfToken(tokenOf(request));
+    };
+    // An upload becomes a message of its kind, delivered like a typed one.
+    const QList<QPair<const char*, int>> uploads{
+        {"/chat/img", 6}, {"/chat/video", 5}, {"/chat/file", 3}, {"/chat/audio", 4}};
+    for (const auto& [path, ct] : uploads) {
+        const int kind = ct;
+        m_http.setHandler(api(path), [this, signedIn, kind](const RecordedRequest& request) {
+            const auto account = signedIn(request);
+            if (!account) return Reply::envelope(false, 1001, QStringLiteral("未登录"));
+            const QMap<QString, QString> fields = request.multipartFields();
+            const Link* link =
+                linkOf(account->uid, fields.value(QStringLiteral("chatlinkid")).toLongLong());
+            if (!link) return Reply::failure(QStringLiteral("会话不存在"));
+            QString fileName;
+            qint64 size = 0;
+            for (const MultipartPart& part : request.multipartParts()) {
+                if (!part.fileName) continue;
+                fileName = *part.fileName;
+                size = part.data.size();
+            }
+            const QString url = QStringLiteral("/upload/%1/%2").arg(m_nextMid + 1).arg(fileName);
+            QJsonObject content{{"url", url}, {"size", size}, {"filename", fileName}};
+            if (kind == 4)
+                content.insert(QStringLiteral("seconds"),
+                               fields.value(QStringLiteral("seconds")).toInt());
+            const Link target = *link;
+            deliver(0, target, *account,
+                    QJsonObject{{"ct", kind},
+                                {"c", QString::fromUtf8(
+                                          QJsonDocument(content).toJson(QJsonDocument::Compact))}},
+                    target.group ? 606 : 602);
+            return Reply::success(QJsonObject{{"url", url}});
+        });
+    }
+    m_http.setHandler(
+        api("/chat/emotion.zorq_x"), [this, signedIn](const RecordedRequest& request) {
+            const auto account = signedIn(request);
+            if (!account) return Reply::envelope(false, 1001, QStringLiteral("未登录"));
+            const Link* link =
+                linkOf(account->uid, request.param(QStringLiteral("chatlinkid")).toLongLong());
+            if (!link) return Reply::failure(QStringLiteral("会话不存在"));
+            const QJsonObject content{{"type", request.param(QStringLiteral("type")).toInt()},
+                                      {"emotion", request.param(QStringLiteral("emotion"))},
+                                      {"width", request.param(QStringLiteral("width")).toInt()},
+                                      {"height", request.param(QStringLiteral("height")).toInt()}};
+            const Link target = *link;
+            deliver(0, target, *account,
+                    QJsonObject{{"ct", 15},
+                                {"c", QString::fromUtf8(
+                                          QJsonDocument(content).toJson(QJsonDocument::Compact))}},
+                    target.group ? 606 : 602);
+            return Reply::success();
+        });
+    for (const char* path : {"/chat/msgOper.zorq_x", "/chat/msgForward.zorq_x"})
+        m_http.setReply(api(path), Reply::success());
+    m_http.setHandler(api("/chat/patPat.zorq_x"), [this](const RecordedRequest& request) {
+        const qint64 mid = ++m_nextMid;
+        return Reply::success(QJsonObject{
+            {"text", QStringLiteral("你拍了拍「%1」").arg(request.param(QStringLiteral("touid")))},
+            {"mid", QString::number(mid)}});
+    });
 }
 
 void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fakezorq/demo_feeds.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -10,6 +12,7 @@ namespace fakezorq {
 
 class FakeZorq;
 class FakeZorqIM;
+struct RecordedRequest;
 struct WsFrame;
 
 // A small believable world on the local test server: two accounts that are
@@ -42,6 +45,11 @@ public:
     static qint64 chatOf(qint64 uid, const QString& conversation);
     int historySize(const QString& conversation) const;
 
+    // The moments and channels of the world.
+    DemoFeeds& feeds() { return m_feeds; }
+    // The id the next live-location share gets.
+    static constexpr qint64 kFirstShareId = 7001;
+
     static constexpr const char* kCookieName = "zorq_session";
     static constexpr int kPageSize = 20;
 
@@ -54,15 +62,23 @@ private:
         bool group = false;
         qint64 unread = 0;
         qint64 top = 0;
+        qint64 muted = 0;
     };
 
     void seed();
+    // Pin, mute, reminders, remarks, clearing and reporting, chat activation,
+    // burn acknowledgements and locations (demo_world_chat_ops.cpp).
+    void installChatOperations();
+    std::optional<Account> accountOf(const RecordedRequest& request) const;
     void addMessage(const QString& conversation, qint64 uid, qint64 ct, const QString& c,
                     const QString& t);
     QJsonObject sessionRow(const Link& link) const;
     std::optional<Account> accountOfToken(const QByteArray& token) const;
     void onFrame(int connectionId, const WsFrame& frame);
     void answerHistory(int connectionId, const Link& link, const QJsonObject& body, int code);
+    // The chat-media uploads and the message operations of the HTTP API.
+    void installMessageRoutes();
+    const Link* linkOf(qint64 owner, qint64 chatlinkid) const;
     void deliver(int fromConnection, const Link& link, const Account& sender, QJsonObject body,
                  int requestCode);
 
@@ -72,6 +88,8 @@ private:
     qint64 m_nextMid = 5000;
     QList<Link> m_links;
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
+    DemoFeeds m_feeds;
+    qint64 m_nextShareId = kFirstShareId;
 };
 
 } // namespace fakezorq

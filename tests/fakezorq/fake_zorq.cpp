@@ -145,6 +145,53 @@ QString RecordedRequest::param(const QString& name) const {
     return {};
 }
 
+QList<MultipartPart> RecordedRequest::multipartParts() const {
+    const QByteArray type = header("Content-Type");
+    const QByteArray marker = "boundary=";
+    const qsizetype at = type.indexOf(marker);
+    if (!type.startsWith("multipart/form-data") || at < 0) return {};
+    const QByteArray delimiter = "--" + type.mid(at + marker.size()).trimmed();
+    QList<MultipartPart> parts;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--") break;
+        pos += 2; // CRLF after the delimiter
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", pos);
+        if (headEnd < 0) return {};
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headEnd + 4);
+        if (next < 0) return {};
+        MultipartPart part;
+        for (const QByteArray& line : body.mid(pos, headEnd - pos).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const QByteArray lower = trimmed.toLower();
+            if (lower.startsWith("content-type:")) part.contentType = trimmed.mid(13).trimmed();
+            if (!lower.startsWith("content-disposition:")) continue;
+            auto quoted = [&](const QByteArray& key) -> std::optional<QString> {
+                const qsizetype k = trimmed.indexOf(key + "=\"");
+                if (k < 0) return std::nullopt;
+                const qsizetype begin = k + key.size() + 2;
+                const qsizetype end = trimmed.indexOf('"', begin);
+                if (end < 0) return std::nullopt;
+                return QString::fromUtf8(trimmed.mid(begin, end - begin));
+            };
+            part.name = quoted(" name").value_or(quoted(";name").value_or(QString()));
+            part.fileName = quoted("filename");
+        }
+        part.data = body.mid(headEnd + 4, next - headEnd - 4);
+        parts.append(part);
+        pos = next + 2;
+    }
+    return parts;
+}
+
+QMap<QString, QString> RecordedRequest::multipartFields() const {
+    QMap<QString, QString> fields;
+    for (const MultipartPart& part : multipartParts())
+        if (!part.fileName) fields.insert(part.name, QString::fromUtf8(part.data));
+    return fields;
+}
+
 Reply Reply::envelope(std::optional<bool> ok, std::optional<qint64> code,
                       std::optional<QString> msg, const QJsonValue& data) {
     QJsonObject object;

@@ -21,6 +21,14 @@ namespace fakezorq {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+// One part of a multipart/form-data body.
+struct MultipartPart {
+    QString name;
+    std::optional<QString> fileName; // set for a file part
+    QByteArray contentType;          // empty when the part names none
+    QByteArray data;
+};
+
 // One HTTP request exactly as it arrived.
 struct RecordedRequest {
     QByteArray method;
@@ -38,6 +46,11 @@ struct RecordedRequest {
     QList<QPair<QString, QString>> formItems() const;
     // The value of the first pair of that name in the query or the form body.
     QString param(const QString& name) const;
+    // The parts of a multipart/form-data body in order; empty for any other
+    // body or a malformed one.
+    QList<MultipartPart> multipartParts() const;
+    // A multipart body's text fields by name (file parts left out).
+    QMap<QString, QString> multipartFields() const;
 };
 
 // Decodes "a=1&b=%20x" into pairs ("+" stays "+": the client sends %2B).

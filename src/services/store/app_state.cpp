@@ -25,6 +25,8 @@ AppState::AppState(AppStateOptions options, QObject* parent)
     m_messages = new MessageListModel(this);
     m_friends = new FriendListModel(this);
     m_groups = new GroupListModel(this);
+    m_moments = new MomentListModel(this);
+    m_channels = new ChannelVideoListModel(this);
 
     m_cacheWriteTimer.setSingleShot(true);
     m_cacheWriteTimer.setInterval(m_options.timings.sessionCacheWriteDelay);

@@ -14,12 +14,15 @@
 #include "models/contacts/group_item.h"
 #include "models/contacts/user.h"
 #include "models/contacts/user_settings.h"
+#include "network/api_client.h"
 #include "network/im_socket_client.h"
 #include "services/calls/call_types.h"
 #include "services/store/app_state_options.h"
+#include "services/store/lists/channel_video_list_model.h"
 #include "services/store/lists/friend_list_model.h"
 #include "services/store/lists/group_list_model.h"
 #include "services/store/lists/message_list_model.h"
+#include "services/store/lists/moment_list_model.h"
 #include "services/store/lists/session_list_model.h"
 
 #include <QDateTime>
@@ -89,6 +92,22 @@ class AppState : public QObject, public IMSocketClientDelegate {
     Q_PROPERTY(kivo::FriendListModel* friends READ friends CONSTANT)
     Q_PROPERTY(kivo::GroupListModel* groups READ groups CONSTANT)
 
+    // The moments feed. The focus uid is 0 while the whole feed is shown; the
+    // texts are empty when not set.
+    Q_PROPERTY(kivo::MomentListModel* moments READ moments CONSTANT)
+    Q_PROPERTY(QString momentsCoverURL READ momentsCoverURLText NOTIFY momentsCoverURLChanged)
+    Q_PROPERTY(qint64 momentsFocusUid READ momentsFocusUidValue NOTIFY momentsFocusChanged)
+    Q_PROPERTY(QString momentsFocusNick READ momentsFocusNickText NOTIFY momentsFocusChanged)
+    Q_PROPERTY(QString momentsFocusAvatar READ momentsFocusAvatarText NOTIFY momentsFocusChanged)
+    Q_PROPERTY(bool momentsHasMore READ momentsHasMore NOTIFY momentsHasMoreChanged)
+    Q_PROPERTY(bool momentsLoading READ momentsLoading NOTIFY momentsLoadingChanged)
+
+    // The channels feed.
+    Q_PROPERTY(kivo::ChannelVideoListModel* channels READ channels CONSTANT)
+    Q_PROPERTY(int channelsFeedType READ channelsFeedType NOTIFY channelsFeedTypeChanged)
+    Q_PROPERTY(bool channelsHasMore READ channelsHasMore NOTIFY channelsHasMoreChanged)
+    Q_PROPERTY(bool channelsLoading READ channelsLoading NOTIFY channelsLoadingChanged)
+
 public:
     enum class Tab {
         chat,
@@ -154,6 +173,8 @@ public:
     const QSet<qint64>& selectedMessageMids() const { return m_selectedMessageMids; }
     void setSelectedMessageMids(const QSet<qint64>& mids);
     const std::optional<qint64>& liveLocationSessionId() const { return m_liveLocationSessionId; }
+    // The locally folded chats (a device preference, read afresh).
+    QSet<qint64> foldedChatIds() const;
 
     const UserSettings& userSettings() const { return m_userSettings; }
     bool enterToSend() const { return m_enterToSend; }
@@ -163,6 +184,25 @@ public:
     bool unlockRequestBusy() const { return m_unlockRequestBusy; }
     bool wsConnected() const { return m_wsConnected; }
     bool isCapturingScreenshot() const { return m_isCapturingScreenshot; }
+
+    MomentListModel* moments() const { return m_moments; }
+    const std::optional<QString>& momentsCoverURL() const { return m_momentsCoverURL; }
+    QString momentsCoverURLText() const { return m_momentsCoverURL.value_or(QString()); }
+    const std::optional<qint64>& momentsFocusUid() const { return m_momentsFocusUid; }
+    qint64 momentsFocusUidValue() const { return m_momentsFocusUid.value_or(0); }
+    const std::optional<QString>& momentsFocusNick() const { return m_momentsFocusNick; }
+    QString momentsFocusNickText() const { return m_momentsFocusNick.value_or(QString()); }
+    const std::optional<QString>& momentsFocusAvatar() const { return m_momentsFocusAvatar; }
+    QString momentsFocusAvatarText() const { return m_momentsFocusAvatar.value_or(QString()); }
+    const std::optional<qint64>& momentsLastId() const { return m_momentsLastId; }
+    bool momentsHasMore() const { return m_momentsHasMore; }
+    bool momentsLoading() const { return m_momentsLoading; }
+
+    ChannelVideoListModel* channels() const { return m_channels; }
+    int channelsFeedType() const { return m_channelsFeedType; }
+    const std::optional<qint64>& channelsLastId() const { return m_channelsLastId; }
+    bool channelsHasMore() const { return m_channelsHasMore; }
+    bool channelsLoading() const { return m_channelsLoading; }
 
     // The IM connection the store owns.
     IMSocketClient* im() const { return m_im; }
@@ -199,11 +239,20 @@ public:
     QCoro::Task<> sendEmotion(int type, QString emotion, int width, int height);
     void handleScreenshotShortcut();
     QCoro::Task<> captureScreenshotAndSendOrCopy();
+    // The dedup fingerprint and time of the last text that went out.
+    const std::optional<QString>& lastSendFingerprint() const { return m_lastSendFingerprint; }
+    const std::optional<QDateTime>& lastSendAt() const { return m_lastSendAt; }
 
     // --- Pat-pat ---------------------------------------------------------------
     bool handlePatAvatar(const ChatMessage& message);
+    QCoro::Task<> sendPatPat(qint64 toUid, ChatSession session);
     QCoro::Task<> confirmRecallLastPat();
     void syncPatMidFromIncoming(const ChatMessage& message);
+    // The last pat sent: its chat, member, notice id once known, and time.
+    const std::optional<qint64>& lastPatChatLinkId() const { return m_lastPatChatLinkId; }
+    qint64 lastPatTargetUid() const { return m_lastPatTargetUid; }
+    const std::optional<qint64>& lastPatMid() const { return m_lastPatMid; }
+    const std::optional<QDateTime>& lastPatAt() const { return m_lastPatAt; }
 
     // --- Message operations -------------------------------------------------------
     QCoro::Task<> withdrawMessage(ChatMessage message);
@@ -214,7 +263,18 @@ public:
                                        std::optional<qint64> groupId);
     void toggleMultiSelect();
     QCoro::Task<> collectMessage(ChatMessage message);
+    QCoro::Task<> collectEmotion(ChatMessage message);
+    // True while a favourites request runs; a second one meanwhile is ignored.
+    bool collectInFlight() const { return m_collectInFlight; }
+
+    // --- Red packets, transfers and relays ---------------------------------------
+    // The amount won, in fen. Throws APIError ("红包信息无效" without a packet
+    // or chat; the server's message when it refuses).
+    QCoro::Task<qint64> grabRedPacket(ChatMessage message);
     QCoro::Task<> receiveTransfer(ChatMessage message);
+    // Starts a group relay in the open group chat; failures go to
+    // errorMessage, never thrown.
+    QCoro::Task<> createGroupRelay(QString title, QString example);
 
     // --- Chat settings and session order --------------------------------------
     QCoro::Task<> setSessionPinned(qint64 chatId, bool pinned);
@@ -235,6 +295,30 @@ public:
     void openFriendChat(const Friend& friendRow);
     void openGroupChat(const GroupItem& group);
     void addAtUser(const AtGroupUser& user);
+
+    // --- Moments ------------------------------------------------------------------
+    // Focuses the feed on one user and opens the moments tab; loads nothing.
+    void openUserMoments(qint64 uid, std::optional<QString> nick, std::optional<QString> avatar);
+    void clearMomentsFocus();
+    // The first page (reset) or the next one; a reset within 300 s of the
+    // last one for the same focus is skipped unless forced.
+    QCoro::Task<> refreshMoments(bool reset, bool force);
+    QCoro::Task<> loadMoreMoments();
+    QCoro::Task<> setMomentsCover(QString remotePath);
+    // Only the post's id is used: the listed post is flipped at once and put
+    // back when the server refuses.
+    QCoro::Task<> toggleMomentLike(MomentItem item);
+    QCoro::Task<> commentMoment(qint64 id, QString text, QStringList images,
+                                std::optional<qint64> replyUid, std::optional<QString> replyNick);
+
+    // --- Channels -----------------------------------------------------------------
+    QCoro::Task<> refreshChannels(bool reset, bool force);
+    QCoro::Task<> setChannelsFeedType(int feedType);
+    QCoro::Task<> loadMoreChannels();
+    // Only the video's id is used to find its row.
+    QCoro::Task<> toggleChannelLike(ChannelVideo video);
+    // Follows or unfollows the video's author on every listed video of theirs.
+    QCoro::Task<> toggleChannelFollow(ChannelVideo video);
 
     // --- Contacts and settings --------------------------------------------
     QCoro::Task<> refreshContacts(bool force);
@@ -296,6 +380,16 @@ Q_SIGNALS:
     void unlockRequestBusyChanged();
     void wsConnectedChanged();
     void isCapturingScreenshotChanged();
+    // The set of folded chats changed: the chat list recomputes its folded
+    // and main rows.
+    void foldedChatIdsChanged();
+    void momentsCoverURLChanged();
+    void momentsFocusChanged();
+    void momentsHasMoreChanged();
+    void momentsLoadingChanged();
+    void channelsFeedTypeChanged();
+    void channelsHasMoreChanged();
+    void channelsLoadingChanged();
     // Bootstrap has ended (logged in or out).
     void bootstrapFinished();
 
@@ -351,6 +445,36 @@ private:
     void handleOperNtf(const std::optional<QJsonObject>& body, bool isGroup);
     void handleHandshake();
     void startForcedSessionRefresh();
+    // Notifying and the automatic download of a message from someone else
+    // (app_state_incoming.cpp).
+    void announceIncoming(const ChatMessage& message, const QString& displayText,
+                          const std::optional<ChatSession>& session);
+    void maybeAutoDownload(const ChatMessage& message);
+
+    // Sending (app_state_send.cpp, app_state_media_send.cpp).
+    MessageRow makeLocalRow(const ChatSession& session) const;
+    void appendLocalRow(MessageRow row);
+    void trackSentFrame(IMCommand command, const QJsonObject& body, qint64 localKey);
+    void forgetSentFrame(qint64 localKey);
+    void markFrameDropped(IMCommand command, const std::optional<QJsonObject>& body);
+    void setUploading(bool on);
+    void setCapturingScreenshot(bool on);
+    QCoro::Task<> uploadChatMedia(qint64 chatId, QString path, QString fileName,
+                                  QString fallbackMime, UploadSource source,
+                                  std::optional<int> seconds);
+    QCoro::Task<> sendStreamedFile(QString path, QString fileName, bool image);
+
+    // Pat-pat (app_state_pat.cpp).
+    bool isRecentPatTarget(qint64 chatLinkId, qint64 targetUid) const;
+    bool patIsRecent() const;
+    void fillPatMidFromMessagesIfNeeded();
+    void recordPatPending(qint64 chatLinkId, qint64 targetUid);
+    void recordPat(qint64 chatLinkId, qint64 targetUid, qint64 mid);
+    void clearPatRecord();
+
+    // Message operations (app_state_message_ops.cpp): the chat id of an
+    // operation on one message, nothing when it is missing or 0.
+    std::optional<qint64> operationChatId(const ChatMessage& message) const;
 
     // Plain setters of the published flags (app_state.cpp).
     void setBootstrapping(bool on);
@@ -368,6 +492,25 @@ private:
     void setUserSettings(const UserSettings& settings);
     void setEnterToSend(bool on);
     void applyToast(const QString& text);
+
+    // Chat settings and extras (app_state_chat_settings.cpp, app_state_extras.cpp).
+    void setLiveLocationSessionId(std::optional<qint64> id);
+    void setTranslation(const QString& key, const QString& text);
+    std::optional<qint64> callPeerUid(const ChatSession& row) const;
+    QCoro::Task<> openChatWith(std::optional<qint64> touid, std::optional<qint64> groupid);
+
+    // Feeds (app_state_moments.cpp, app_state_channels.cpp).
+    QString momentsFocusKey() const;
+    void setMomentsFocus(std::optional<qint64> uid, std::optional<QString> nick,
+                         std::optional<QString> avatar);
+    void setMomentsLoading(bool on);
+    void setMomentsHasMore(bool on);
+    void setMomentsCoverURL(std::optional<QString> url);
+    void resetMoments();
+    void setChannelsLoading(bool on);
+    void setChannelsHasMore(bool on);
+    void setChannelsFeedTypeValue(int feedType);
+    void resetChannels();
 
     AppStateOptions m_options;
 
@@ -415,6 +558,50 @@ private:
     bool m_multiSelectMode = false;
     QSet<qint64> m_selectedMessageMids;
     std::optional<qint64> m_liveLocationSessionId;
+    bool m_collectInFlight = false;
+
+    // Sending.
+    std::optional<QString> m_lastSendFingerprint;
+    std::optional<QDateTime> m_lastSendAt;
+    qint64 m_nextLocalKey = 0;
+    // Text frames handed to the connection whose server copy has not come
+    // back yet, oldest first, so that a dropped frame finds its row.
+    struct SentFrame {
+        IMCommand command;
+        QJsonObject body;
+        qint64 localKey = 0;
+    };
+    QList<SentFrame> m_sentFrames;
+
+    // The last pat sent.
+    std::optional<qint64> m_lastPatChatLinkId;
+    qint64 m_lastPatTargetUid = 0;
+    std::optional<qint64> m_lastPatMid;
+    std::optional<QDateTime> m_lastPatAt;
+
+    // Moments.
+    MomentListModel* m_moments = nullptr;
+    std::optional<QString> m_momentsCoverURL;
+    std::optional<qint64> m_momentsFocusUid;
+    std::optional<QString> m_momentsFocusNick;
+    std::optional<QString> m_momentsFocusAvatar;
+    std::optional<qint64> m_momentsLastId;
+    bool m_momentsHasMore = true;
+    bool m_momentsLoading = false;
+    std::optional<QDateTime> m_momentsFetchedAt;
+    std::optional<QString> m_momentsLoadedFocusKey;
+
+    // Channels.
+    ChannelVideoListModel* m_channels = nullptr;
+    int m_channelsFeedType = 0;
+    std::optional<qint64> m_channelsLastId;
+    bool m_channelsHasMore = true;
+    bool m_channelsLoading = false;
+    std::optional<QDateTime> m_channelsFetchedAt;
+
+    // Moved on by every logout: a feed page asked for before it belongs to
+    // another sign-in and is dropped.
+    quint64 m_feedEpoch = 0;
 
     // Contacts and settings.
     FriendListModel* m_friends = nullptr;

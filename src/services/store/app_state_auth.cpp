@@ -207,8 +207,8 @@ QCoro::Task<> AppState::completeQRLogin() {
 QCoro::Task<> AppState::logout() {
     QPointer<AppState> self(this);
     try {
-        auto request =
-            APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(kLogoutPath), {}, PathSuffix::none);
+        auto request = APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(kLogoutPath), {},
+                                                               PathSuffix::none);
         co_await std::move(request);
     } catch (const std::exception&) {
         // The local logout follows whatever the server says.
@@ -240,14 +240,20 @@ void AppState::handleLogout(bool clearRemote) {
 
 void AppState::resetAfterLogout() {
     m_pendingFrames.clear();
+    m_sentFrames.clear();
+    m_lastSendFingerprint.reset();
+    m_lastSendAt.reset();
+    clearPatRecord();
     m_sessions->clear();
     m_messages->clear();
     m_friends->clear();
     m_groups->clear();
     setSelectedSessionID(std::nullopt);
     setUpdateAvailable(std::nullopt);
-    // The feeds (moments, channels, mini programs) are reset here too once
-    // the store holds them.
+    // A feed page still on its way belongs to this sign-in: it is dropped.
+    ++m_feedEpoch;
+    resetMoments();
+    resetChannels();
     m_sessionsFetchedAt.reset();
     m_contactsFetchedAt.reset();
     m_settingsFetchedAt.reset();

@@ -105,8 +105,11 @@ void AppState::mergeHistoryPage(QList<MessageRow> page) {
         for (const MessageRow& row : page)
             if (row.message.c) texts.insert(*row.message.c);
         for (int i = m_messages->count() - 1; i >= 0; --i) {
+            // A row whose frame was dropped never reached the server, so no
+            // page holds it.
             const auto& c = m_messages->at(i).c;
-            if (c && texts.contains(*c)) m_messages->removeAt(i);
+            if (c && texts.contains(*c) && !m_messages->rowAt(i).sendFailed)
+                m_messages->removeAt(i);
         }
         m_messages->insertRows(0, std::move(page));
         return;

@@ -36,9 +36,12 @@ void AppState::imSocketDidDisconnect(IMSocketClient*, const QString& error) {
     logLine(QStringLiteral("[IM] disconnected ") + error);
 }
 
-void AppState::imSocketDidDropFrame(IMSocketClient*, IMCommand, const std::optional<QJsonObject>&) {
-    // A dropped history request is caught by its own timeout; nothing else
-    // the store sends needs a second try.
+void AppState::imSocketDidDropFrame(IMSocketClient*, IMCommand command,
+                                    const std::optional<QJsonObject>& body) {
+    // A dropped history request is caught by its own timeout; a dropped text
+    // is marked as not sent.
+    if (command == IMCommand::friendChatReq || command == IMCommand::groupChatReq)
+        markFrameDropped(command, body);
 }
 
 void AppState::imSocket(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
@@ -121,13 +124,6 @@ void AppState::handleHandshake() {
         Qt::QueuedConnection);
 }
 
-void AppState::handleOperNtf(const std::optional<QJsonObject>&, bool) {
-    // The message operations of these notices are applied by their own
-    // handler once it exists; until then the list is reloaded, which is what
-    // that handler does for any operation it does not know.
-    startForcedSessionRefresh();
-}
-
 void AppState::startForcedSessionRefresh() {
     QPointer<AppState> self(this);
     QMetaObject::invokeMethod(
@@ -155,6 +151,7 @@ void AppState::handleIncomingMessages(const QList<QJsonObject>& bodies) {
         auto parsed = ChatMessage::from(body);
         if (!parsed) continue;
         parsedAny = true;
+        if (parsed->isPatPat()) syncPatMidFromIncoming(*parsed);
         MessageRow row = MessageRow::make(std::move(*parsed));
         const ChatMessage& message = row.message;
         const bool own = me && row.senderId == *me && (message.uid || message.f);
@@ -183,21 +180,25 @@ void AppState::handleIncomingMessages(const QList<QJsonObject>& bodies) {
             if (own) {
                 for (int i = 0; i < m_messages->count(); ++i) {
                     const MessageRow& local = m_messages->rowAt(i);
-                    if (local.message.mid || local.senderId != *me) continue;
+                    // A row whose frame was dropped never reached the server.
+                    if (local.message.mid || local.sendFailed || local.senderId != *me) continue;
                     const bool same =
                         local.displayText == row.displayText ||
                         (local.message.c && *local.message.c == row.displayText) ||
                         (local.message.c && message.c && *local.message.c == *message.c);
                     if (!same) continue;
+                    forgetSentFrame(local.localKey);
                     m_messages->removeAt(i);
                     break;
                 }
             }
-            if (!message.mid || !m_messages->containsMid(*message.mid))
-                m_messages->append(std::move(row));
         }
-        // Notifying and the automatic download of small media join here,
-        // for messages that are not the user's own.
+        if (!own) {
+            announceIncoming(message, row.displayText, session);
+            maybeAutoDownload(message);
+        }
+        if (open && (!message.mid || !m_messages->containsMid(*message.mid)))
+            m_messages->append(std::move(row));
     }
 
     QList<qint64> arrival = lastArrival.keys();

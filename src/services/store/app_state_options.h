@@ -9,6 +9,8 @@
 
 namespace kivo {
 
+class TranslateService;
+
 // The store's sense of "now" for its throttles (the 300 s list reload, the
 // 600 s settings reload). Tests move it instead of waiting.
 using StoreClock = std::function<QDateTime()>;
@@ -24,6 +26,9 @@ struct AppStateTimings {
     // Changes of the session list within this time are written to the
     // session cache together.
     std::chrono::milliseconds sessionCacheWriteDelay{500};
+    // A burn-after-reading message is acknowledged this long after it was
+    // shown.
+    std::chrono::milliseconds burnAckDelay{450};
 };
 
 struct AppStateOptions {
@@ -36,6 +41,8 @@ struct AppStateOptions {
     bool startBootstrap = true;
     // Installs the store as the shared HTTP client's expired-login handler.
     bool installAuthExpiredHandler = true;
+    // The message translator; the shared service when null.
+    TranslateService* translator = nullptr;
 };
 
 } // namespace kivo

@@ -1,5 +1,7 @@
 #include "views/chat/message_pane_state.h"
 
+#include <QTimer>
+
 namespace kivo {
 
 namespace {
@@ -171,6 +173,12 @@ KIVO_ITEM_SETTER(setOpenMpAccount, openMpAccount, MpAccount, MpAccount)
 KIVO_ITEM_SETTER(setOpenMpArticleId, openMpArticleId, MpArticle, qint64)
 
 #undef KIVO_ITEM_SETTER
+
+void MessagePaneState::openArticleFromAccount(qint64 articleId) {
+    clear(PaneSheet::MpAccount);
+    QTimer::singleShot(kArticleHopDelayMs, this,
+                       [this, articleId] { setOpenMpArticleId(articleId); });
+}
 
 #define KIVO_VALUE_SETTER(Name, Field, Type, Signal)                                               \
     void MessagePaneState::Name(Type value) {                                                      \

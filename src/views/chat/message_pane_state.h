@@ -105,6 +105,11 @@ public:
     void setOpenRedPacketMessage(std::optional<ChatMessage> message);
     void setOpenMpAccount(std::optional<MpAccount> account);
     void setOpenMpArticleId(std::optional<qint64> id);
+    // An article opened from an official account's detail sheet: the account
+    // sheet closes now and the reader opens a moment later, once that sheet
+    // is gone. The delay belongs to this state, so it ends with the pane.
+    static constexpr int kArticleHopDelayMs = 200;
+    void openArticleFromAccount(qint64 articleId);
 
     // Composer fields that more than one piece watches.
     void setDraft(const QString& text);

@@ -39,7 +39,7 @@ QHash<int, QByteArray> FriendListModel::roleNames() const {
 }
 
 int FriendListModel::rowOf(qint64 uid) const {
-    return m_index.value(uid, -1);
+    return m_index.rowOf(uid);
 }
 
 std::optional<Friend> FriendListModel::find(qint64 uid) const {
@@ -53,17 +53,33 @@ void FriendListModel::replaceAll(QList<Friend> rows) {
     m_rows = std::move(rows);
     m_names.clear();
     m_names.reserve(m_rows.size());
-    m_index.clear();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        m_names.append(m_rows.at(i).displayName());
-        if (!m_index.contains(m_rows.at(i).uid)) m_index.insert(m_rows.at(i).uid, i);
-    }
+    for (const Friend& row : std::as_const(m_rows))
+        m_names.append(row.displayName());
+    m_index.rebuild(m_rows, [](const Friend& row) { return row.uid; });
     endResetModel();
 }
 
 void FriendListModel::clear() {
     if (m_rows.isEmpty()) return;
     replaceAll({});
+}
+
+void FriendListModel::update(const Friend& friendRow) {
+    const int row = rowOf(friendRow.uid);
+    if (row < 0) return;
+    const Friend before = m_rows.at(row);
+    const QString name = friendRow.displayName();
+    QList<int> roles;
+    if (name != m_names.at(row)) roles << Qt::DisplayRole << Qt::AccessibleTextRole << NameRole;
+    if (before.avatar != friendRow.avatar) roles << AvatarRole;
+    if (before.letter != friendRow.letter) roles << LetterRole;
+    if (before.sign != friendRow.sign) roles << SignRole;
+    if (!(before == friendRow)) roles << FriendRole;
+    m_rows[row] = friendRow;
+    m_names[row] = name;
+    if (roles.isEmpty()) return;
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, roles);
 }
 
 } // namespace kivo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/contacts/friend.h"
+#include "services/store/lists/id_row_index.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -39,11 +40,14 @@ public:
 
     void replaceAll(QList<Friend> rows);
     void clear();
+    // Writes a changed record into its row and announces the roles that
+    // changed. Nothing when the friend has no row.
+    void update(const Friend& friendRow);
 
 private:
     QList<Friend> m_rows;
     QList<QString> m_names; // displayName, computed once per row
-    QHash<qint64, int> m_index;
+    IdRowIndex m_index;
 };
 
 } // namespace kivo

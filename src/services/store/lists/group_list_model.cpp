@@ -40,7 +40,7 @@ QHash<int, QByteArray> GroupListModel::roleNames() const {
 }
 
 int GroupListModel::rowOf(qint64 groupid) const {
-    return m_index.value(groupid, -1);
+    return m_index.rowOf(groupid);
 }
 
 std::optional<GroupItem> GroupListModel::find(qint64 groupid) const {
@@ -52,9 +52,7 @@ std::optional<GroupItem> GroupListModel::find(qint64 groupid) const {
 void GroupListModel::replaceAll(QList<GroupItem> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    m_index.clear();
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (!m_index.contains(m_rows.at(i).groupid)) m_index.insert(m_rows.at(i).groupid, i);
+    m_index.rebuild(m_rows, [](const GroupItem& row) { return row.groupid; });
     endResetModel();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/contacts/group_item.h"
+#include "services/store/lists/id_row_index.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -41,7 +42,7 @@ public:
 
 private:
     QList<GroupItem> m_rows;
-    QHash<qint64, int> m_index;
+    IdRowIndex m_index;
 };
 
 } // namespace kivo

@@ -53,6 +53,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return !m.mid.has_value();
     case MessageRole:
         return QVariant::fromValue(m);
+    case SendFailedRole:
+        return row.sendFailed;
     default:
         return {};
     }
@@ -62,7 +64,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
     return {{IdRole, "rowId"},        {MidRole, "mid"},         {SenderRole, "sender"},
             {NickRole, "nick"},       {AvatarRole, "avatar"},   {TextRole, "text"},
             {TimeRole, "time"},       {TimeKeyRole, "timeKey"}, {KindRole, "kind"},
-            {PendingRole, "pending"}, {MessageRole, "message"}};
+            {PendingRole, "pending"}, {MessageRole, "message"}, {SendFailedRole, "sendFailed"}};
 }
 
 QList<ChatMessage> MessageListModel::messages() const {
@@ -129,18 +131,86 @@ void MessageListModel::insertRows(int before, QList<MessageRow> rows) {
 void MessageListModel::removeAt(int row) {
     if (row < 0 || row >= m_rows.size()) return;
     beginRemoveRows({}, row, row);
+    forgetMid(row);
     m_rows.removeAt(row);
     reindex(row);
     endRemoveRows();
+}
+
+int MessageListModel::removeMid(qint64 mid) {
+    const int first = rowOfMid(mid);
+    if (first < 0) return 0;
+    QList<int> rows;
+    for (int i = first; i < m_rows.size(); ++i)
+        if (m_rows.at(i).message.mid == mid) rows.append(i);
+    // From the bottom up, so that the earlier row numbers stay valid.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        beginRemoveRows({}, *it, *it);
+        forgetMid(*it);
+        m_rows.removeAt(*it);
+        endRemoveRows();
+    }
+    reindex(first);
+    return int(rows.size());
+}
+
+void MessageListModel::replaceMessageAt(int row, ChatMessage message) {
+    if (row < 0 || row >= m_rows.size()) return;
+    MessageRow& target = m_rows[row];
+    const qint64 localKey = target.localKey;
+    const bool failed = target.sendFailed;
+    const std::optional<qint64> oldMid = target.message.mid;
+    target = MessageRow::make(std::move(message));
+    target.localKey = localKey;
+    target.sendFailed = failed;
+    if (oldMid != target.message.mid) {
+        if (oldMid && m_midIndex.value(*oldMid, -1) == row) m_midIndex.remove(*oldMid);
+        reindex(row);
+    }
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at);
+}
+
+int MessageListModel::rowOfLocalKey(qint64 localKey) const {
+    if (localKey == 0) return -1;
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i)
+        if (m_rows.at(i).localKey == localKey) return i;
+    return -1;
+}
+
+void MessageListModel::markSendFailed(int row) {
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).sendFailed) return;
+    m_rows[row].sendFailed = true;
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, {SendFailedRole, PendingRole});
+}
+
+void MessageListModel::forgetMid(int row) {
+    const auto& mid = m_rows.at(row).message.mid;
+    if (mid && m_midIndex.value(*mid, -1) == row) m_midIndex.remove(*mid);
 }
 
 void MessageListModel::reindex(int first) {
     if (first == 0) {
         m_midIndex.clear();
     } else {
-        // Drop the entries at or after `first`; the rows before it did not move.
-        for (auto it = m_midIndex.begin(); it != m_midIndex.end();)
-            it = it.value() >= first ? m_midIndex.erase(it) : std::next(it);
+        // Drop the entries at or after `first`; the rows before it did not
+        // move. Walking the hash costs the whole list; walking the moved rows
+        // costs only them, which is what an append or an echo at the bottom
+        // touches.
+        const qsizetype moved = m_rows.size() - first;
+        if (moved * 4 < m_midIndex.size()) {
+            // Callers drop the entries of removed rows themselves.
+            for (int i = first; i < m_rows.size(); ++i) {
+                const auto& mid = m_rows.at(i).message.mid;
+                if (!mid) continue;
+                const auto it = m_midIndex.find(*mid);
+                if (it != m_midIndex.end() && it.value() >= first) m_midIndex.erase(it);
+            }
+        } else {
+            for (auto it = m_midIndex.begin(); it != m_midIndex.end();)
+                it = it.value() >= first ? m_midIndex.erase(it) : std::next(it);
+        }
     }
     for (int i = first; i < m_rows.size(); ++i)
         if (const auto& mid = m_rows.at(i).message.mid; mid && !m_midIndex.contains(*mid))

@@ -18,6 +18,11 @@ struct MessageRow {
     qint64 senderId = 0; // uid, else f; 0 when neither
     // Milliseconds since the epoch of `message.t`; 0 when unreadable.
     qint64 timeKey = 0;
+    // Names a row this device added before the server confirmed it, so that
+    // the row can be found again when its frame is dropped; 0 otherwise.
+    qint64 localKey = 0;
+    // The row's frame never left this device: it is shown as not sent.
+    bool sendFailed = false;
 
     static MessageRow make(ChatMessage message);
 };
@@ -38,8 +43,9 @@ public:
         TimeRole,
         TimeKeyRole,
         KindRole,
-        PendingRole, // no mid yet: the server has not confirmed it
-        MessageRole, // the whole ChatMessage
+        PendingRole,    // no mid yet: the server has not confirmed it
+        MessageRole,    // the whole ChatMessage
+        SendFailedRole, // the message never left this device
     };
     Q_ENUM(Role)
 
@@ -65,9 +71,19 @@ public:
     // Inserts rows in front of row `before` (0: at the top).
     void insertRows(int before, QList<MessageRow> rows);
     void removeAt(int row);
+    // Removes every row with this mid; how many there were.
+    int removeMid(qint64 mid);
+    // Replaces one row's message in place (its computed texts follow).
+    void replaceMessageAt(int row, ChatMessage message);
+    // The row added locally under this key, searched from the newest; -1
+    // when it is gone.
+    int rowOfLocalKey(qint64 localKey) const;
+    void markSendFailed(int row);
 
 private:
     void reindex(int first);
+    // Drops the index entry of a row about to be removed.
+    void forgetMid(int row);
 
     QList<MessageRow> m_rows;
     QHash<qint64, int> m_midIndex;

@@ -2,7 +2,18 @@
 
 #include "models/chat/chat_time_format.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace kivo {
+
+namespace {
+
+qint64 idOf(const SessionRow& row) {
+    return row.session.id;
+}
+
+} // namespace
 
 SessionRow SessionRow::make(ChatSession session) {
     SessionRow row;
@@ -65,7 +76,7 @@ QHash<int, QByteArray> SessionListModel::roleNames() const {
 }
 
 int SessionListModel::rowOf(qint64 chatId) const {
-    return m_index.value(chatId, -1);
+    return m_index.rowOf(chatId);
 }
 
 std::optional<ChatSession> SessionListModel::find(qint64 chatId) const {
@@ -85,12 +96,7 @@ QList<ChatSession> SessionListModel::sessions() const {
 void SessionListModel::replaceAll(QList<SessionRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    m_index.clear();
-    m_index.reserve(m_rows.size());
-    // A list may hold one id twice (a restored cache is not de-duplicated);
-    // the index names the first row, as a lookup by id would find it.
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i)
-        m_index.insert(m_rows.at(i).session.id, i);
+    m_index.rebuild(m_rows, idOf);
     endResetModel();
 }
 
@@ -141,13 +147,52 @@ QList<int> SessionListModel::changedRoles(const SessionRow& before, const Sessio
 }
 
 void SessionListModel::reindex(int first, int last) {
-    // Downwards, so that of two rows with one id the upper one wins: only the
-    // first row of an id is indexed.
-    for (int i = last; i >= first; --i) {
-        const qint64 id = m_rows.at(i).session.id;
-        const int known = m_index.value(id, -1);
-        if (known < 0 || known >= first) m_index.insert(id, i);
+    m_index.reindex(m_rows, idOf, first, last);
+}
+
+void SessionListModel::stableSort(
+    const std::function<bool(const ChatSession&, const ChatSession&)>& before) {
+    const int n = int(m_rows.size());
+    QList<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return before(m_rows.at(a).session, m_rows.at(b).session);
+    });
+    int first = 0;
+    while (first < n && order.at(first) == first)
+        ++first;
+    if (first == n) return;
+    int last = n - 1;
+    while (order.at(last) == last)
+        --last;
+
+    // The usual case, one row pinned or unpinned: a single move.
+    bool downwards = order.at(last) == first;
+    for (int i = first; downwards && i < last; ++i)
+        downwards = order.at(i) == i + 1;
+    if (downwards) return moveRow(first, last);
+    bool upwards = order.at(first) == last;
+    for (int i = first + 1; upwards && i <= last; ++i)
+        upwards = order.at(i) == i - 1;
+    if (upwards) return moveRow(last, first);
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> newRowOf(n);
+    QList<SessionRow> sorted;
+    sorted.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        newRowOf[order.at(i)] = i;
+        sorted.append(std::move(m_rows[order.at(i)]));
     }
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex& at : persistent)
+        moved.append(index(newRowOf.at(at.row()), at.column()));
+    changePersistentIndexList(persistent, moved);
+    m_rows = std::move(sorted);
+    m_index.rebuild(m_rows, idOf);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace kivo

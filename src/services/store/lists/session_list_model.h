@@ -1,11 +1,13 @@
 #pragma once
 
 #include "models/chat/chat_session.h"
+#include "services/store/lists/id_row_index.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 namespace kivo {
@@ -68,6 +70,10 @@ public:
     void update(const ChatSession& session);
     // Moves a row to `to` (beginMoveRows); nothing when it is already there.
     void moveRow(int from, int to);
+    // Puts the rows in the order `before` gives, keeping the order of equal
+    // rows. A single row out of place is moved; anything else is one layout
+    // change, never a reset.
+    void stableSort(const std::function<bool(const ChatSession&, const ChatSession&)>& before);
 
     // Every role the row paints that differs between the two records.
     static QList<int> changedRoles(const SessionRow& before, const SessionRow& after);
@@ -76,7 +82,7 @@ private:
     void reindex(int first, int last);
 
     QList<SessionRow> m_rows;
-    QHash<qint64, int> m_index;
+    IdRowIndex m_index;
 };
 
 } // namespace kivo

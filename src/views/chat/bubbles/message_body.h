@@ -8,6 +8,7 @@
 
 #include "models/chat/chat_message.h"
 #include "models/chat/msg_card_info.h"
+#include "models/relay/group_relay_payload.h"
 
 #include <QPoint>
 #include <QRect>
@@ -57,6 +58,7 @@ struct BodyAction {
     QString name;
     qint64 sessionId = 0;
     std::optional<MsgCardInfo> card;
+    std::optional<GroupRelayPayload> relay; // OpenRelay
 };
 
 class MessageBody {
@@ -73,10 +75,12 @@ public:
                                 const BodyContext& context) const = 0;
     // Whether the body draws its own background (no bubble frame behind it).
     virtual bool isBare(const ChatMessage&) const { return false; }
+    // The tooltip over the body; empty for none.
+    virtual QString toolTip(const ChatMessage&) const { return {}; }
 };
 
 // The body for a message, or null for the delegate's own text body.
-// Bodies register once at start-up (see registerMessageBodies).
+// One body serves every message of its kind (message_body_registry.cpp).
 const MessageBody* messageBodyFor(const ChatMessage& message);
 
 } // namespace kivo

@@ -1,0 +1,67 @@
+#include "app/feature_views.h"
+
+#include "services/avatars/remote_picture_loader.h"
+#include "views/chat/chat_home_view.h"
+#include "views/chat/composer/composer_banners_view.h"
+#include "views/chat/composer/composer_sheets.h"
+#include "views/chat/composer/composer_view.h"
+#include "views/chat/message_list_view.h"
+#include "views/chat/message_pane_pieces.h"
+#include "views/chat/message_pane_state.h"
+#include "views/chat/sheets/chat_pane_sheets.h"
+#include "views/chat/sheets/message_list_sheets.h"
+#include "views/chat/sheets/relay_sheets.h"
+#include "views/main/main_shell_view.h"
+
+namespace kivo {
+
+namespace {
+
+void installMessagePanePieces() {
+    MessagePanePieces pieces;
+    pieces.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
+                     QWidget* parent) -> QWidget* {
+        auto* list = new MessageListView(state, pane, player, parent);
+        RemotePictureLoader& pictures = RemotePictureLoader::shared();
+        list->setPictureLoader(&pictures);
+        QObject::connect(&pictures, &RemotePictureLoader::picturesArrived, list,
+                         [list](const QSet<qint64>& rowKeys) {
+                             for (qint64 key : rowKeys)
+                                 list->repaintRowKey(key);
+                         });
+        return list;
+    };
+    pieces.banners = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
+        auto* banners = new ComposerBannersView(state, pane, parent);
+        // The @ trigger is checked on every change of the draft, whoever made it.
+        QObject::connect(&pane, &MessagePaneState::draftChanged, banners,
+                         [banners, &pane] { banners->detectAtTrigger(pane.draft); });
+        return banners;
+    };
+    pieces.composer = [](AppState& state, MessagePaneState& pane, VoiceRecorder& recorder,
+                         SpeechInputHelper& speech, QWidget* parent) -> QWidget* {
+        return new ComposerView(state, pane, recorder, speech, parent);
+    };
+    setMessagePanePieces(std::move(pieces));
+}
+
+} // namespace
+
+void installFeatureViews() {
+    MainShellView::setTabViewFactory(
+        [](AppState::Tab tab, AppState& state, QWidget* parent) -> QWidget* {
+            switch (tab) {
+            case AppState::Tab::chat:
+                return new ChatHomeView(state, parent);
+            default:
+                return nullptr;
+            }
+        });
+    installMessagePanePieces();
+    registerChatPaneSheets();
+    registerComposerSheets();
+    registerMessageListSheets();
+    registerRelaySheets();
+}
+
+} // namespace kivo

@@ -1,0 +1,186 @@
+// Recalling, deleting and forwarding messages of the open chat, and the
+// multi-select mode that merge-forwarding works on.
+
+#include "services/store/app_state.h"
+
+#include "models/chat/message_content_type.h"
+#include "network/api/api_chat.h"
+#include "network/api/api_chat_extras.h"
+#include "network/api_request.h"
+#include "services/store/lists/message_list_model.h"
+#include "util/api_error.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+
+const QString kNoMessageId = QStringLiteral("消息ID为空");
+const QString kNoChatId = QStringLiteral("会话id参数为空");
+const QString kNoTarget = QStringLiteral("请选择转发目标");
+const QString kNoFriendChat = QStringLiteral("无法打开目标会话");
+const QString kNoGroupChat = QStringLiteral("无法打开目标群");
+const QString kForwardPath = QStringLiteral("/chat/msgForward");
+
+QString joinIds(const QList<qint64>& ids) {
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (const qint64 id : ids)
+        parts << QString::number(id);
+    return parts.join(u',');
+}
+
+// Text, or a kind this client does not know: its text is offered back.
+bool qualifiesForReedit(const ChatMessage& message) {
+    return !message.ct || *message.ct == 1 || !messageContentType(message.ct);
+}
+
+} // namespace
+
+std::optional<qint64> AppState::operationChatId(const ChatMessage& message) const {
+    const std::optional<qint64> chat =
+        m_selectedSessionID ? m_selectedSessionID : message.chatlinkid;
+    if (!chat || *chat == 0) return std::nullopt;
+    return chat;
+}
+
+QCoro::Task<> AppState::withdrawMessage(ChatMessage message) {
+    if (!message.mid) {
+        setErrorMessage(kNoMessageId);
+        co_return;
+    }
+    const std::optional<qint64> chat = operationChatId(message);
+    if (!chat) {
+        setErrorMessage(kNoChatId);
+        co_return;
+    }
+    if (qualifiesForReedit(message)) {
+        const QString text = message.displayText();
+        if (!text.isEmpty() && !text.startsWith(u'[')) setReeditDraft(text);
+    }
+    const qint64 mid = *message.mid;
+    QPointer<AppState> self(this);
+    QString failure;
+    bool ok = true;
+    try {
+        auto request = APIService::msgOper(*chat, mid, APIService::MsgOper::recall);
+        co_await std::move(request);
+    } catch (const std::exception& error) {
+        ok = false;
+        failure = errorText(error);
+    }
+    if (!self) co_return;
+    if (ok)
+        m_messages->removeMid(mid);
+    else
+        setErrorMessage(failure);
+}
+
+QCoro::Task<> AppState::deleteMessage(ChatMessage message) {
+    if (!message.mid) {
+        setErrorMessage(kNoMessageId);
+        co_return;
+    }
+    const std::optional<qint64> chat = operationChatId(message);
+    if (!chat) {
+        setErrorMessage(kNoChatId);
+        co_return;
+    }
+    const qint64 mid = *message.mid;
+    QPointer<AppState> self(this);
+    QString failure;
+    bool ok = true;
+    try {
+        auto request = APIService::msgOper(*chat, mid, APIService::MsgOper::deleteMessage);
+        co_await std::move(request);
+    } catch (const std::exception& error) {
+        ok = false;
+        failure = errorText(error);
+    }
+    if (!self) co_return;
+    if (ok)
+        m_messages->removeMid(mid);
+    else
+        setErrorMessage(failure);
+}
+
+QCoro::Task<> AppState::forwardMessage(ChatMessage message, QList<qint64> friendUids,
+                                       QList<qint64> groupIds) {
+    if (!message.mid) {
+        setErrorMessage(kNoMessageId);
+        co_return;
+    }
+    const std::optional<qint64> chat = operationChatId(message);
+    if (!chat) {
+        setErrorMessage(kNoChatId);
+        co_return;
+    }
+    if (friendUids.isEmpty() && groupIds.isEmpty()) {
+        setErrorMessage(kNoTarget);
+        co_return;
+    }
+    const APIParams body{{QStringLiteral("chatlinkid"), QString::number(*chat)},
+                         {QStringLiteral("uids"), joinIds(friendUids)},
+                         {QStringLiteral("groupids"), joinIds(groupIds)},
+                         {QStringLiteral("mids"), QString::number(*message.mid)}};
+    QPointer<AppState> self(this);
+    QString failure;
+    try {
+        auto request = api::suffixFallback([body](PathSuffix suffix) {
+            return APIClient::shared().postJSON<EmptyData>(kForwardPath, body, suffix);
+        });
+        co_await std::move(request);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self) co_return;
+    if (!failure.isEmpty()) setErrorMessage(failure);
+}
+
+void AppState::toggleMultiSelect() {
+    setMultiSelectMode(!m_multiSelectMode);
+    if (!m_multiSelectMode) setSelectedMessageMids({});
+}
+
+QCoro::Task<> AppState::mergeForwardSelected(std::optional<qint64> friendUid,
+                                             std::optional<qint64> groupId) {
+    if (!selectedSession() || m_selectedMessageMids.isEmpty()) co_return;
+    QList<qint64> mids(m_selectedMessageMids.cbegin(), m_selectedMessageMids.cend());
+    std::sort(mids.begin(), mids.end());
+    if (!friendUid && !groupId) {
+        setErrorMessage(kNoTarget);
+        co_return;
+    }
+    // The friend goes first; a group given as well is then ignored.
+    const bool toFriend = friendUid.has_value();
+    const qint64 bizid = toFriend ? *friendUid : *groupId;
+    QPointer<AppState> self(this);
+    QString failure;
+    bool done = false;
+    try {
+        auto opening = toFriend ? APIService::activateChat(bizid, std::nullopt)
+                                : APIService::activateChat(std::nullopt, bizid);
+        const std::optional<ChatSession> target = co_await std::move(opening);
+        if (!target) {
+            failure = toFriend ? kNoFriendChat : kNoGroupChat;
+        } else {
+            auto merging = APIService::mergeForward(target->id, bizid, toFriend ? 1 : 2, mids);
+            co_await std::move(merging);
+            done = true;
+        }
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self) co_return;
+    if (!done) {
+        setErrorMessage(failure);
+        co_return;
+    }
+    setMultiSelectMode(false);
+    setSelectedMessageMids({});
+}
+
+} // namespace kivo

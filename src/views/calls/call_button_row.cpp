@@ -1,0 +1,49 @@
+#include "views/calls/call_button_row.h"
+
+#include "app/theme.h"
+#include "views/calls/call_circle_button.h"
+#include "views/calls/call_style.h"
+#include "views/calls/call_view_state.h"
+
+#include <QHBoxLayout>
+
+namespace kivo {
+
+CallButtonRow::CallButtonRow(CallController& call, QWidget* parent)
+    : QWidget(parent)
+    , m_call(&call) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(CallStyle::kButtonRowSpacing);
+    m_reject = new CallCircleButton(QStringLiteral("xmark"), CallStyle::kHangUpColor, this);
+    m_reject->setObjectName(QStringLiteral("callReject"));
+    m_accept = new CallCircleButton(QStringLiteral("phone.fill"), Theme::primary(), this);
+    m_accept->setObjectName(QStringLiteral("callAccept"));
+    m_hangUp =
+        new CallCircleButton(QStringLiteral("phone.down.fill"), CallStyle::kHangUpColor, this);
+    m_hangUp->setObjectName(QStringLiteral("callHangUp"));
+    row->addStretch();
+    row->addWidget(m_reject);
+    row->addWidget(m_accept);
+    row->addWidget(m_hangUp);
+    row->addStretch();
+    connect(m_reject, &QAbstractButton::clicked, this, [this] {
+        if (m_call) m_call->reject();
+    });
+    connect(m_accept, &QAbstractButton::clicked, this, [this] {
+        if (m_call) m_call->accept();
+    });
+    connect(m_hangUp, &QAbstractButton::clicked, this, [this] {
+        if (m_call) m_call->hangupOrCancel();
+    });
+    refresh();
+}
+
+void CallButtonRow::refresh() {
+    const bool incoming = m_call && CallViewState::isIncoming(*m_call);
+    m_reject->setVisible(incoming);
+    m_accept->setVisible(incoming);
+    m_hangUp->setVisible(!incoming);
+}
+
+} // namespace kivo

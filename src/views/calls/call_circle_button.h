@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+namespace kivo {
+
+// A round call button: a white symbol on a filled circle.
+class CallCircleButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    CallCircleButton(const QString& symbol, const QColor& fill, QWidget* parent = nullptr);
+
+    QString symbol() const { return m_symbol; }
+    QColor fill() const { return m_fill; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QColor m_fill;
+};
+
+} // namespace kivo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+namespace kivo {
+
+class CallController;
+class CallPanelRoot;
+class CallPanelWindow;
+
+// Shows the call panel while the call controller presents a call. The panel
+// is made on the first call and then reused, hidden between calls, for the
+// whole run. Showing and hiding happen on a later turn of the main loop,
+// once the controller's request has returned and its fields are set.
+class CallPanelPresenter : public QObject {
+    Q_OBJECT
+public:
+    explicit CallPanelPresenter(QObject* parent = nullptr);
+    ~CallPanelPresenter() override;
+
+    // The program's presenter, made on first use and kept for the run.
+    static CallPanelPresenter& shared();
+
+    // Follows this controller from now on, instead of any earlier one.
+    void attach(CallController* call);
+
+    CallPanelWindow* panel() const;
+    CallPanelRoot* root() const;
+
+private:
+    void onPresentation(bool presented);
+    void show();
+
+    QPointer<CallController> m_call;
+    QPointer<CallPanelWindow> m_panel;
+    QPointer<CallPanelRoot> m_root;
+    QMetaObject::Connection m_presentation;
+};
+
+} // namespace kivo

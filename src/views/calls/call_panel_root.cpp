@@ -1,0 +1,66 @@
+#include "views/calls/call_panel_root.h"
+
+#include "services/calls/call_controller.h"
+#include "views/calls/call_media_host.h"
+#include "views/calls/call_overlay_view.h"
+#include "views/calls/call_style.h"
+#include "views/calls/call_video_view.h"
+
+#include <QGridLayout>
+
+namespace kivo {
+
+CallPanelRoot::CallPanelRoot(CallController& call, QWidget* parent)
+    : QWidget(parent)
+    , m_call(&call) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, CallStyle::kPanelBackground);
+    setPalette(palette);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build();
+    for (auto signal : {&CallController::callTypeChanged, &CallController::roleChanged,
+                        &CallController::answeredChanged, &CallController::connectedChanged,
+                        &CallController::peerChanged, &CallController::statusTextChanged})
+        connect(&call, signal, this, &CallPanelRoot::refresh);
+}
+
+CallController* CallPanelRoot::call() const {
+    return m_call;
+}
+
+void CallPanelRoot::build() {
+    // The old layout goes first, so that its media host lets go of the page
+    // before the new one takes it.
+    delete m_audio;
+    m_audio = nullptr;
+    delete m_video;
+    m_video = nullptr;
+    auto* grid = static_cast<QGridLayout*>(layout());
+    m_shownType = m_call->callType();
+    if (m_shownType == CallType::video) {
+        m_video = new CallVideoView(*m_call, this);
+        grid->addWidget(m_video, 0, 0);
+    } else {
+        m_audio = new CallOverlayView(*m_call, this);
+        grid->addWidget(m_audio, 0, 0, Qt::AlignCenter);
+    }
+}
+
+void CallPanelRoot::refresh() {
+    if (!m_call) return;
+    if (m_call->callType() != m_shownType) {
+        build();
+        return;
+    }
+    if (m_audio) m_audio->refresh();
+    if (m_video) m_video->refresh();
+}
+
+void CallPanelRoot::layoutMedia() {
+    if (m_audio) m_audio->mediaHost()->attach();
+    if (m_video) m_video->mediaHost()->attach();
+}
+
+} // namespace kivo

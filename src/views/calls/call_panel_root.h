@@ -1,0 +1,39 @@
+#pragma once
+
+#include "services/calls/call_types.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kivo {
+
+class CallController;
+class CallOverlayView;
+class CallVideoView;
+
+// The call panel's content: the video layout for a video call, else the
+// audio card centred on black. It follows every change of the controller.
+class CallPanelRoot : public QWidget {
+    Q_OBJECT
+public:
+    explicit CallPanelRoot(CallController& call, QWidget* parent = nullptr);
+
+    CallController* call() const;
+    // The layout on show; exactly one of them is non-null.
+    CallOverlayView* audioCard() const { return m_audio; }
+    CallVideoView* videoView() const { return m_video; }
+
+    // Shows the engine's page again (after the panel came on screen).
+    void layoutMedia();
+
+private:
+    void refresh();
+    void build();
+
+    QPointer<CallController> m_call;
+    CallType m_shownType = CallType::audio;
+    CallOverlayView* m_audio = nullptr;
+    CallVideoView* m_video = nullptr;
+};
+
+} // namespace kivo

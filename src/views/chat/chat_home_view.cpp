@@ -1,0 +1,65 @@
+#include "views/chat/chat_home_view.h"
+
+#include "app/theme.h"
+#include "services/store/app_state.h"
+#include "views/chat/chat_list_view.h"
+#include "views/chat/chat_style.h"
+#include "views/chat/message_pane_view.h"
+#include "views/chat/painted_panel.h"
+#include "views/common/pane_empty_state.h"
+
+#include <QHBoxLayout>
+
+namespace kivo {
+
+using namespace ChatStyle;
+
+ChatHomeView::ChatHomeView(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state) {
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_list = new ChatListView(state, this);
+    m_list->setFixedWidth(kListWidth);
+    m_layout->addWidget(m_list);
+    auto* separator = new PaintedPanel(
+        [](QPainter& painter, const QRect& rect) {
+            QColor line = Theme::separator();
+            line.setAlphaF(float(kHomeSeparatorOpacity));
+            painter.fillRect(rect, line);
+        },
+        this);
+    separator->setFixedWidth(kHomeSeparatorWidth);
+    m_layout->addWidget(separator);
+
+    // The selected row can appear or vanish with any change of the list, not
+    // only with a new selection.
+    connect(&state, &AppState::selectedSessionIDChanged, this, &ChatHomeView::updateDetail);
+    SessionListModel* sessions = state.sessions();
+    connect(sessions, &QAbstractItemModel::modelReset, this, &ChatHomeView::updateDetail);
+    connect(sessions, &QAbstractItemModel::rowsInserted, this, &ChatHomeView::updateDetail);
+    connect(sessions, &QAbstractItemModel::rowsRemoved, this, &ChatHomeView::updateDetail);
+    updateDetail();
+}
+
+void ChatHomeView::updateDetail() {
+    const bool open = m_state.selectedSession().has_value();
+    if (open == bool(m_pane) && m_detail) return;
+    if (m_detail) {
+        m_layout->removeWidget(m_detail);
+        delete m_detail.data();
+    }
+    if (open) {
+        m_pane = new MessagePaneView(m_state, this);
+        m_detail = m_pane.data();
+    } else {
+        m_detail = new PaneEmptyState(QStringLiteral("bubble.left.and.bubble.right"),
+                                      QStringLiteral("选择一个会话开始聊天"),
+                                      QStringLiteral("从左侧列表点开好友或群聊"), this);
+    }
+    m_layout->addWidget(m_detail, 1);
+    m_detail->show();
+}
+
+} // namespace kivo

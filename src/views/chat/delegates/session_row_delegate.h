@@ -1,0 +1,57 @@
+#pragma once
+
+#include "views/chat/delegates/chat_session_row.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+#include <functional>
+
+class QAbstractItemView;
+
+namespace kivo {
+
+class AppState;
+class SessionFilterModel;
+
+// Paints the chat list's rows: a session row (ChatSessionRow) with the
+// selection tint of the open chat, or the folded row. A row's layout is kept
+// per chat and width until the chat's row changes; avatars come from the
+// avatar cache, and a row whose picture arrives is repainted.
+class SessionRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    SessionRowDelegate(AppState& state, SessionFilterModel& model, QAbstractItemView& view);
+
+    // The clock the time texts are made against (the current time by default).
+    void setClock(Clock clock);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static int foldedRowHeight();
+    // The layout a row is painted with; made once per chat and width.
+    const ChatSessionRowLayout& layoutFor(const SessionRow& row, int width) const;
+    int cachedLayouts() const { return int(m_layouts.size()); }
+
+private:
+    void paintFolded(QPainter& painter, const QRect& rect, int count, bool expanded) const;
+    QImage avatarFor(const ChatSessionRowLayout& layout, qreal ratio) const;
+    void forget(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+    AppState& m_state;
+    SessionFilterModel& m_model;
+    QPointer<QAbstractItemView> m_view;
+    Clock m_clock;
+    mutable QHash<qint64, ChatSessionRowLayout> m_layouts;
+    mutable QSet<QUrl> m_loading;
+};
+
+} // namespace kivo

@@ -1,0 +1,25 @@
+#pragma once
+
+// Sizes of the conversation's message list: the padded stack of rows, the
+// "load earlier" button above them and the multi-select check marks.
+namespace kivo::MessageListStyle {
+
+inline constexpr int kRowSpacing = 10; // between the stack's entries
+inline constexpr int kPadH = 16;
+inline constexpr int kPadV = 12;
+
+// The "load earlier" button: shown above the rows once there are more than
+// this many messages.
+inline constexpr int kLoadEarlierThreshold = 20;
+inline constexpr int kLoadEarlierTextSize = 13; // the default font size
+inline constexpr int kLoadEarlierPadV = 8;
+
+// The multi-select check mark before each row.
+inline constexpr int kCheckSize = 16; // a symbol at the default size
+inline constexpr int kCheckPadTop = 8;
+inline constexpr int kCheckSpacing = 8;
+
+// Scrolling to the newest message.
+inline constexpr int kScrollAnimationMs = 200;
+
+} // namespace kivo::MessageListStyle

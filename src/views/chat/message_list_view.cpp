@@ -1,0 +1,757 @@
+#include "views/chat/message_list_view.h"
+
+#include "app/theme.h"
+#include "services/store/app_state.h"
+#include "services/store/lists/message_list_model.h"
+#include "views/chat/bubbles/bubble_style.h"
+#include "views/chat/message_list_actions.h"
+#include "views/chat/message_list_style.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <utility>
+
+namespace kivo {
+
+namespace {
+
+namespace L = MessageListStyle;
+
+const QString kLoadEarlierText = QStringLiteral("加载更早消息");
+const QString kAvatarTip = QStringLiteral("单击查看资料，双击拍一拍");
+
+QFont pixelFont(const QFont& base, int pixels) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoicePlayer& player,
+                                 QWidget* parent)
+    : QListView(parent)
+    , m_store(store)
+    , m_pane(pane) {
+    setObjectName(QStringLiteral("messageList"));
+    setAccessibleName(QStringLiteral("消息列表"));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+
+    m_delegate = new MessageBubbleDelegate(store, player, this);
+    m_delegate->setBaseFont(font());
+    m_actions = new MessageListActions(store, pane, player, this);
+    setItemDelegate(m_delegate);
+    setModel(store.messages());
+
+    MessageListModel* model = store.messages();
+    connect(
+        model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+        [this](const QModelIndex&, int start, int end) { onRowsAboutToBeInserted(start, end); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { onRowsRemoved(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
+        m_delegate->dropAll();
+        remeasureAll();
+        afterCountOrLastChange();
+    });
+    connect(m_delegate, &MessageBubbleDelegate::avatarArrived, viewport(),
+            qOverload<>(&QWidget::update));
+
+    // Inputs of every row's layout.
+    connect(&store, &AppState::currentUserChanged, this, [this] { remeasureAll(); });
+    connect(&store, &AppState::selectedSessionIDChanged, this, [this] { remeasureAll(); });
+    connect(&store, &AppState::multiSelectModeChanged, this, [this] { remeasureAll(); });
+    connect(&store, &AppState::translationsChanged, this, [this] { remeasureAll(); });
+    connect(&store, &AppState::selectedMessageMidsChanged, viewport(),
+            qOverload<>(&QWidget::update));
+
+    m_profileTimer.setSingleShot(true);
+    m_profileTimer.setInterval(QApplication::doubleClickInterval());
+    connect(&m_profileTimer, &QTimer::timeout, this, [this] {
+        if (auto message = std::exchange(m_profileMessage, std::nullopt))
+            m_actions->openProfile(*message);
+    });
+
+    m_scrollAnimation = new QVariantAnimation(this);
+    m_scrollAnimation->setDuration(L::kScrollAnimationMs);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_scrollAnimation->setStartValue(0.0);
+    m_scrollAnimation->setEndValue(1.0);
+    // The user's own scrolling wins over a scroll still under way.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, m_scrollAnimation,
+            &QVariantAnimation::stop);
+
+    remeasureAll();
+    m_lastCount = model->count();
+    m_lastRowId = model->isEmpty() ? QString() : model->rowAt(model->count() - 1).rowId;
+    if (m_lastCount > 0) scheduleScrollToBottom(false);
+}
+
+MessageListView::~MessageListView() = default;
+
+void MessageListView::setPictureLoader(RemotePictureLoader* loader) {
+    m_delegate->setPictureLoader(loader);
+    viewport()->update();
+}
+
+void MessageListView::repaintRowKey(qint64 rowKey) {
+    MessageListModel* model = m_store.messages();
+    const int offset = verticalOffset();
+    QList<int> rows;
+    for (int row = rowAtContentY(offset);
+         row < model->count() && m_tops[row] < offset + viewport()->height(); ++row)
+        if (MessageBubbleDelegate::rowKeyOf(model->rowAt(row).rowId) == rowKey) rows.append(row);
+    // A picture that arrives (or fails) can change its row's shape: measure
+    // the row again, as for a change of its data.
+    for (int row : rows)
+        dataChanged(model->index(row), model->index(row), {});
+}
+
+// --- Geometry -------------------------------------------------------------------
+
+int MessageListView::rowWidth() const {
+    return viewport()->width();
+}
+
+bool MessageListView::showsLoadEarlier() const {
+    return m_store.messages()->count() > L::kLoadEarlierThreshold;
+}
+
+int MessageListView::loadEarlierHeight() const {
+    return QFontMetrics(pixelFont(font(), L::kLoadEarlierTextSize)).height() +
+           2 * L::kLoadEarlierPadV;
+}
+
+int MessageListView::headerHeight() const {
+    return L::kPadV + (showsLoadEarlier() ? loadEarlierHeight() + L::kRowSpacing : 0);
+}
+
+QRect MessageListView::loadEarlierRect() const {
+    if (!showsLoadEarlier()) return {};
+    const QFontMetrics metrics(pixelFont(font(), L::kLoadEarlierTextSize));
+    const int w = metrics.horizontalAdvance(kLoadEarlierText);
+    return QRect((rowWidth() - w) / 2, L::kPadV - verticalOffset(), w, loadEarlierHeight());
+}
+
+int MessageListView::rowHeight(int row) const {
+    const auto layout = m_delegate->layoutFor(row, rowWidth());
+    return layout ? layout->size.height() : 0;
+}
+
+void MessageListView::recomputeTops() {
+    const size_t n = m_heights.size();
+    m_tops.resize(n);
+    int y = headerHeight();
+    for (size_t i = 0; i < n; ++i) {
+        m_tops[i] = y;
+        y += m_heights[i] + L::kRowSpacing;
+    }
+    m_contentHeight = (n > 0 ? y - L::kRowSpacing : y) + L::kPadV;
+    m_showedLoadEarlier = showsLoadEarlier();
+}
+
+void MessageListView::remeasureAll() {
+    // Style changes lay the view out while the constructor still runs.
+    if (!m_delegate) return;
+    const auto kept = anchor();
+    closeSelectionEditor();
+    const int count = m_store.messages()->count();
+    m_measuredWidth = rowWidth();
+    m_heights.resize(count);
+    for (int row = 0; row < count; ++row)
+        m_heights[row] = rowHeight(row);
+    recomputeTops();
+    updateGeometries();
+    restore(kept);
+    viewport()->update();
+    updateVisibleRows();
+}
+
+int MessageListView::rowAtContentY(int y) const {
+    // The first row whose bottom lies below y.
+    int lo = 0;
+    int hi = int(m_tops.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (m_tops[mid] + m_heights[mid] <= y)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+std::optional<MessageListView::Anchor> MessageListView::anchor() const {
+    if (m_tops.empty()) return std::nullopt;
+    Anchor a;
+    a.atBottom = isAtBottom();
+    const int offset = verticalOffset();
+    const int row = std::min(rowAtContentY(offset), int(m_tops.size()) - 1);
+    if (row >= m_store.messages()->count()) return std::nullopt;
+    a.rowId = m_store.messages()->rowAt(row).rowId;
+    a.delta = m_tops[row] - offset;
+    return a;
+}
+
+void MessageListView::restore(const std::optional<Anchor>& a) {
+    if (!a) return;
+    if (a->atBottom) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        return;
+    }
+    MessageListModel* model = m_store.messages();
+    for (int row = 0; row < model->count() && row < int(m_tops.size()); ++row)
+        if (model->rowAt(row).rowId == a->rowId) {
+            verticalScrollBar()->setValue(m_tops[row] - a->delta);
+            return;
+        }
+}
+
+bool MessageListView::isScrollAnimating() const {
+    return m_scrollPending || m_scrollAnimation->state() == QAbstractAnimation::Running;
+}
+
+bool MessageListView::isAtBottom() const {
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
+void MessageListView::updateGeometries() {
+    const int page = viewport()->height();
+    verticalScrollBar()->setSingleStep(24);
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - page));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+int MessageListView::verticalOffset() const {
+    return verticalScrollBar()->value();
+}
+
+QSize MessageListView::viewportSizeHint() const {
+    return QSize(rowWidth(), m_contentHeight);
+}
+
+QRect MessageListView::visualRect(const QModelIndex& index) const {
+    const int row = index.row();
+    if (!index.isValid() || row < 0 || row >= int(m_tops.size())) return {};
+    return QRect(0, m_tops[row] - verticalOffset(), rowWidth(), m_heights[row]);
+}
+
+QModelIndex MessageListView::indexAt(const QPoint& point) const {
+    const int y = point.y() + verticalOffset();
+    const int row = rowAtContentY(y);
+    if (row >= int(m_tops.size()) || m_tops[row] > y) return {};
+    if (point.x() < 0 || point.x() >= rowWidth()) return {};
+    return m_store.messages()->index(row);
+}
+
+void MessageListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const QRect rect = visualRect(index);
+    if (rect.isNull()) return;
+    const int page = viewport()->height();
+    int value = verticalOffset();
+    const int top = rect.top() + value;
+    switch (hint) {
+    case PositionAtTop:
+        value = top;
+        break;
+    case PositionAtBottom:
+        value = top + rect.height() - page;
+        break;
+    case PositionAtCenter:
+        value = top - (page - rect.height()) / 2;
+        break;
+    case EnsureVisible:
+        if (rect.top() < 0)
+            value = top;
+        else if (rect.bottom() >= page)
+            value = top + rect.height() - page;
+        break;
+    }
+    verticalScrollBar()->setValue(value);
+}
+
+QModelIndex MessageListView::moveCursor(CursorAction, Qt::KeyboardModifiers) {
+    return {};
+}
+
+void MessageListView::doItemsLayout() {
+    // The base view lays out again after every insertion and removal; the
+    // rows concerned were measured already, so only a new width or a lost
+    // count measures every row again.
+    if (m_delegate && int(m_heights.size()) == m_store.messages()->count() &&
+        rowWidth() == m_measuredWidth) {
+        recomputeTops();
+        updateGeometries();
+    } else {
+        remeasureAll();
+    }
+    QAbstractItemView::doItemsLayout();
+}
+
+void MessageListView::reset() {
+    QAbstractItemView::reset();
+    m_insertAnchor.reset();
+    m_delegate->dropAll();
+    m_heights.clear();
+    remeasureAll();
+    m_lastCount = m_store.messages()->count();
+    MessageListModel* model = m_store.messages();
+    m_lastRowId = model->isEmpty() ? QString() : model->rowAt(model->count() - 1).rowId;
+    // A chat opened (or emptied): show its newest message, without animation.
+    if (m_lastCount > 0) scheduleScrollToBottom(false);
+}
+
+// --- Model changes -----------------------------------------------------------------
+
+void MessageListView::onRowsAboutToBeInserted(int start, int) {
+    MessageListModel* model = m_store.messages();
+    // An older page in front of messages already read keeps the reading
+    // position; anything else shows the newest message.
+    m_insertAnchor.reset();
+    if (start == 0 && model->hasConfirmedRows()) m_insertAnchor = anchor();
+}
+
+void MessageListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    bool keptPosition = false;
+    if (!parent.isValid() && start >= 0 && start <= int(m_heights.size())) {
+        const int count = end - start + 1;
+        m_heights.insert(m_heights.begin() + start, size_t(count), 0);
+        for (int row = start; row <= end; ++row)
+            m_heights[row] = rowHeight(row);
+        recomputeTops();
+        updateGeometries();
+        if (const auto kept = std::exchange(m_insertAnchor, std::nullopt)) {
+            // The rows read before stay where they were on screen.
+            m_scrollAnimation->stop();
+            restore(Anchor{kept->rowId, kept->delta, false});
+            keptPosition = true;
+        }
+        viewport()->update();
+    }
+    QAbstractItemView::rowsInserted(parent, start, end);
+    afterCountOrLastChange(keptPosition);
+    updateVisibleRows();
+}
+
+void MessageListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    if (!parent.isValid()) {
+        MessageListModel* model = m_store.messages();
+        for (int row = start; row <= end && row < model->count(); ++row) {
+            const QString& id = model->rowAt(row).rowId;
+            if (id == m_editorRowId) closeSelectionEditor();
+            m_delegate->dropLayout(id);
+            m_visibleIds.remove(id);
+        }
+        if (start >= 0 && end < int(m_heights.size()) && start <= end)
+            m_heights.erase(m_heights.begin() + start, m_heights.begin() + end + 1);
+    }
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void MessageListView::onRowsRemoved() {
+    if (int(m_heights.size()) != m_store.messages()->count()) {
+        remeasureAll();
+    } else {
+        recomputeTops();
+        updateGeometries();
+        viewport()->update();
+    }
+    afterCountOrLastChange();
+    updateVisibleRows();
+}
+
+void MessageListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                  const QList<int>& roles) {
+    MessageListModel* model = m_store.messages();
+    if (topLeft.isValid() && bottomRight.isValid() && int(m_heights.size()) == model->count()) {
+        const auto kept = anchor();
+        for (int row = topLeft.row(); row <= bottomRight.row() && row < model->count(); ++row) {
+            const QString& id = model->rowAt(row).rowId;
+            if (id == m_editorRowId) closeSelectionEditor();
+            m_delegate->dropLayout(id);
+            m_heights[row] = rowHeight(row);
+        }
+        recomputeTops();
+        updateGeometries();
+        restore(kept);
+        viewport()->update();
+    }
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    afterCountOrLastChange();
+    updateVisibleRows();
+}
+
+void MessageListView::afterCountOrLastChange(bool keptPosition) {
+    MessageListModel* model = m_store.messages();
+    const int count = model->count();
+    const QString lastId = count > 0 ? model->rowAt(count - 1).rowId : QString();
+    const bool countChanged = count != m_lastCount;
+    const bool lastChanged = lastId != m_lastRowId;
+    const bool olderPage = keptPosition && !lastChanged;
+    m_lastCount = count;
+    m_lastRowId = lastId;
+    if (count == 0 || olderPage) return;
+    if (countChanged || lastChanged) scheduleScrollToBottom(true);
+}
+
+void MessageListView::scheduleScrollToBottom(bool animated) {
+    m_scrollAnimated = m_scrollPending ? (m_scrollAnimated && animated) : animated;
+    if (m_scrollPending) return;
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scrollPending = false;
+        scrollToBottomNow(m_scrollAnimated);
+    });
+}
+
+void MessageListView::scrollToBottomNow(bool animated) {
+    if (m_store.messages()->isEmpty()) return;
+    QScrollBar* bar = verticalScrollBar();
+    m_scrollAnimation->stop();
+    m_scrollAnimation->disconnect(this);
+    if (!animated || !isVisible() || bar->value() >= bar->maximum()) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    const int from = bar->value();
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
+            [this, from](const QVariant& v) {
+                QScrollBar* b = verticalScrollBar();
+                b->setValue(from + qRound((b->maximum() - from) * v.toReal()));
+            });
+    m_scrollAnimation->start();
+}
+
+void MessageListView::updateVisibleRows() {
+    MessageListModel* model = m_store.messages();
+    QSet<QString> now;
+    if (isVisible() && int(m_tops.size()) == model->count()) {
+        const int offset = verticalOffset();
+        const int bottom = offset + viewport()->height();
+        for (int row = rowAtContentY(offset); row < model->count() && m_tops[row] < bottom; ++row) {
+            const MessageRow& r = model->rowAt(row);
+            now.insert(r.rowId);
+            // Each time a row comes into view, not on each repaint.
+            if (!m_visibleIds.contains(r.rowId) && !r.message.isSystem()) {
+                m_actions->appearBurn(r.message);
+                Q_EMIT rowAppeared(r.rowId);
+            }
+        }
+    }
+    m_visibleIds = std::move(now);
+}
+
+// --- Painting and scrolling ----------------------------------------------------------
+
+void MessageListView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    if (showsLoadEarlier()) {
+        const QRect button = loadEarlierRect();
+        if (button.intersects(area)) {
+            painter.setFont(pixelFont(font(), L::kLoadEarlierTextSize));
+            painter.setPen(Theme::primary());
+            painter.drawText(button, Qt::AlignCenter, kLoadEarlierText);
+        }
+    }
+    MessageListModel* model = m_store.messages();
+    if (int(m_tops.size()) != model->count()) return;
+    const int offset = verticalOffset();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int row = rowAtContentY(offset + area.top());
+         row < model->count() && m_tops[row] - offset <= area.bottom(); ++row) {
+        option.rect = QRect(0, m_tops[row] - offset, rowWidth(), m_heights[row]);
+        m_delegate->paint(&painter, option, model->index(row));
+    }
+}
+
+void MessageListView::resizeEvent(QResizeEvent* event) {
+    QAbstractItemView::resizeEvent(event);
+    if (rowWidth() != m_measuredWidth)
+        remeasureAll();
+    else
+        updateVisibleRows();
+}
+
+void MessageListView::showEvent(QShowEvent* event) {
+    QListView::showEvent(event);
+    if (rowWidth() != m_measuredWidth) remeasureAll();
+    updateVisibleRows();
+}
+
+void MessageListView::hideEvent(QHideEvent* event) {
+    QListView::hideEvent(event);
+    m_visibleIds.clear();
+}
+
+void MessageListView::scrollContentsBy(int dx, int dy) {
+    // Child widgets (the selection editor) move with the rows.
+    viewport()->scroll(dx, dy);
+    if (showsLoadEarlier() != m_showedLoadEarlier) viewport()->update();
+    updateVisibleRows();
+}
+
+// --- Clicks ----------------------------------------------------------------------------
+
+MessageListView::Hit MessageListView::hitAt(const QPoint& point) const {
+    Hit hit;
+    if (loadEarlierRect().contains(point)) {
+        hit.loadEarlier = true;
+        return hit;
+    }
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) return hit;
+    hit.row = index.row();
+    hit.rowId = m_store.messages()->rowAt(hit.row).rowId;
+    const QRect rect = visualRect(index);
+    hit.hit = m_delegate->hitTest(hit.row, rowWidth(), point - rect.topLeft());
+    hit.hit.rect.translate(rect.topLeft());
+    return hit;
+}
+
+QRect MessageListView::partRect(const QModelIndex& index, BubblePart part) const {
+    const auto layout = m_delegate->layoutFor(index.row(), rowWidth());
+    if (!layout) return {};
+    const BubbleLayout& l = *layout;
+    QRect rect;
+    switch (part) {
+    case BubblePart::None:
+        break;
+    case BubblePart::CheckMark:
+        rect = l.check;
+        break;
+    case BubblePart::Avatar:
+        rect = l.system ? QRect() : l.avatar;
+        break;
+    case BubblePart::ReadCount:
+        if (l.receipt.kind == BubbleRules::ReceiptKind::ReadCount) rect = l.receiptText.rect;
+        break;
+    case BubblePart::Body:
+    case BubblePart::Text:
+        rect = l.system ? QRect() : l.body;
+        break;
+    case BubblePart::Bubble:
+        rect = l.system ? QRect() : l.bubble;
+        break;
+    }
+    return rect.isEmpty() ? QRect() : rect.translated(visualRect(index).topLeft());
+}
+
+void MessageListView::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (m_editor && !m_editor->geometry().contains(point)) closeSelectionEditor();
+    m_press = {};
+    m_suppressRelease = false;
+    if (event->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
+    const Hit hit = hitAt(point);
+    if (hit.hit.part == BubblePart::Text) {
+        openSelectionEditor(hit.row, hit.hit.rect, event);
+        return;
+    }
+    m_press = hit;
+}
+
+void MessageListView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_forwardingToEditor) forwardToEditor(event);
+}
+
+void MessageListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_forwardingToEditor) {
+        forwardToEditor(event);
+        m_forwardingToEditor = false;
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    const Hit press = std::exchange(m_press, Hit{});
+    if (std::exchange(m_suppressRelease, false)) return;
+    const Hit release = hitAt(event->position().toPoint());
+    if (press.loadEarlier && release.loadEarlier) {
+        m_actions->loadEarlier();
+        return;
+    }
+    if (press.row < 0 || press.rowId != release.rowId || press.hit.part != release.hit.part) return;
+    act(release);
+}
+
+void MessageListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const Hit hit = hitAt(event->position().toPoint());
+    if (hit.hit.part == BubblePart::Avatar) {
+        // The double click wins over the single click that started it.
+        m_profileTimer.stop();
+        m_profileMessage.reset();
+        m_suppressRelease = true;
+        m_actions->patAvatar(m_store.messages()->at(hit.row));
+        return;
+    }
+    // Anything else counts as a second click.
+    m_press = hit;
+}
+
+void MessageListView::act(const Hit& hit) {
+    MessageListModel* model = m_store.messages();
+    if (hit.row < 0 || hit.row >= model->count()) return;
+    const ChatMessage& message = model->at(hit.row);
+    switch (hit.hit.part) {
+    case BubblePart::CheckMark:
+        m_actions->toggleSelected(message);
+        return;
+    case BubblePart::ReadCount:
+        m_actions->openReadUsers(message);
+        return;
+    case BubblePart::Body:
+        m_actions->perform(hit.hit.action, message);
+        return;
+    case BubblePart::Avatar:
+        m_profileMessage = message;
+        m_profileTimer.start();
+        return;
+    case BubblePart::None:
+    case BubblePart::Text:
+    case BubblePart::Bubble:
+        return;
+    }
+}
+
+void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
+    const Hit hit = hitAt(event->pos());
+    if (hit.hit.part != BubblePart::Body && hit.hit.part != BubblePart::Text &&
+        hit.hit.part != BubblePart::Bubble)
+        return;
+    QMenu* menu = createContextMenu(m_store.messages()->index(hit.row));
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu* MessageListView::createContextMenu(const QModelIndex& index) {
+    MessageListModel* model = m_store.messages();
+    if (!index.isValid() || index.row() >= model->count()) return nullptr;
+    const ChatMessage message = model->at(index.row());
+    if (message.isSystem()) return nullptr;
+    const bool mine = BubbleRules::isMine(message, m_store.currentUser());
+    auto* menu = new QMenu(this);
+    QPointer<MessageListActions> actions(m_actions);
+    for (const BubbleRules::MenuItem item : BubbleRules::menuItems(message, mine)) {
+        QAction* action = menu->addAction(BubbleRules::menuText(item));
+        action->setProperty("destructive", BubbleRules::isDestructive(item));
+        // The message as shown when the menu opened, whatever arrives since.
+        connect(action, &QAction::triggered, this, [actions, item, message] {
+            if (actions) actions->perform(item, message);
+        });
+    }
+    return menu;
+}
+
+bool MessageListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (hitAt(help->pos()).hit.part == BubblePart::Avatar)
+            QToolTip::showText(help->globalPos(), kAvatarTip, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+// --- Text selection ------------------------------------------------------------------
+
+void MessageListView::openSelectionEditor(int row, const QRect& rect, QMouseEvent* press) {
+    closeSelectionEditor();
+    const auto layout = m_delegate->layoutFor(row, rowWidth());
+    if (!layout || !layout->text.layout) return;
+    auto* editor = new QPlainTextEdit(viewport());
+    editor->setObjectName(QStringLiteral("messageTextSelection"));
+    editor->setReadOnly(true);
+    editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    editor->setContextMenuPolicy(Qt::NoContextMenu); // the bubble's own menu answers
+    editor->document()->setDocumentMargin(0);
+    editor->setFont(layout->text.layout->font());
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base,
+                     layout->inputs.isMine ? Theme::bubbleMine() : Theme::bubbleOther());
+    palette.setColor(QPalette::Text, layout->text.colour);
+    editor->setPalette(palette);
+    editor->setPlainText(layout->text.layout->text());
+    // A little wider than the painted text, so the lines break alike.
+    editor->setGeometry(rect.adjusted(0, 0, 4, 2));
+    editor->installEventFilter(this);
+    editor->show();
+    editor->setFocus(Qt::MouseFocusReason);
+    m_editor = editor;
+    m_editorRowId = m_store.messages()->rowAt(row).rowId;
+    m_forwardingToEditor = true;
+    forwardToEditor(press);
+}
+
+void MessageListView::forwardToEditor(QMouseEvent* event) {
+    if (!m_editor) {
+        m_forwardingToEditor = false;
+        return;
+    }
+    QWidget* target = m_editor->viewport();
+    const QPointF local = target->mapFrom(viewport(), event->position());
+    QMouseEvent copy(event->type(), local, event->globalPosition(), event->button(),
+                     event->buttons(), event->modifiers());
+    QApplication::sendEvent(target, &copy);
+}
+
+void MessageListView::closeSelectionEditor() {
+    m_forwardingToEditor = false;
+    m_editorRowId.clear();
+    if (!m_editor) return;
+    QPlainTextEdit* editor = std::exchange(m_editor, nullptr);
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+}
+
+bool MessageListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            closeSelectionEditor();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_editor && !m_editor->hasFocus()) closeSelectionEditor();
+            });
+        }
+    }
+    return QListView::eventFilter(watched, event);
+}
+
+} // namespace kivo

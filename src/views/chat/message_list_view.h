@@ -1,0 +1,170 @@
+#pragma once
+
+// The open conversation's messages, oldest first, under the "load earlier"
+// button: one painted row per message, no widget per row. The view keeps
+// its own row geometry (each row's height from the delegate's cached
+// layout, and their running offsets), so an appended message or an older
+// page measures only its own rows, however long the chat. It scrolls to the
+// newest message when messages arrive at the end, keeps the reading position
+// when an older page arrives in front, and tells the store each time a row
+// comes into view.
+
+#include "views/chat/bubbles/message_bubble_delegate.h"
+
+#include <QListView>
+#include <QSet>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QPlainTextEdit;
+class QVariantAnimation;
+
+namespace kivo {
+
+class AppState;
+class MessageListActions;
+class MessagePaneState;
+class VoicePlayer;
+class RemotePictureLoader;
+
+class MessageListView : public QListView {
+    Q_OBJECT
+public:
+    MessageListView(AppState& store, MessagePaneState& pane, VoicePlayer& player,
+                    QWidget* parent = nullptr);
+    ~MessageListView() override;
+
+    MessageBubbleDelegate* bubbleDelegate() const { return m_delegate; }
+    MessageListActions* actions() const { return m_actions; }
+    void setPictureLoader(RemotePictureLoader* loader);
+    // Repaints the row a body named by its context's rowKey (a picture came).
+    void repaintRowKey(qint64 rowKey);
+
+    // Where things are, in viewport coordinates (also for tests and tools).
+    bool showsLoadEarlier() const;
+    QRect loadEarlierRect() const;
+    // The rectangle of one part of a row; empty when the row has no such part.
+    QRect partRect(const QModelIndex& index, BubblePart part) const;
+    // The right-click menu of a row, owned by the caller; null where a row
+    // has none (system lines).
+    QMenu* createContextMenu(const QModelIndex& index);
+    // The read-only text field laid over a text body while selecting in it.
+    QPlainTextEdit* selectionEditor() const { return m_editor; }
+    // The ids of the rows on screen now.
+    const QSet<QString>& visibleRowIds() const { return m_visibleIds; }
+    bool isAtBottom() const;
+    // A scroll to the newest message is due or under way.
+    bool isScrollAnimating() const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+
+    QModelIndex indexAt(const QPoint& point) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
+    void reset() override;
+
+Q_SIGNALS:
+    // A message row came into view (again after it left); the store was told.
+    void rowAppeared(const QString& rowId);
+
+protected:
+    void updateGeometries() override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    QSize viewportSizeHint() const override;
+
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Row geometry.
+    int rowWidth() const;
+    int headerHeight() const;
+    int loadEarlierHeight() const;
+    int rowHeight(int row) const;
+    void recomputeTops();
+    // Measures every row again (cached layouts answer when their inputs
+    // hold), keeping the reading position.
+    void remeasureAll();
+    int rowAtContentY(int y) const; // the row at or after y; count when none
+    struct Anchor {
+        QString rowId;
+        int delta = 0; // row top minus scroll value
+        bool atBottom = false;
+    };
+    std::optional<Anchor> anchor() const;
+    void restore(const std::optional<Anchor>& anchor);
+
+    // Scrolling and visibility.
+    void onRowsAboutToBeInserted(int start, int end);
+    void onRowsRemoved();
+    void afterCountOrLastChange(bool keptPosition = false);
+    void scheduleScrollToBottom(bool animated);
+    void scrollToBottomNow(bool animated);
+    void updateVisibleRows();
+
+    // Clicks.
+    struct Hit {
+        int row = -1;
+        QString rowId;
+        BubbleHit hit;
+        bool loadEarlier = false;
+    };
+    Hit hitAt(const QPoint& viewportPoint) const;
+    void act(const Hit& hit);
+    void openSelectionEditor(int row, const QRect& rect, QMouseEvent* press);
+    void closeSelectionEditor();
+    void forwardToEditor(QMouseEvent* event);
+
+    AppState& m_store;
+    MessagePaneState& m_pane;
+    MessageBubbleDelegate* m_delegate = nullptr;
+    MessageListActions* m_actions = nullptr;
+
+    std::vector<int> m_heights;
+    std::vector<int> m_tops; // content y of each row
+    int m_contentHeight = 0;
+    int m_measuredWidth = -1;
+    bool m_showedLoadEarlier = false;
+
+    std::optional<Anchor> m_insertAnchor; // an older page arrives in front
+    bool m_scrollPending = false;
+    bool m_scrollAnimated = false;
+    QVariantAnimation* m_scrollAnimation = nullptr;
+    int m_lastCount = 0;
+    QString m_lastRowId;
+    QSet<QString> m_visibleIds;
+
+    Hit m_press;
+    bool m_suppressRelease = false;
+    QTimer m_profileTimer; // a single click on an avatar waits out a double click
+    std::optional<ChatMessage> m_profileMessage;
+
+    QPlainTextEdit* m_editor = nullptr;
+    QString m_editorRowId;
+    bool m_forwardingToEditor = false;
+};
+
+} // namespace kivo

@@ -1,0 +1,54 @@
+#include "views/chat/sheets/message_list_sheets.h"
+
+#include "services/store/app_state.h"
+#include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/sheets/forward_picker_sheet.h"
+#include "views/chat/sheets/group_read_users_sheet.h"
+
+#include <QPointer>
+
+namespace kivo {
+
+namespace {
+
+QDialog* makeForwardPicker(AppState& store, MessagePaneState& pane, QWidget* parent) {
+    if (!pane.forwardMessage) return nullptr;
+    QPointer<MessagePaneState> state(&pane);
+    auto cancel = [state] {
+        if (!state) return;
+        state->selectedForwardFriends.clear();
+        state->selectedForwardGroups.clear();
+        state->setForwardMessage(std::nullopt);
+    };
+    auto confirm = [state, &store] {
+        if (!state || !state->forwardMessage) return;
+        const ChatMessage message = *state->forwardMessage;
+        const QList<qint64> friends(state->selectedForwardFriends.cbegin(),
+                                    state->selectedForwardFriends.cend());
+        const QList<qint64> groups(state->selectedForwardGroups.cbegin(),
+                                   state->selectedForwardGroups.cend());
+        state->selectedForwardFriends.clear();
+        state->selectedForwardGroups.clear();
+        state->setForwardMessage(std::nullopt);
+        [[maybe_unused]] auto task = store.forwardMessage(message, friends, groups);
+    };
+    return new ForwardPickerSheet(store.friends()->friends(), store.groups()->groups(),
+                                  pane.selectedForwardFriends, pane.selectedForwardGroups, cancel,
+                                  confirm, parent);
+}
+
+QDialog* makeReadUsers(AppState&, MessagePaneState& pane, QWidget* parent) {
+    if (!pane.readUsersRequest) return nullptr;
+    return new GroupReadUsersSheet(pane.readUsersRequest->groupid, pane.readUsersRequest->mid,
+                                   parent);
+}
+
+} // namespace
+
+void registerMessageListSheets() {
+    registerPaneSheet(PaneSheet::Forward, makeForwardPicker);
+    registerPaneSheet(PaneSheet::ReadUsers, makeReadUsers);
+}
+
+} // namespace kivo

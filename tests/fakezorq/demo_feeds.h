@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace fakezorq {
+
+class FakeZorq;
+struct RecordedRequest;
+
+// The moments and channels of the demo world: posts of the demo accounts
+// with likes and comments, and short videos of three authors, paged newest
+// first by "lastId" as the server does. Likes, comments, follows and the
+// feed cover are remembered per signed-in viewer.
+class DemoFeeds {
+public:
+    using ViewerOf = std::function<std::optional<qint64>(const RecordedRequest&)>;
+
+    static constexpr qint64 kFirstMomentId = 900;
+    static constexpr int kMomentCount = 45;
+    static constexpr qint64 kFirstVideoId = 7000;
+    static constexpr int kVideoCount = 30;
+    // A third author who is no demo account.
+    static constexpr qint64 kCreatorUid = 10003;
+
+    DemoFeeds();
+
+    // Routes the moments and channels paths on the server.
+    void install(FakeZorq& http, ViewerOf viewerOf);
+
+    // Test hooks: the server's own state.
+    int commentCount(qint64 momentId) const;
+    bool momentLikedBy(qint64 momentId, qint64 uid) const;
+    bool follows(qint64 viewer, qint64 author) const;
+    QString cover(qint64 viewer) const;
+
+private:
+    struct Moment {
+        qint64 id = 0;
+        qint64 uid = 0;
+        QString nick;
+        QString text;
+        QStringList images;
+        QString time;
+        QSet<qint64> likedBy;
+        QList<QJsonObject> comments;
+    };
+    struct Video {
+        qint64 id = 0;
+        qint64 uid = 0;
+        QString nick;
+        QString title;
+        qint64 baseLikes = 0;
+        QSet<qint64> likedBy;
+    };
+
+    QJsonObject momentJson(const Moment& moment, qint64 viewer) const;
+    QJsonObject videoJson(const Video& video, qint64 viewer) const;
+    Moment* moment(qint64 id);
+    Video* video(qint64 id);
+
+    QList<Moment> m_moments; // newest first
+    QList<Video> m_videos;   // newest first
+    QHash<qint64, QSet<qint64>> m_follows;
+    QHash<qint64, QString> m_covers;
+    qint64 m_nextCommentId = 50000;
+};
+
+} // namespace fakezorq

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "services/media/voice_recorder.h"
+#include "services/speech/speech_input_helper.h"
+#include "support/fake_microphone.h"
+#include "support/fake_speech_recognizer.h"
+#include "support/store_fixture.h"
+#include "support/task_runner.h"
+#include "views/chat/message_pane_state.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace kivo::test {
+
+// The composer's surroundings: the real store signed in against the local
+// server with one chat open, a standalone pane state, and the pane's
+// recorder and speech helper on a stand-in microphone and recogniser.
+struct ComposerFixture {
+    StoreFixture f;
+    std::unique_ptr<AppState> store;
+    std::unique_ptr<MessagePaneState> pane;
+    std::shared_ptr<MicState> mic;
+    std::unique_ptr<VoiceRecorder> recorder;
+    FakeSpeechRecognizer* recognizer = nullptr;
+    std::unique_ptr<SpeechInputHelper> speech;
+
+    bool start() { return f.start(); }
+
+    // A fresh store signed in as the demo account with `chat` open (0: none);
+    // `prepare` may change the server's routes before the login.
+    bool open(qint64 chat, const std::function<void()>& prepare = {}) {
+        teardown();
+        f.reset();
+        if (prepare) prepare();
+        m_probedStore = nullptr;
+        store = f.makeStore();
+        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        if (!QTest::qWaitFor([&] { return store->wsConnected(); }, 5000)) return false;
+        pane = std::make_unique<MessagePaneState>();
+        mic = std::make_shared<MicState>();
+        recorder = std::make_unique<VoiceRecorder>(std::make_shared<FakeMicrophone>(mic));
+        auto fake = std::make_unique<FakeSpeechRecognizer>();
+        recognizer = fake.get();
+        speech = std::make_unique<SpeechInputHelper>(std::move(fake));
+        return chat == 0 || select(chat);
+    }
+
+    bool select(qint64 chat) {
+        const auto row = store->sessions()->find(chat);
+        if (!row) return false;
+        store->selectSession(*row);
+        return QTest::qWaitFor([&] { return store->selectedSessionIDValue() == chat; }, 5000);
+    }
+
+    // Whether the store's send path is built on this branch: a sent text
+    // shows its local copy at once. Probed once per store, in the open chat;
+    // the probe's own frame is waited for so that it is not counted later.
+    bool sendPathBuilt() {
+        if (m_probedStore != store.get()) {
+            const int before = store->messages()->count();
+            const qsizetype framesBefore = textFrames().size();
+            store->sendText(QStringLiteral("探测"));
+            m_sendBuilt = store->messages()->count() > before;
+            // A probe frame that never comes shows up in the test's own count.
+            if (m_sendBuilt)
+                (void)QTest::qWaitFor([&] { return textFrames().size() > framesBefore; }, 5000);
+            m_probedStore = store.get();
+        }
+        return m_sendBuilt;
+    }
+
+    // The text messages the client sent (602 to a friend, 606 to a group).
+    QStringList textFrames() const {
+        QStringList out;
+        for (const QString& frame : f.sentFrames())
+            if (frame.startsWith(QStringLiteral("602 ")) ||
+                frame.startsWith(QStringLiteral("606 ")))
+                out << frame;
+        return out;
+    }
+
+    // The texts of the local copies the store shows, oldest first.
+    QStringList localCopies() const {
+        QStringList out;
+        for (int i = 0; i < store->messages()->count(); ++i) {
+            const ChatMessage& m = store->messages()->at(i);
+            if (!m.mid) out << m.c.value_or(QString());
+        }
+        return out;
+    }
+
+    void teardown() {
+        speech.reset();
+        recorder.reset();
+        pane.reset();
+        store.reset();
+    }
+
+private:
+    const AppState* m_probedStore = nullptr;
+    bool m_sendBuilt = false;
+};
+
+} // namespace kivo::test

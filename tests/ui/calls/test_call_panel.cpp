@@ -1,0 +1,222 @@
+// The call panel follows the call controller: it shows and hides with the
+// controller's presentation, picks the audio card or the video layout, and
+// its buttons and close button act on the call.
+
+#include "services/calls/call_controller.h"
+#include "support/fake_call_media_engine.h"
+#include "support/log_capture.h"
+#include "support/manual_call_clock.h"
+#include "support/test_env.h"
+#include "views/calls/call_button_row.h"
+#include "views/calls/call_circle_button.h"
+#include "views/calls/call_media_host.h"
+#include "views/calls/call_overlay_view.h"
+#include "views/calls/call_panel_presenter.h"
+#include "views/calls/call_panel_root.h"
+#include "views/calls/call_panel_window.h"
+#include "views/calls/call_style.h"
+#include "views/calls/call_video_view.h"
+#include "views/common/avatar_view.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kivo;
+using kivo::test::FakeCallMediaEngine;
+using kivo::test::ManualCallClock;
+
+namespace {
+constexpr int kWait = 3000;
+
+QJsonObject invitation(CallType type, const QString& nick) {
+    return {{QStringLiteral("fromuid"), 1001},
+            {QStringLiteral("fromnick"), nick},
+            {QStringLiteral("type"), static_cast<int>(type)},
+            {QStringLiteral("id"), QStringLiteral("7001")}};
+}
+
+QImage render(QWidget* widget) {
+    return widget->grab().toImage();
+}
+} // namespace
+
+class TestCallPanel : public QObject {
+    Q_OBJECT
+
+    test::TestEnvironment m_env;
+    ManualCallClock m_clock;
+    std::unique_ptr<CallController> m_call;
+    std::unique_ptr<CallPanelPresenter> m_presenter;
+    QList<int> m_sent;
+
+    CallPanelWindow* panel() const { return m_presenter->panel(); }
+    CallPanelRoot* root() const { return m_presenter->root(); }
+
+    bool shown() const { return panel() && panel()->isVisible(); }
+
+private Q_SLOTS:
+    void init() {
+        m_sent.clear();
+        CallControllerEnvironment environment;
+        environment.clock = &m_clock;
+        environment.iceServerSource = []() -> QCoro::Task<QJsonArray> { co_return QJsonArray(); };
+        auto engine = std::make_unique<FakeCallMediaEngine>();
+        engine->negotiate = false;
+        m_call = std::make_unique<CallController>(nullptr, std::move(engine), environment);
+        m_call->bind([this](IMCommand command, const std::optional<QJsonObject>&) {
+            m_sent << static_cast<int>(command);
+        });
+        m_presenter = std::make_unique<CallPanelPresenter>();
+        m_presenter->attach(m_call.get());
+    }
+
+    void cleanup() {
+        m_presenter.reset();
+        m_call.reset();
+    }
+
+    void outgoingAudioCallShowsTheCardAndHidesOnHangUp() {
+        test::LogCapture log;
+        m_call->startOutgoing(2002, QStringLiteral("Bea"), QStringLiteral("/b.png"),
+                              CallType::audio);
+        // The panel follows on a later turn, never inside the request.
+        QVERIFY(!panel());
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QVERIFY(log.contains(QStringLiteral("[call] panel shown")));
+        QVERIFY(panel()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(panel()->windowTitle(), QStringLiteral("通话"));
+        QCOMPARE(panel()->size(), CallStyle::kPanelSize);
+        QCOMPARE(panel()->minimumSize(), CallStyle::kPanelMinimumSize);
+
+        CallOverlayView* card = root()->audioCard();
+        QVERIFY(card && !root()->videoView());
+        QCOMPARE(card->width(), CallStyle::kCardWidth);
+        QCOMPARE(card->nameLabel()->text(), QStringLiteral("Bea"));
+        QCOMPARE(card->nameLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(card->statusLabel()->text(), QStringLiteral("正在语音呼叫…"));
+        QCOMPARE(card->avatar()->avatarSize(), CallStyle::kCardAvatarSize);
+        QVERIFY(card->avatar()->url().toString().endsWith(QStringLiteral("/b.png")));
+        QVERIFY(card->buttons()->hangUpButton()->isVisible());
+        QVERIFY(!card->buttons()->acceptButton()->isVisible());
+        // The page's host stays in the window, tiny and faint.
+        QCOMPARE(card->mediaHost()->size(), CallStyle::kHiddenMediaHostSize);
+        QVERIFY(card->mediaHost()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        // The card is drawn: its gradient, not the panel's black, inside its
+        // left padding.
+        const QImage image = render(panel());
+        QVERIFY(!image.isNull());
+        const QPoint inside = card->mapTo(panel(), QPoint(10, card->height() / 2));
+        const QColor pixel = image.pixelColor(inside * image.devicePixelRatio());
+        QVERIFY2(pixel.green() > 20, qPrintable(pixel.name()));
+
+        QTest::mouseClick(card->buttons()->hangUpButton(), Qt::LeftButton);
+        QVERIFY(!m_call->isPresented());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), kWait);
+        QVERIFY(panel());
+        QVERIFY(log.contains(QStringLiteral("[call] panel hidden")));
+    }
+
+    void closeButtonCancelsAndKeepsThePanel() {
+        m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, CallType::video);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QPointer<CallPanelWindow> window = panel();
+        QVERIFY(!window->close());
+        QVERIFY(!m_call->isPresented());
+        QVERIFY(m_sent.contains(static_cast<int>(IMCommand::call02_1CancelReq)));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), kWait);
+        QVERIFY(window);
+    }
+
+    void incomingVideoCallShowsTheOverlayUntilAccepted() {
+        m_call->handleIncoming(invitation(CallType::video, QStringLiteral("Ann")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        CallVideoView* video = root()->videoView();
+        QVERIFY(video && !root()->audioCard());
+        QVERIFY(video->incomingOverlay()->isVisible());
+        QCOMPARE(video->overlayAvatar()->avatarSize(), CallStyle::kOverlayAvatarSize);
+        QCOMPARE(video->overlayName()->text(), QStringLiteral("Ann"));
+        QCOMPARE(video->overlayStatus()->text(), QStringLiteral("邀请你视频通话"));
+        QVERIFY(video->buttons()->rejectButton()->isVisible());
+        QVERIFY(video->buttons()->acceptButton()->isVisible());
+        QVERIFY(!video->buttons()->hangUpButton()->isVisible());
+        QVERIFY(!video->barName()->isVisible() && !video->barStatus()->isVisible());
+        QCOMPARE(video->mediaHost()->geometry(), video->rect());
+        QCOMPARE(video->bottomBar()->geometry().bottom(), video->rect().bottom());
+
+        // The dimmed overlay darkens the black page less than it darkens
+        // nothing: what matters is that the layout renders at all.
+        QVERIFY(!render(panel()).isNull());
+
+        QTest::mouseClick(video->buttons()->acceptButton(), Qt::LeftButton);
+        QVERIFY(m_call->answered());
+        QVERIFY(!video->incomingOverlay()->isVisible());
+        QVERIFY(video->barName()->isVisible());
+        QCOMPARE(video->barName()->text(), QStringLiteral("Ann"));
+        QCOMPARE(video->barStatus()->text(), m_call->statusText());
+        QVERIFY(video->buttons()->hangUpButton()->isVisible());
+        QVERIFY(!video->buttons()->acceptButton()->isVisible());
+        QVERIFY(!render(panel()).isNull());
+    }
+
+    void ringingVideoCallerSeesTheStatusAlone() {
+        m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, CallType::video);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        CallVideoView* video = root()->videoView();
+        QVERIFY(video);
+        QVERIFY(!video->incomingOverlay()->isVisible());
+        QVERIFY(!video->barName()->isVisible());
+        QVERIFY(video->barStatus()->isVisible());
+        QCOMPARE(video->barStatus()->text(), QStringLiteral("正在视频呼叫…"));
+        QVERIFY(video->buttons()->hangUpButton()->isVisible());
+    }
+
+    void rejectEndsTheIncomingCall() {
+        m_call->handleIncoming(invitation(CallType::audio, QStringLiteral("Ann")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        CallOverlayView* card = root()->audioCard();
+        QVERIFY(card->buttons()->rejectButton()->isVisible());
+        QTest::mouseClick(card->buttons()->rejectButton(), Qt::LeftButton);
+        QVERIFY(!m_call->isPresented());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), kWait);
+    }
+
+    void secondCallReusesThePanelWithAFreshRoot() {
+        m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, CallType::audio);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QPointer<CallPanelWindow> first = panel();
+        QPointer<CallPanelRoot> firstRoot = root();
+        m_call->hangupOrCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), kWait);
+
+        m_call->handleIncoming(invitation(CallType::audio, QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QCOMPARE(panel(), first.data());
+        QVERIFY(!firstRoot);
+        // A peer whose nick is empty shows an empty name.
+        QCOMPARE(root()->audioCard()->nameLabel()->text(), QString());
+        QVERIFY(root()->audioCard()->buttons()->acceptButton()->isVisible());
+    }
+
+    void statusFollowsTheController() {
+        m_call->handleIncoming(invitation(CallType::audio, QStringLiteral("Ann")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        m_call->accept();
+        CallOverlayView* card = root()->audioCard();
+        QCOMPARE(card->statusLabel()->text(), QStringLiteral("00:00"));
+        m_clock.advanceSeconds(2);
+        QCOMPARE(card->statusLabel()->text(), m_call->statusText());
+        QVERIFY(card->buttons()->hangUpButton()->isVisible());
+    }
+
+    void nothingHappensWithoutAController() {
+        m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, CallType::audio);
+        m_call.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(!panel());
+    }
+};
+
+QTEST_MAIN(TestCallPanel)
+#include "test_call_panel.moc"

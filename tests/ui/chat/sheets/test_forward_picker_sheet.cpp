@@ -1,0 +1,140 @@
+// The forward picker: ticks go into the presenter's sets, "发送" only with a
+// tick, names as listed; and the registered factory's cancel and confirm.
+
+#include "support/store_fixture.h"
+#include "support/task_runner.h"
+#include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/sheets/forward_picker_sheet.h"
+#include "views/chat/sheets/message_list_sheets.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+Friend friendRow(qint64 uid, std::optional<QString> nick, std::optional<QString> remark = {}) {
+    Friend f;
+    f.uid = uid;
+    f.nick = std::move(nick);
+    f.remarkname = std::move(remark);
+    return f;
+}
+
+GroupItem groupRow(qint64 id, std::optional<QString> name) {
+    GroupItem g;
+    g.groupid = id;
+    g.name = std::move(name);
+    return g;
+}
+
+} // namespace
+
+class TestForwardPickerSheet : public QObject {
+    Q_OBJECT
+
+    StoreFixture f;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(f.start()); }
+
+    void sendNeedsATick() {
+        QSet<qint64> friends;
+        QSet<qint64> groups;
+        int confirms = 0;
+        ForwardPickerSheet sheet(
+            {friendRow(1, QStringLiteral("甲")), friendRow(2, QStringLiteral("乙"))},
+            {groupRow(9, QStringLiteral("群"))}, friends, groups, [] {}, [&] { ++confirms; });
+        QVERIFY(!sheet.sendButton()->isEnabled());
+        sheet.friendItem(2)->setCheckState(Qt::Checked);
+        QCOMPARE(friends, QSet<qint64>{2});
+        QVERIFY(sheet.sendButton()->isEnabled());
+        sheet.friendItem(2)->setCheckState(Qt::Unchecked);
+        QVERIFY(friends.isEmpty());
+        QVERIFY(!sheet.sendButton()->isEnabled());
+        sheet.groupItem(9)->setCheckState(Qt::Checked);
+        QCOMPARE(groups, QSet<qint64>{9});
+        QVERIFY(sheet.sendButton()->isEnabled());
+        QTest::mouseClick(sheet.sendButton(), Qt::LeftButton);
+        QCOMPARE(confirms, 1);
+    }
+
+    void namesAndSections() {
+        QSet<qint64> friends;
+        QSet<qint64> groups;
+        ForwardPickerSheet sheet(
+            {friendRow(5, std::nullopt),
+             friendRow(6, QStringLiteral("昵称"), QStringLiteral("备注"))},
+            {groupRow(8, QString()), groupRow(9, std::nullopt)}, friends, groups, [] {}, [] {});
+        QCOMPARE(sheet.friendItem(5)->text(), QStringLiteral("用户5"));
+        QCOMPARE(sheet.friendItem(6)->text(), QStringLiteral("备注"));
+        QCOMPARE(sheet.groupItem(8)->text(), QStringLiteral("群聊"));
+        QCOMPARE(sheet.groupItem(9)->text(), QStringLiteral("群聊"));
+        QCOMPARE(sheet.list()->item(0)->text(), QStringLiteral("好友"));
+        QCOMPARE(sheet.list()->item(3)->text(), QStringLiteral("群聊"));
+        QCOMPARE(sheet.size(), QSize(420, 480));
+    }
+
+    void emptyListsStillShowBothSections() {
+        QSet<qint64> friends;
+        QSet<qint64> groups;
+        ForwardPickerSheet sheet(
+            {}, {}, friends, groups, [] {}, [] {});
+        QCOMPARE(sheet.list()->count(), 2);
+        QVERIFY(!sheet.sendButton()->isEnabled());
+    }
+
+    void reopenedSheetShowsWhatTheSetsHold() {
+        QSet<qint64> friends{1};
+        QSet<qint64> groups;
+        ForwardPickerSheet sheet(
+            {friendRow(1, QStringLiteral("甲"))}, {}, friends, groups, [] {}, [] {});
+        QCOMPARE(sheet.friendItem(1)->checkState(), Qt::Checked);
+        friends.clear();
+        sheet.syncFromSelection();
+        QCOMPARE(sheet.friendItem(1)->checkState(), Qt::Unchecked);
+        QVERIFY(!sheet.sendButton()->isEnabled());
+    }
+
+    void registeredSheetConfirmsAndCancels() {
+        f.reset();
+        auto store = f.makeStore();
+        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        QTRY_VERIFY_WITH_TIMEOUT(store->isLoggedIn(), 5000);
+        runTask(store->refreshContacts(true));
+        QVERIFY(!store->friends()->isEmpty());
+        registerMessageListSheets();
+        MessagePaneState pane;
+        ChatMessage message;
+        message.mid = 12;
+        message.ct = 1;
+        message.c = QStringLiteral("转给你");
+        pane.setForwardMessage(message);
+        const PaneSheetFactory factory = paneSheetFactory(PaneSheet::Forward);
+        QVERIFY(factory);
+        std::unique_ptr<QDialog> dialog(factory(*store, pane, nullptr));
+        auto* sheet = qobject_cast<ForwardPickerSheet*>(dialog.get());
+        QVERIFY(sheet);
+        sheet->friendItem(10002)->setCheckState(Qt::Checked);
+        QCOMPARE(pane.selectedForwardFriends, QSet<qint64>{10002});
+        QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+        QVERIFY(!pane.forwardMessage);
+        QVERIFY(pane.selectedForwardFriends.isEmpty());
+
+        pane.setForwardMessage(message);
+        pane.selectedForwardGroups = {20001};
+        dialog.reset(factory(*store, pane, nullptr));
+        sheet = qobject_cast<ForwardPickerSheet*>(dialog.get());
+        QCOMPARE(sheet->groupItem(20001)->checkState(), Qt::Checked);
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        QVERIFY(!pane.forwardMessage);
+        QVERIFY(pane.selectedForwardGroups.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestForwardPickerSheet)
+#include "test_forward_picker_sheet.moc"

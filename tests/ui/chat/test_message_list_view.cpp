@@ -1,0 +1,352 @@
+// The message list over the real store against the local server: paging and
+// the kept reading position, scrolling to new messages, rows coming into
+// view, clicks placed by the rows' rectangles, the context menu and text
+// selection.
+
+#include "services/media/voice_player.h"
+#include "services/store/lists/message_list_model.h"
+#include "support/store_fixture.h"
+#include "support/task_runner.h"
+#include "views/chat/message_list_actions.h"
+#include "views/chat/message_list_view.h"
+#include "views/chat/message_pane_state.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+constexpr int kWait = 5000;
+
+QJsonObject incoming(qint64 mid, qint64 uid, const QString& text, qint64 chat = 101) {
+    return QJsonObject{{"chatlinkid", chat},
+                       {"mid", mid},
+                       {"uid", uid},
+                       {"f", uid},
+                       {"ct", 1},
+                       {"c", text},
+                       {"nick", uid == 10001 ? "演示用户" : "李雷"},
+                       {"t", "2024-06-01 10:00:00"}};
+}
+
+} // namespace
+
+class TestMessageListView : public QObject {
+    Q_OBJECT
+
+    StoreFixture f;
+    std::unique_ptr<AppState> store;
+    std::unique_ptr<MessagePaneState> pane;
+    std::unique_ptr<VoicePlayer> player;
+    std::unique_ptr<MessageListView> view;
+
+    bool openChat(qint64 chat, int rows) {
+        store = f.makeStore();
+        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        if (!QTest::qWaitFor([&] { return store->wsConnected(); }, kWait)) return false;
+        pane = std::make_unique<MessagePaneState>();
+        player = std::make_unique<VoicePlayer>();
+        view = std::make_unique<MessageListView>(*store, *pane, *player);
+        view->resize(480, 360);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get())) return false;
+        store->selectSession(*store->sessions()->find(chat));
+        return QTest::qWaitFor([&] { return store->messages()->count() == rows; }, kWait);
+    }
+
+    // Pushes messages as the server's newest page (they land at the end).
+    void pushPage(const QJsonArray& newestFirst, qint64 chat = 101) {
+        f.im.push(chat == 101 ? 605 : 621,
+                  QJsonObject{{"chatlinkid", chat}, {"lastPage", false}, {"data", newestFirst}});
+    }
+
+    QModelIndex rowOfMid(qint64 mid) const {
+        return store->messages()->index(store->messages()->rowOfMid(mid));
+    }
+    qint64 newestMid() const { return *store->messages()->at(store->messages()->count() - 1).mid; }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(f.start()); }
+    void init() { f.reset(); }
+    void cleanup() {
+        view.reset();
+        player.reset();
+        pane.reset();
+        store.reset();
+    }
+
+    void opensAtTheNewestMessage() {
+        QVERIFY(openChat(101, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(view->verticalScrollBar()->maximum() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
+        const QRect last = view->visualRect(store->messages()->index(19));
+        QVERIFY(view->viewport()->rect().contains(last.center()));
+    }
+
+    void loadEarlierShowsFromTwentyOneMessages() {
+        QVERIFY(openChat(101, 20));
+        QVERIFY(!view->showsLoadEarlier());
+        QVERIFY(view->loadEarlierRect().isNull());
+        pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("第二十一条"))});
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        QVERIFY(view->showsLoadEarlier());
+    }
+
+    void olderPageKeepsTheReadingPosition() {
+        QVERIFY(openChat(101, 20));
+        // A new message as the server pushes it (the paging cursor stays).
+        f.im.push(603, incoming(newestMid() + 1, 10002, QStringLiteral("第二十一条")));
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
+        // Read from the top of the page, then ask for more.
+        view->verticalScrollBar()->setValue(0);
+        const QString topId = store->messages()->rowAt(0).rowId;
+        const int topY = view->visualRect(store->messages()->index(0)).top();
+        const QRect button = view->loadEarlierRect();
+        QVERIFY(button.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 35, kWait);
+        QVERIFY(f.sentFrames().last().contains(QStringLiteral("startmid")));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        int row = -1;
+        for (int i = 0; i < store->messages()->count(); ++i)
+            if (store->messages()->rowAt(i).rowId == topId) row = i;
+        QCOMPARE(row, 14);
+        QCOMPARE(view->visualRect(store->messages()->index(row)).top(), topY);
+        QVERIFY(!view->isAtBottom());
+    }
+
+    void loadEarlierDoesNothingWithoutMoreHistoryAndStays() {
+        QVERIFY(openChat(101, 20));
+        store->loadOlderHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 34, kWait);
+        QVERIFY(!store->hasMoreHistory());
+        const int frames = int(f.sentFrames().size());
+        view->verticalScrollBar()->setValue(0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->loadEarlierRect().center());
+        QTest::qWait(50);
+        QCOMPARE(int(f.sentFrames().size()), frames);
+        QVERIFY(view->showsLoadEarlier());
+    }
+
+    void newMessageAtTheEndScrollsToTheNewest() {
+        QVERIFY(openChat(101, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
+        view->verticalScrollBar()->setValue(0);
+        pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("新到的消息"))});
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
+    }
+
+    void rowsAppearOncePerEntryIntoView() {
+        QVERIFY(openChat(101, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
+        QSignalSpy appeared(view.get(), &MessageListView::rowAppeared);
+        const QString newest = store->messages()->rowAt(19).rowId;
+        QVERIFY(view->visibleRowIds().contains(newest));
+        // Repaints report nothing.
+        view->viewport()->repaint();
+        view->viewport()->repaint();
+        QCOMPARE(appeared.count(), 0);
+        view->verticalScrollBar()->setValue(0);
+        QVERIFY(!view->visibleRowIds().contains(newest));
+        QVERIFY(appeared.count() > 0);
+        appeared.clear();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QList<QString> ids;
+        for (const auto& args : appeared)
+            ids << args.first().toString();
+        QCOMPARE(ids.count(newest), 1);
+    }
+
+    void checkMarksToggleInMultiSelect() {
+        QVERIFY(openChat(101, 20));
+        store->setMultiSelectMode(true);
+        const QModelIndex index = store->messages()->index(19);
+        view->scrollTo(index);
+        const QRect check = view->partRect(index, BubblePart::CheckMark);
+        QVERIFY(check.isValid());
+        const qint64 mid = *store->messages()->at(19).mid;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, check.center());
+        QCOMPARE(store->selectedMessageMids(), QSet<qint64>{mid});
+        // The bubble itself selects nothing.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->partRect(index, BubblePart::Bubble).topLeft() + QPoint(2, 2));
+        QCOMPARE(store->selectedMessageMids(), QSet<qint64>{mid});
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->partRect(index, BubblePart::CheckMark).center());
+        QVERIFY(store->selectedMessageMids().isEmpty());
+        store->setMultiSelectMode(false);
+        QVERIFY(view->partRect(index, BubblePart::CheckMark).isNull());
+    }
+
+    void avatarClickOpensTheProfileAndDoubleClickDoesNot() {
+        QVERIFY(openChat(101, 20));
+        // The newest demo page ends with lilei's text.
+        const int row = 19;
+        QVERIFY(*store->messages()->at(row).uid == 10002);
+        const QModelIndex index = store->messages()->index(row);
+        view->scrollTo(index);
+        const QRect avatar = view->partRect(index, BubblePart::Avatar);
+        QVERIFY(avatar.isValid());
+        QSignalSpy sheets(pane.get(), &MessagePaneState::sheetChanged);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(!pane->openUserDetail);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
+        QVERIFY(!pane->openUserDetail);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->openUserDetail.has_value(), kWait);
+        QCOMPARE(pane->openUserDetail->id, qint64(10002));
+        QCOMPARE(pane->openUserDetail->nick, std::optional<QString>(QStringLiteral("李雷")));
+    }
+
+    void ownAvatarTakesNoClicks() {
+        QVERIFY(openChat(101, 20));
+        int row = -1;
+        for (int i = 19; i >= 0 && row < 0; --i)
+            if (store->messages()->at(i).uid == 10001) row = i;
+        QVERIFY(row >= 0);
+        const QModelIndex index = store->messages()->index(row);
+        view->scrollTo(index);
+        const QRect avatar = view->partRect(index, BubblePart::Avatar);
+        QVERIFY(avatar.right() > view->viewport()->width() / 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(!pane->openUserDetail);
+    }
+
+    void groupReadCountOpensTheReadUsersSheet() {
+        QVERIFY(openChat(102, 3));
+        QJsonObject own = incoming(9001, 10001, QStringLiteral("周末见"), 102);
+        own.insert(QStringLiteral("g"), 20001);
+        own.insert(QStringLiteral("readcount"), 3);
+        pushPage({own}, 102);
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 4, kWait);
+        const QModelIndex index = rowOfMid(9001);
+        view->scrollTo(index);
+        const QRect count = view->partRect(index, BubblePart::ReadCount);
+        QVERIFY(count.isValid());
+        QCOMPARE(
+            view->bubbleDelegate()->layoutFor(index.row(), view->viewport()->width())->receipt.text,
+            QStringLiteral("3人已读"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, count.center());
+        QVERIFY(pane->readUsersRequest);
+        QCOMPARE(pane->readUsersRequest->groupid, qint64(20001));
+        QCOMPARE(pane->readUsersRequest->mid, qint64(9001));
+    }
+
+    void contextMenuFollowsTheRulesAndActs() {
+        QVERIFY(openChat(101, 20));
+        const QModelIndex index = store->messages()->index(19);
+        std::unique_ptr<QMenu> menu(view->createContextMenu(index));
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{QStringLiteral("复制"), QStringLiteral("引用"),
+                                     QStringLiteral("转发"), QStringLiteral("收藏"),
+                                     QStringLiteral("翻译"), QStringLiteral("删除")}));
+        menu->actions().at(1)->trigger();
+        QVERIFY(store->pendingQuote());
+        QCOMPARE(store->pendingQuote()->mid,
+                 std::optional<QString>(QString::number(*store->messages()->at(19).mid)));
+        QVERIFY(pane->inputFocused);
+
+        pane->selectedForwardFriends = {7};
+        menu->actions().at(2)->trigger();
+        QVERIFY(pane->forwardMessage);
+        QCOMPARE(pane->forwardMessage->mid, store->messages()->at(19).mid);
+        QVERIFY(pane->selectedForwardFriends.isEmpty());
+    }
+
+    void copyTakesTheDisplayTextWithoutGlyphs() {
+        QVERIFY(openChat(101, 20));
+        pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("好的[微笑]"))});
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        std::unique_ptr<QMenu> menu(view->createContextMenu(store->messages()->index(20)));
+        menu->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("好的[微笑]"));
+    }
+
+    void peerTextIsDrawnAsPlainText() {
+        QVERIFY(openChat(101, 20));
+        pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("<b>粗体</b>"))});
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        const auto layout = view->bubbleDelegate()->layoutFor(20, view->viewport()->width());
+        QCOMPARE(layout->text.layout->text(), QStringLiteral("<b>粗体</b>"));
+    }
+
+    void pressingTheTextOpensASelectableCopy() {
+        QVERIFY(openChat(101, 20));
+        const QModelIndex index = store->messages()->index(19);
+        view->scrollTo(index);
+        const QRect text = view->partRect(index, BubblePart::Text);
+        QVERIFY(text.isValid());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(1, 3));
+        QTest::mouseMove(view->viewport(), text.bottomRight() - QPoint(1, 3));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
+                            text.bottomRight() - QPoint(1, 3));
+        QPlainTextEdit* editor = view->selectionEditor();
+        QVERIFY(editor);
+        QVERIFY(editor->isReadOnly());
+        QCOMPARE(editor->toPlainText(), store->messages()->rowAt(19).displayText);
+        editor->selectAll();
+        editor->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), store->messages()->rowAt(19).displayText);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!view->selectionEditor());
+    }
+
+    // Saves a picture of a chat with several kinds of rows into the folder
+    // named by KIVO_SHOTS, for looking at the list by eye.
+    void pictureForTheEye() {
+        const QString folder = qEnvironmentVariable("KIVO_SHOTS");
+        if (folder.isEmpty()) QSKIP("KIVO_SHOTS names no folder");
+        QVERIFY(openChat(101, 20));
+        QJsonObject quoted = incoming(newestMid() + 1, 10001, QStringLiteral("好的，周六见[微笑]"));
+        quoted.insert(
+            QStringLiteral("operbizdata"),
+            QStringLiteral(
+                "zorq_quote:{\"mid\":\"1\",\"nick\":\"李雷\",\"content\":\"周六一起去爬山吗？\"}"));
+        QJsonObject burn = incoming(newestMid() + 2, 10002, QStringLiteral("看完就删"));
+        burn.insert(QStringLiteral("operbizdata"), QStringLiteral("{\"burn\":1}"));
+        QJsonObject recall = incoming(newestMid() + 3, 10002, QString());
+        recall.insert(QStringLiteral("sysmsgkey"), QStringLiteral("msgback"));
+        pushPage({recall, burn, quoted});
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 23, kWait);
+        store->setMultiSelectMode(true);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
+        QVERIFY(view->grab().save(folder + QStringLiteral("/message_list.png")));
+    }
+
+    void layoutsAreCachedAndDroppedOnChange() {
+        QVERIFY(openChat(101, 20));
+        auto* delegate = view->bubbleDelegate();
+        const int width = view->viewport()->width();
+        const auto first = delegate->layoutFor(5, width);
+        QCOMPARE(delegate->layoutFor(5, width), first);
+        const int before = delegate->cachedLayoutCount();
+        QCOMPARE(before, 20);
+        // Another width lays the row out again.
+        QVERIFY(delegate->layoutFor(5, width - 40) != first);
+        // A changed row is measured again; the others keep their layouts.
+        const auto other = delegate->layoutFor(6, width);
+        Q_EMIT store->messages()->dataChanged(store->messages()->index(6),
+                                              store->messages()->index(6));
+        QVERIFY(delegate->layoutFor(6, width) != other);
+    }
+};
+
+QTEST_MAIN(TestMessageListView)
+#include "test_message_list_view.moc"

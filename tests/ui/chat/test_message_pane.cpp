@@ -1,0 +1,435 @@
+// The conversation pane: the header per chat kind, the busy indicator, the
+// chat-switch reset, the sheet presenter and the file importers.
+
+#include "services/media/voice_recorder.h"
+#include "views/chat/chat_home_view.h"
+#include "views/chat/chat_list_view.h"
+#include "views/chat/conversation_header_view.h"
+#include "views/chat/message_pane_pieces.h"
+#include "views/chat/message_pane_view.h"
+#include "views/chat/pane_sheet_presenter.h"
+#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/sheets/chat_pane_sheets.h"
+#include "views/chat/sheets/recall_pat_dialog.h"
+#include "views/chat/sheets/video_player_sheet.h"
+
+#include "app/busy_spinner.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+#include "support/log_capture.h"
+#include "support/store_fixture.h"
+#include "support/task_runner.h"
+
+namespace kivo {
+// Sets the store's activity flags that only its own operations set.
+class AppStateTestAccess {
+public:
+    static void setUploading(AppState& state, bool on) {
+        state.m_isUploading = on;
+        Q_EMIT state.isUploadingChanged();
+    }
+    static void setCapturing(AppState& state, bool on) {
+        state.m_isCapturingScreenshot = on;
+        Q_EMIT state.isCapturingScreenshotChanged();
+    }
+};
+} // namespace kivo
+
+using namespace kivo;
+using namespace kivo::test;
+
+class TestMessagePane : public QObject {
+    Q_OBJECT
+
+    StoreFixture f;
+
+    std::unique_ptr<AppState> loggedIn() {
+        auto store = f.makeStore();
+        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        if (!QTest::qWaitFor([&] { return store->wsConnected() && !store->sessions()->isEmpty(); },
+                             5000))
+            return nullptr;
+        return store;
+    }
+
+    static bool open(AppState& store, qint64 chat) {
+        store.selectSession(*store.sessions()->find(chat));
+        return QTest::qWaitFor([&] { return store.selectedSessionIDValue() == chat; }, 5000);
+    }
+
+    static std::unique_ptr<MessagePaneView> shownPane(AppState& store) {
+        auto pane = std::make_unique<MessagePaneView>(store);
+        pane->resize(700, 600);
+        pane->show();
+        if (!QTest::qWaitForWindowExposed(pane.get())) return nullptr;
+        return pane;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(f.start());
+        registerChatPaneSheets();
+    }
+    void init() { f.reset(); }
+
+    void headerPerChatKind_data() {
+        QTest::addColumn<qint64>("chat");
+        QTest::addColumn<bool>("dropMode"); // the row's chatmode removed
+        QTest::addColumn<bool>("calls");
+        QTest::newRow("one-to-one") << qint64(101) << false << true;
+        QTest::newRow("group") << qint64(102) << false << false;
+        QTest::newRow("no chat mode counts as one-to-one") << qint64(102) << true << true;
+    }
+
+    void headerPerChatKind() {
+        QFETCH(qint64, chat);
+        QFETCH(bool, dropMode);
+        QFETCH(bool, calls);
+        auto store = loggedIn();
+        QVERIFY(store);
+        MessagePaneState paneState;
+        ConversationHeaderView header(*store, paneState);
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        // Nothing open: no title, mark or call buttons; the info button stays.
+        QCOMPARE(header.title()->text(), QString());
+        QVERIFY(!header.muteMark()->isVisible());
+        QVERIFY(!header.audioCallButton()->isVisible());
+        QVERIFY(header.infoButton()->isVisible());
+
+        QVERIFY(open(*store, chat));
+        if (dropMode) {
+            ChatSession row = *store->sessions()->find(chat);
+            row.chatmode.reset();
+            store->sessions()->update(row);
+        }
+        const ChatSession session = *store->selectedSession();
+        QCOMPARE(header.title()->text(), session.displayName());
+        QCOMPARE(header.title()->textFormat(), Qt::PlainText);
+        QCOMPARE(header.audioCallButton()->isVisible(), calls);
+        QCOMPARE(header.videoCallButton()->isVisible(), calls);
+        QCOMPARE(header.audioCallButton()->toolTip(), QStringLiteral("语音通话"));
+        QCOMPARE(header.videoCallButton()->toolTip(), QStringLiteral("视频通话"));
+        QCOMPARE(header.infoButton()->toolTip(), QStringLiteral("聊天信息"));
+        QCOMPARE(header.infoButton()->size(), QSize(28, 28));
+
+        // A mute made elsewhere shows at once.
+        ChatSession muted = session;
+        muted.msgfreeflag = 1;
+        store->sessions()->update(muted);
+        QVERIFY(header.muteMark()->isVisible());
+        QCOMPARE(header.muteMark()->toolTip(), QStringLiteral("消息免打扰"));
+        muted.msgfreeflag = 0;
+        store->sessions()->update(muted);
+        QVERIFY(!header.muteMark()->isVisible());
+
+        // The info button raises the pane's trigger.
+        QTest::mouseClick(header.infoButton(), Qt::LeftButton);
+        QVERIFY(paneState.showChatInfo);
+    }
+
+    void busyIndicatorFollowsLoadingUploadAndCapture() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        f.world->setAnswerHistory(false);
+        MessagePaneState paneState;
+        ConversationHeaderView header(*store, paneState);
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        QVERIFY(!header.busyIndicator()->isVisible());
+        QVERIFY(open(*store, 101));
+        QTRY_VERIFY(store->isLoadingMessages());
+        QVERIFY(header.busyIndicator()->isVisible());
+        // The store gives up after its retries.
+        QTRY_VERIFY_WITH_TIMEOUT(!store->isLoadingMessages(), 5000);
+        QVERIFY(!header.busyIndicator()->isVisible());
+        AppStateTestAccess::setUploading(*store, true);
+        QVERIFY(header.busyIndicator()->isVisible());
+        AppStateTestAccess::setCapturing(*store, true);
+        AppStateTestAccess::setUploading(*store, false);
+        QVERIFY(header.busyIndicator()->isVisible());
+        AppStateTestAccess::setCapturing(*store, false);
+        QVERIFY(!header.busyIndicator()->isVisible());
+    }
+
+    void chatSwitchResetsOnlyWhatItShould() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        QVERIFY(open(*store, 101));
+        auto pane = shownPane(*store);
+        QVERIFY(pane);
+        QVERIFY(pane->voiceRecorder() && pane->speechInput() && pane->voicePlayer());
+        MessagePaneState& s = pane->paneState();
+        const QDateTime lock = QDateTime::currentDateTime().addSecs(30);
+        const auto fill = [&] {
+            s.setDraft(QStringLiteral("草稿"));
+            s.setVoiceMode(true);
+            s.setShowEmojiPicker(true);
+            s.setShowAtPicker(true);
+            s.setShowReeditBanner(true);
+            s.showChatInfo = true; // no sheet registered here: set the field alone
+            s.confirmRecallPat = true;
+            s.selectedForwardFriends = {7};
+            s.selectedForwardGroups = {8};
+            s.setAtCandidates({AtGroupUser{}});
+            s.sendLockedUntil = lock;
+            s.showRedPacket = true;
+        };
+        fill();
+        QVERIFY(pane->emojiPanel() && pane->emojiPanel()->isVisible());
+
+        // Opening the open chat again changes nothing.
+        store->selectSession(*store->sessions()->find(101));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(s.draft, QStringLiteral("草稿"));
+
+        QVERIFY(open(*store, 102));
+        QCOMPARE(s.draft, QString());
+        QVERIFY(!s.voiceMode);
+        QVERIFY(!s.showEmojiPicker);
+        QVERIFY(!pane->emojiPanel()->isVisible());
+        QVERIFY(!s.showAtPicker);
+        QVERIFY(!s.showReeditBanner);
+        QVERIFY(!s.confirmRecallPat);
+        QVERIFY(!s.showChatInfo);
+        QVERIFY(!pane->voiceRecorder()->isRecording());
+        // These survive.
+        QCOMPARE(s.selectedForwardFriends, QSet<qint64>{7});
+        QCOMPARE(s.selectedForwardGroups, QSet<qint64>{8});
+        QCOMPARE(s.atCandidates.size(), 1);
+        QCOMPARE(s.sendLockedUntil, lock);
+        QVERIFY(s.showRedPacket);
+    }
+
+    void reeditTextShowsTheBanner() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        QVERIFY(open(*store, 101));
+        auto pane = shownPane(*store);
+        QVERIFY(pane);
+        QVERIFY(!pane->paneState().showReeditBanner);
+        store->setReeditDraft(QStringLiteral("撤回的话"));
+        QVERIFY(pane->paneState().showReeditBanner);
+        store->setReeditDraft(QString());
+        QVERIFY(!pane->paneState().showReeditBanner);
+    }
+
+    void piecesComeFromTheirFactoriesInOrder() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        QVERIFY(open(*store, 101));
+        MessagePanePieces pieces;
+        VoicePlayer* seenPlayer = nullptr;
+        pieces.list = [&](AppState&, MessagePaneState&, VoicePlayer& player, QWidget* parent) {
+            seenPlayer = &player;
+            auto* w = new QLabel(QStringLiteral("list"), parent);
+            w->setObjectName(QStringLiteral("list"));
+            return w;
+        };
+        pieces.banners = [](AppState&, MessagePaneState&, QWidget* parent) {
+            auto* w = new QLabel(QStringLiteral("banners"), parent);
+            w->setObjectName(QStringLiteral("banners"));
+            return w;
+        };
+        pieces.composer = [](AppState&, MessagePaneState&, VoiceRecorder&, SpeechInputHelper&,
+                             QWidget* parent) {
+            auto* w = new QLabel(QStringLiteral("composer"), parent);
+            w->setObjectName(QStringLiteral("composer"));
+            return w;
+        };
+        pieces.emojiPanel = [](AppState&, MessagePaneState&, QWidget* parent) {
+            auto* w = new QLabel(QStringLiteral("emoji"), parent);
+            w->setObjectName(QStringLiteral("emoji"));
+            return w;
+        };
+        setMessagePanePieces(pieces);
+        const auto restore = qScopeGuard([] { setMessagePanePieces({}); });
+        auto pane = shownPane(*store);
+        QVERIFY(pane);
+        QCOMPARE(seenPlayer, pane->voicePlayer());
+        QVERIFY(!pane->emojiPanel());
+        pane->paneState().setShowEmojiPicker(true);
+        QTRY_VERIFY(pane->emojiPanel() && pane->emojiPanel()->isVisible());
+        const QStringList order = {"list", "emoji", "banners", "composer"};
+        int lastY = pane->header()->geometry().bottom();
+        for (const QString& name : order) {
+            auto* piece = pane->findChild<QWidget*>(name);
+            QVERIFY2(piece, qPrintable(name));
+            QTRY_VERIFY(piece->geometry().top() > lastY);
+            lastY = piece->geometry().top();
+        }
+    }
+
+    void triggerOpensItsSheetAndClosingClearsIt() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        QVERIFY(open(*store, 101));
+        auto pane = shownPane(*store);
+        QVERIFY(pane);
+        MessagePaneState& s = pane->paneState();
+        PaneSheetPresenter* presenter = pane->presenter();
+
+        // The video player: made when opened, not playing, closed by "关闭".
+        const QUrl video(QStringLiteral("http://127.0.0.1:9/clip.mp4"));
+        for (int round = 0; round < 2; ++round) {
+            s.setPlayingVideoURL(video);
+            auto* sheet =
+                qobject_cast<VideoPlayerSheet*>(presenter->dialog(PaneSheet::VideoPlayer));
+            QVERIFY(sheet);
+            QTRY_VERIFY(sheet->isVisible());
+            QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+            QVERIFY(sheet->minimumWidth() >= 640 && sheet->minimumHeight() >= 400);
+            QCOMPARE(sheet->player()->source(), video);
+            QVERIFY(sheet->player()->playbackState() != QMediaPlayer::PlayingState);
+            QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+            QVERIFY(!s.playingVideoURL);
+            QTRY_VERIFY(!presenter->dialog(PaneSheet::VideoPlayer));
+        }
+
+        // The pat recall: "取消" closes it and clears the trigger.
+        s.raise(PaneSheet::RecallPat);
+        auto* recall = qobject_cast<RecallPatDialog*>(presenter->dialog(PaneSheet::RecallPat));
+        QVERIFY(recall);
+        QCOMPARE(recall->text(), QStringLiteral("撤回拍一拍？"));
+        QCOMPARE(recall->informativeText(), QStringLiteral("两分钟内可撤回刚才的拍一拍"));
+        QCOMPARE(recall->recallButton()->text(), QStringLiteral("撤回"));
+        QTRY_VERIFY(recall->isVisible());
+        recall->cancelButton()->click();
+        QVERIFY(!s.confirmRecallPat);
+
+        // Clearing the trigger closes the open sheet.
+        s.raise(PaneSheet::RecallPat);
+        QPointer<QDialog> again = presenter->dialog(PaneSheet::RecallPat);
+        QVERIFY(again);
+        s.clear(PaneSheet::RecallPat);
+        QTRY_VERIFY(!again || !again->isVisible());
+
+        // A sheet nobody registered: cleared at once, one line logged.
+        LogCapture log;
+        s.raise(PaneSheet::Transfer);
+        QVERIFY(!s.showTransfer);
+        QVERIFY(!presenter->dialog(PaneSheet::Transfer));
+        QCOMPARE(log.linesStartingWith(QStringLiteral("[pane] no sheet registered for ")).size(),
+                 1);
+    }
+
+    void articleHopClosesTheAccountFirst() {
+        MessagePaneState s;
+        s.setOpenMpAccount(MpAccount{});
+        QVERIFY(s.openMpAccount);
+        s.openArticleFromAccount(42);
+        QVERIFY(!s.openMpAccount);
+        QVERIFY(!s.openMpArticleId);
+        QTRY_COMPARE(s.openMpArticleId, std::optional<qint64>(42));
+    }
+
+    void importerCancelledDoesNothing() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        QVERIFY(open(*store, 101));
+        auto pane = shownPane(*store);
+        QVERIFY(pane);
+        QSignalSpy checked(pane->presenter(), &PaneSheetPresenter::importChecked);
+        pane->paneState().raise(PaneSheet::FileImporter);
+        auto* dialog =
+            qobject_cast<QFileDialog*>(pane->presenter()->dialog(PaneSheet::FileImporter));
+        QVERIFY(dialog);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->reject();
+        QVERIFY(!pane->paneState().showFileImporter);
+        QVERIFY(!checked.wait(100));
+        QVERIFY(store->errorMessage().isEmpty());
+    }
+
+    void importerSendsAReadableFile() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        QVERIFY(open(*store, 101));
+        auto pane = shownPane(*store);
+        QVERIFY(pane);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG not really");
+        file.close();
+        QSignalSpy checked(pane->presenter(), &PaneSheetPresenter::importChecked);
+        pane->paneState().raise(PaneSheet::ImageImporter);
+        auto* dialog =
+            qobject_cast<QFileDialog*>(pane->presenter()->dialog(PaneSheet::ImageImporter));
+        QVERIFY(dialog);
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        QVERIFY(!pane->paneState().showImageImporter);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
+        QCOMPARE(checked.first().at(0).toString(), path);
+        QCOMPARE(checked.first().at(1).toBool(), true);
+        QVERIFY(store->errorMessage().isEmpty());
+    }
+
+    void unreadableFileGivesTheAlert_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a pipe") << "pipe";
+    }
+
+    void unreadableFileGivesTheAlert() {
+        QFETCH(QString, kind);
+        auto store = loggedIn();
+        QVERIFY(store);
+        QVERIFY(open(*store, 101));
+        auto pane = shownPane(*store);
+        QVERIFY(pane);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("gone.bin"));
+        if (kind == "folder") {
+            path = dir.filePath(QStringLiteral("folder"));
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "pipe") {
+            path = dir.filePath(QStringLiteral("pipe"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        QSignalSpy checked(pane->presenter(), &PaneSheetPresenter::importChecked);
+        pane->presenter()->importFile(PaneSheet::FileImporter, path);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
+        QCOMPARE(checked.first().at(1).toBool(), false);
+        QVERIFY(store->errorMessage().startsWith(QStringLiteral("无法读取文件“")));
+    }
+
+    void theHomeShowsThePaneBesideTheList() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        ChatHomeView home(*store);
+        home.resize(1000, 700);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QVERIFY(!home.pane());
+        QVERIFY(open(*store, 101));
+        QTRY_VERIFY(home.pane());
+        MessagePaneView* pane = home.pane();
+        QTRY_VERIFY(pane->isVisible());
+        QCOMPARE(home.list()->width(), 292);
+        QVERIFY(pane->geometry().left() >= 293);
+        // Switching keeps the same pane.
+        QVERIFY(open(*store, 102));
+        QCOMPARE(home.pane(), pane);
+    }
+};
+
+QTEST_MAIN(TestMessagePane)
+#include "test_message_pane.moc"
