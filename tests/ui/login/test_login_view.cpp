@@ -78,7 +78,8 @@ private Q_SLOTS:
         QCOMPARE(view.loginButton()->fillOpacity(), ready ? 1.0 : 0.45);
         if (ready) {
             QTest::mouseClick(view.loginButton(), Qt::LeftButton);
-            QTRY_COMPARE(m_fx.http.callCount(kLoginPath), logins + 1);
+            // (A refused password may be tried in both of its forms.)
+            QTRY_VERIFY(m_fx.http.callCount(kLoginPath) > logins);
             QTRY_VERIFY_WITH_TIMEOUT(!m_store->loginBusy(), 10000);
             return;
         }
