@@ -7,15 +7,22 @@
 # (its own settings, data, cache and secrets file: the user's real settings
 # and keyring are left alone). `--second` opens a second Kivo as the other
 # demo account in a profile of its own, beside a running first one.
+# `--fresh` starts from an empty profile without the demo session, so the
+# login screen shows (password login: demo / demo123).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 
 second=0
-if [ "${1:-}" = "--second" ]; then
-  second=1
+fresh=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --second) second=1 ;;
+    --fresh) fresh=1 ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 
 bash scripts/setup.sh
 
@@ -25,7 +32,7 @@ if [ -f "$user_defaults" ] && grep -q '"kivo.apiTarget"' "$user_defaults"; then
   configured=1
 fi
 
-if [ "$configured" = 1 ] && [ "$second" = 0 ]; then
+if [ "$configured" = 1 ] && [ "$second" = 0 ] && [ "$fresh" = 0 ]; then
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target kivo
   exec ./build/release/src/kivo "$@"
@@ -79,6 +86,10 @@ else
   password="demo123"
   token="demo-session-token"
 fi
+if [ "$fresh" = 1 ]; then
+  profile="$profile-fresh"
+  rm -rf "$profile"
+fi
 mkdir -p "$profile/config/KivoIM" "$profile/data" "$profile/cache" "$profile/runtime"
 chmod 700 "$profile" "$profile/runtime"
 # The profile's settings: the demo server's address.
@@ -87,7 +98,7 @@ chmod 600 "$profile/config/KivoIM/defaults.json"
 # A fresh profile starts signed in with the demo server's session for the
 # account, as after a login; logging out and in again works as usual.
 secrets="$profile/config/KivoIM/secrets.json"
-if [ ! -f "$secrets" ]; then
+if [ "$fresh" = 0 ] && [ ! -f "$secrets" ]; then
   (umask 077 && printf '{ "zorq_cookie": "%s" }\n' "$token" >"$secrets")
 fi
 

@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
+#include "views/login/login_view.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     if (!instance.claim()) return 0;
 
     kivo::Theme::apply(app);
+    kivo::registerLoginView();
     kivo::AppDelegate delegate;
     QObject::connect(&instance, &kivo::SingleInstance::showRequested, &delegate,
                      [&delegate] { delegate.showMainWindow(); });

@@ -239,6 +239,7 @@ void DemoWorld::install() {
     m_http.setReply(api("/sys/version.zorq_x"), Reply::success(QJsonObject{{"updateflag", 0}}));
     installMessageRoutes();
     installChatOperations();
+    installQRLogin();
     m_feeds.install(m_http, [this](const RecordedRequest& request) -> std::optional<qint64> {
         if (const auto account = accountOf(request)) return account->uid;
         return std::nullopt;
@@ -320,6 +321,59 @@ void DemoWorld::installMessageRoutes() {
             {"text", QStringLiteral("你拍了拍「%1」").arg(request.param(QStringLiteral("touid")))},
             {"mid", QString::number(mid)}});
     });
+}
+
+void DemoWorld::setQRState(const QString& uuid, QRState state,
+                           const std::optional<QString>& message) {
+    QRCode& code = m_qrCodes[uuid];
+    code.state = state;
+    code.message = message;
+}
+
+void DemoWorld::approveQRCode(const QString& uuid, const Account& account) {
+    QRCode& code = m_qrCodes[uuid];
+    code.state = QRState::approved;
+    code.token = account.token;
+}
+
+// Codes "demo-qr-<n>"; a check answers {status} with 0 waiting, 1 scanned,
+// 2 approved (with the account's session cookie), 3 expired.
+void DemoWorld::installQRLogin() {
+    auto issue = [this](const RecordedRequest&) {
+        const QString uuid = QStringLiteral("demo-qr-%1").arg(m_qrOrder.size() + 1);
+        m_qrOrder.append(uuid);
+        // A test may have scripted the code before it was fetched.
+        if (!m_qrCodes.contains(uuid)) m_qrCodes.insert(uuid, QRCode());
+        return Reply::success(
+            QJsonObject{{"uuid", uuid}, {"qrcode", QStringLiteral("zorqim://weblogin/") + uuid}});
+    };
+    auto check = [this](const RecordedRequest& request) {
+        const QString uuid = request.param(QStringLiteral("uuid"));
+        const auto found = m_qrCodes.constFind(uuid);
+        if (found == m_qrCodes.cend()) return Reply::failure(QStringLiteral("二维码已过期"));
+        int status = 0;
+        switch (found->state) {
+        case QRState::waiting:
+            break;
+        case QRState::scanned:
+            status = 1;
+            break;
+        case QRState::approved:
+            status = 2;
+            break;
+        case QRState::expired:
+            status = 3;
+            break;
+        }
+        Reply reply = Reply::envelope(true, 0, found->message, QJsonObject{{"status", status}});
+        if (found->state == QRState::approved)
+            reply.withCookie(kCookieName, found->token.toUtf8(), "Path=/; HttpOnly");
+        return reply;
+    };
+    for (const char* path : {"/login/qrcode.zorq_x", "/login/qrcode"})
+        m_http.setHandler(api(path), issue);
+    for (const char* path : {"/login/qrcode/check.zorq_x", "/login/qrcode/check"})
+        m_http.setHandler(api(path), check);
 }
 
 void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {

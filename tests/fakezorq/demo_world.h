@@ -7,6 +7,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace fakezorq {
 
@@ -49,6 +52,16 @@ public:
     DemoFeeds& feeds() { return m_feeds; }
     // The id the next live-location share gets.
     static constexpr qint64 kFirstShareId = 7001;
+    // QR-code login: the codes the client fetched, and what a phone did with
+    // them. A check of an unknown code answers that it expired.
+    enum class QRState { waiting, scanned, approved, expired };
+    QString lastQRCode() const { return m_qrOrder.isEmpty() ? QString() : m_qrOrder.last(); }
+    QStringList qrCodes() const { return m_qrOrder; }
+    // Moves a code on; `message` (when given) rides along in the next
+    // checks' answers. Approving signs the check's caller in as the account.
+    void setQRState(const QString& uuid, QRState state,
+                    const std::optional<QString>& message = std::nullopt);
+    void approveQRCode(const QString& uuid, const Account& account);
 
     static constexpr const char* kCookieName = "zorq_session";
     static constexpr int kPageSize = 20;
@@ -82,6 +95,13 @@ private:
     void deliver(int fromConnection, const Link& link, const Account& sender, QJsonObject body,
                  int requestCode);
 
+    struct QRCode {
+        QRState state = QRState::waiting;
+        std::optional<QString> message;
+        QString token;
+    };
+    void installQRLogin();
+
     FakeZorq& m_http;
     FakeZorqIM& m_im;
     bool m_answerHistory = true;
@@ -90,6 +110,8 @@ private:
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
     qint64 m_nextShareId = kFirstShareId;
+    QHash<QString, QRCode> m_qrCodes;
+    QStringList m_qrOrder;
 };
 
 } // namespace fakezorq

@@ -44,6 +44,15 @@ inline constexpr qreal kHeaderMaterialOpacity = 0.35; // the header material
 inline constexpr qreal kHeaderGradientTop = 0.28;
 inline constexpr qreal kHeaderGradientBottom = 0.18;
 
+// The segmented control: a light track with the chosen segment raised.
+inline constexpr int kSegmentHeight = 26;
+inline constexpr int kSegmentTextSize = 13;
+inline constexpr int kSegmentPadH = 12;
+inline constexpr qreal kSegmentRadius = 7;
+inline constexpr int kSegmentInset = 2;
+inline constexpr qreal kSegmentTrackOpacity = 0.06; // black
+inline constexpr qreal kSegmentShadowOpacity = 0.12;
+
 inline QColor whiteAt(qreal opacity) {
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }

@@ -4,6 +4,7 @@
 #include "views/common/glass_preference.h"
 #include "views/common/pane_empty_state.h"
 #include "views/main/main_style.h"
+#include "views/main/sheets/more_menu_sheets.h"
 #include "views/main/sidebar_more_menu.h"
 #include "views/main/sidebar_view.h"
 
@@ -127,6 +128,8 @@ MainShellView::MainShellView(AppState& state, QWidget* parent)
     connect(&m_state, &AppState::currentUserChanged, this, &MainShellView::updateUser);
     connect(&GlassPreference::shared(), &GlassPreference::changed, this,
             &MainShellView::applyGlass);
+
+    attachMoreMenuSheets(*this, m_state);
 
     updateUser();
     applyGlass(GlassPreference::enabled());

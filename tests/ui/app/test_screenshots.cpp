@@ -3,12 +3,15 @@
 // X server's own rendering is taken; offscreen, the widgets' rendering.
 #include "app/main_window.h"
 #include "app/root_view.h"
+#include "views/login/login_secure_field.h"
+#include "views/login/login_view.h"
 #include "views/main/main_shell_view.h"
 #include "views/main/sidebar_more_menu.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
@@ -35,6 +38,29 @@ class TestScreenshots : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_fixture.start()); }
+
+    // A fresh profile: the login screen, then a password login through it.
+    void loginScreenThenShell() {
+        registerLoginView();
+        auto store = m_fixture.makeStore();
+        MainWindow window;
+        auto* root = new RootView(*store, &window);
+        window.setCentralWidget(root);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(root->screen(), RootView::Screen::Login);
+        auto* login = qobject_cast<LoginView*>(root->screenWidget());
+        QVERIFY(login);
+        QTRY_VERIFY(!root->screenWidget()->graphicsEffect());
+        QVERIFY(shoot(window).save(artefact(QStringLiteral("login_screen.png"))));
+        QTest::keyClicks(login->usernameField(), QStringLiteral("demo"));
+        QTest::keyClicks(login->passwordField(), QStringLiteral("demo123"));
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(root->screen(), RootView::Screen::Main, 10000);
+        QTRY_VERIFY(!root->screenWidget()->graphicsEffect());
+        QVERIFY(shoot(window).save(artefact(QStringLiteral("after_login.png"))));
+        RootView::setLoginViewFactory({});
+    }
 
     void mainShellAndLockScreen() {
         auto store = m_fixture.makeStore();

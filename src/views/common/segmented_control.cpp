@@ -1,0 +1,95 @@
+#include "views/common/segmented_control.h"
+
+#include "app/theme.h"
+#include "views/common/common_style.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kivo {
+
+using namespace CommonStyle;
+
+SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
+    : QWidget(parent)
+    , m_titles(titles) {
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont font = this->font();
+    font.setPixelSize(kSegmentTextSize);
+    setFont(font);
+    setAccessibleName(titles.join(QLatin1Char('/')));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SegmentedControl::setCurrentIndex(int index) {
+    if (index < 0 || index >= m_titles.size() || index == m_current) return;
+    m_current = index;
+    update();
+    Q_EMIT currentIndexChanged(index);
+}
+
+QSize SegmentedControl::sizeHint() const {
+    int width = 0;
+    for (const QString& title : m_titles)
+        width = std::max(width, fontMetrics().horizontalAdvance(title) + 2 * kSegmentPadH);
+    return {width * int(m_titles.size()) + 2 * kSegmentInset, kSegmentHeight};
+}
+
+QRect SegmentedControl::segmentRect(int index) const {
+    if (m_titles.isEmpty()) return {};
+    const QRect inner =
+        rect().adjusted(kSegmentInset, kSegmentInset, -kSegmentInset, -kSegmentInset);
+    const int count = int(m_titles.size());
+    const int left = inner.left() + inner.width() * index / count;
+    const int right = inner.left() + inner.width() * (index + 1) / count;
+    return QRect(left, inner.top(), right - left, inner.height());
+}
+
+void SegmentedControl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath track;
+    track.addRoundedRect(QRectF(rect()), kSegmentRadius, kSegmentRadius);
+    painter.fillPath(track, blackAt(kSegmentTrackOpacity));
+    const QRectF chosen = segmentRect(m_current);
+    if (!chosen.isEmpty()) {
+        const qreal radius = kSegmentRadius - kSegmentInset;
+        QPainterPath shadow;
+        shadow.addRoundedRect(chosen.translated(0, 0.5), radius, radius);
+        painter.fillPath(shadow, blackAt(kSegmentShadowOpacity));
+        QPainterPath tile;
+        tile.addRoundedRect(chosen, radius, radius);
+        painter.fillPath(tile, Qt::white);
+    }
+    for (int i = 0; i < m_titles.size(); ++i) {
+        painter.setPen(i == m_current ? Theme::text() : Theme::textSecondary());
+        painter.drawText(segmentRect(i), Qt::AlignCenter | Qt::TextSingleLine, m_titles.at(i));
+    }
+}
+
+void SegmentedControl::mousePressEvent(QMouseEvent* event) {
+    for (int i = 0; i < m_titles.size(); ++i) {
+        if (segmentRect(i).contains(event->position().toPoint())) {
+            setCurrentIndex(i);
+            break;
+        }
+    }
+    event->accept();
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Left) {
+        setCurrentIndex(m_current - 1);
+    } else if (event->key() == Qt::Key_Right) {
+        setCurrentIndex(m_current + 1);
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+} // namespace kivo

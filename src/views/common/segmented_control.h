@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+namespace kivo {
+
+// A row of mutually exclusive segments (a mode or filter picker): a light
+// track, the chosen segment on a white raised tile. Clicks and the arrow
+// keys choose; the choice is reported once per change.
+class SegmentedControl : public QWidget {
+    Q_OBJECT
+public:
+    SegmentedControl(const QStringList& titles, QWidget* parent = nullptr);
+
+    int currentIndex() const { return m_current; }
+    void setCurrentIndex(int index);
+    const QStringList& titles() const { return m_titles; }
+    // The segment's rectangle in this widget, for clicks in tests.
+    QRect segmentRect(int index) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void currentIndexChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QStringList m_titles;
+    int m_current = 0;
+};
+
+} // namespace kivo
