@@ -8,6 +8,7 @@
 #include "services/store/lists/session_list_model.h"
 #include "util/log.h"
 
+#include <QFutureWatcher>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -55,7 +56,17 @@ void AppState::handleHistory(const std::optional<QJsonObject>& body) {
     const quint64 seq = ++m_historyPagesIssued;
     const std::optional<qint64> openChat = m_selectedSessionID;
     QList<QJsonObject> raw = jsonArrayOfDictionaries(body->value(QLatin1StringView("data")));
-    QtConcurrent::run([raw = std::move(raw)] {
+    // The watcher belongs to the store: if the store goes first, the built
+    // page is simply never applied.
+    auto* watcher = new QFutureWatcher<DecodedHistoryPage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, seq, openChat, chatId, last] {
+                watcher->deleteLater();
+                m_decodedHistoryPages.insert(
+                    seq, PendingHistoryPage{watcher->result(), openChat, chatId, last});
+                applyDecodedHistoryPages();
+            });
+    watcher->setFuture(QtConcurrent::run([raw = std::move(raw)] {
         QList<MessageRow> page;
         page.reserve(raw.size());
         // The server sends newest first; the list runs oldest first.
@@ -63,11 +74,7 @@ void AppState::handleHistory(const std::optional<QJsonObject>& body) {
             if (auto message = ChatMessage::from(*it))
                 page.append(MessageRow::make(std::move(*message)));
         return DecodedHistoryPage{std::move(page), int(raw.size())};
-    }).then(this, [this, seq, openChat, chatId, last](DecodedHistoryPage decoded) {
-        m_decodedHistoryPages.insert(
-            seq, PendingHistoryPage{std::move(decoded), openChat, chatId, last});
-        applyDecodedHistoryPages();
-    });
+    }));
 }
 
 void AppState::applyDecodedHistoryPages() {

@@ -204,7 +204,12 @@ private Q_SLOTS:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QVERIFY(!pane->openUserDetail);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
+        // The double click patted lilei: the pat's own row may have been
+        // added below, so find the avatar again before the single click.
+        view->scrollTo(index);
+        const QRect again = view->partRect(index, BubblePart::Avatar);
+        QVERIFY(again.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, again.center());
         QVERIFY(!pane->openUserDetail);
         QTRY_VERIFY_WITH_TIMEOUT(pane->openUserDetail.has_value(), kWait);
         QCOMPARE(pane->openUserDetail->id, qint64(10002));

@@ -123,8 +123,10 @@ void SessionListModel::moveRow(int from, int to) {
     const int destination = to > from ? to + 1 : to;
     beginMoveRows({}, from, from, {}, destination);
     m_rows.move(from, to);
-    endMoveRows();
+    // Before endMoveRows, so that whoever hears of the move finds rows by id
+    // where they now are.
     reindex(std::min(from, to), std::max(from, to));
+    endMoveRows();
 }
 
 QList<int> SessionListModel::changedRoles(const SessionRow& before, const SessionRow& after) {
