@@ -53,7 +53,8 @@ class TestChatFilesSheet : public QObject {
         auto sheet = std::make_unique<ChatFilesSheet>(*m_store);
         QSignalSpy refreshed(sheet.get(), &ChatFilesSheet::refreshed);
         sheet->show();
-        if (!refreshed.wait(5000)) return nullptr;
+        // The first listing may finish inside show() when the pool is quick.
+        if (refreshed.isEmpty() && !refreshed.wait(5000)) return nullptr;
         return sheet;
     }
 
@@ -147,12 +148,12 @@ private Q_SLOTS:
         QCOMPARE(sheet->files().size(), 2);
         QSignalSpy refreshed(sheet.get(), &ChatFilesSheet::refreshed);
         sheet->deleteItem(QUrl::fromLocalFile(pdf));
-        QVERIFY(refreshed.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 1, 5000);
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(sheet->files().size(), 1);
         // A file already gone: nothing reported, the list reloads.
         sheet->deleteItem(QUrl::fromLocalFile(pdf));
-        QVERIFY(refreshed.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(refreshed.count(), 2, 5000);
         QCOMPARE(sheet->files().size(), 1);
     }
 
