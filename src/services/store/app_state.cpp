@@ -76,13 +76,6 @@ QDateTime AppState::now() const {
     return m_options.clock ? m_options.clock() : QDateTime::currentDateTimeUtc();
 }
 
-template <class T> bool AppState::assign(T& field, T value, void (AppState::*signal)()) {
-    if (field == value) return false;
-    field = std::move(value);
-    Q_EMIT(this->*signal)();
-    return true;
-}
-
 std::optional<ChatSession> AppState::selectedSession() const {
     if (!m_selectedSessionID) return std::nullopt;
     return m_sessions->find(*m_selectedSessionID);

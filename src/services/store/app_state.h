@@ -398,7 +398,13 @@ private:
 
     // Construction (app_state.cpp).
     QDateTime now() const;
-    template <class T> bool assign(T& field, T value, void (AppState::*signal)());
+    // Every area's setters use it, so it lives here, not in one source file.
+    template <class T> bool assign(T& field, T value, void (AppState::*signal)()) {
+        if (field == value) return false;
+        field = std::move(value);
+        Q_EMIT(this->*signal)();
+        return true;
+    }
 
     // Bootstrap, login and logout (app_state_auth.cpp).
     QCoro::Task<User> fetchCurrentUser();
