@@ -7,14 +7,6 @@
 
 namespace kivo {
 
-namespace {
-
-qint64 idOf(const SessionRow& row) {
-    return row.session.id;
-}
-
-} // namespace
-
 SessionRow SessionRow::make(ChatSession session) {
     SessionRow row;
     row.displayName = session.displayName();
@@ -30,12 +22,12 @@ SessionListModel::SessionListModel(QObject* parent)
 }
 
 int SessionListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : count();
 }
 
 QVariant SessionListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) return {};
-    const SessionRow& row = m_rows.at(index.row());
+    if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
+    const SessionRow& row = rowAt(index.row());
     const ChatSession& s = row.session;
     switch (role) {
     case Qt::DisplayRole:
@@ -76,32 +68,48 @@ QHash<int, QByteArray> SessionListModel::roleNames() const {
 }
 
 int SessionListModel::rowOf(qint64 chatId) const {
-    return m_index.rowOf(chatId);
+    const auto slot = m_slotOfId.constFind(chatId);
+    if (slot == m_slotOfId.cend()) return -1;
+    if (!m_sharedIds.isEmpty()) {
+        if (const auto shared = m_sharedIds.constFind(chatId); shared != m_sharedIds.cend()) {
+            int upper = count();
+            for (const int s : *shared)
+                upper = std::min(upper, m_rowOfSlot[size_t(s)]);
+            return upper;
+        }
+    }
+    return m_rowOfSlot[size_t(*slot)];
 }
 
 std::optional<ChatSession> SessionListModel::find(qint64 chatId) const {
     const int row = rowOf(chatId);
     if (row < 0) return std::nullopt;
-    return m_rows.at(row).session;
+    return rowAt(row).session;
 }
 
 QList<ChatSession> SessionListModel::sessions() const {
     QList<ChatSession> out;
-    out.reserve(m_rows.size());
-    for (const SessionRow& row : m_rows)
-        out.append(row.session);
+    out.reserve(count());
+    for (const int slot : m_order)
+        out.append(m_slots[size_t(slot)].session);
     return out;
 }
 
 void SessionListModel::replaceAll(QList<SessionRow> rows) {
     beginResetModel();
-    m_rows = std::move(rows);
-    m_index.rebuild(m_rows, idOf);
+    m_slots.clear();
+    m_slots.reserve(size_t(rows.size()));
+    for (SessionRow& row : rows)
+        m_slots.push_back(std::move(row));
+    m_order.resize(m_slots.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_rowOfSlot = m_order;
+    rebuildIndex();
     endResetModel();
 }
 
 void SessionListModel::clear() {
-    if (m_rows.isEmpty()) return;
+    if (isEmpty()) return;
     replaceAll({});
 }
 
@@ -109,23 +117,29 @@ void SessionListModel::update(const ChatSession& session) {
     const int row = rowOf(session.id);
     if (row < 0) return;
     SessionRow next = SessionRow::make(session);
-    const QList<int> roles = changedRoles(m_rows.at(row), next);
-    m_rows[row] = std::move(next);
+    SessionRow& current = m_slots[size_t(m_order[size_t(row)])];
+    const QList<int> roles = changedRoles(current, next);
+    current = std::move(next);
     if (roles.isEmpty()) return;
     const QModelIndex at = index(row);
     Q_EMIT dataChanged(at, at, roles);
 }
 
 void SessionListModel::moveRow(int from, int to) {
-    if (from == to || from < 0 || to < 0 || from >= m_rows.size() || to >= m_rows.size()) return;
+    const int n = count();
+    if (from == to || from < 0 || to < 0 || from >= n || to >= n) return;
     // beginMoveRows names the destination as the row the moved one is put in
     // front of, counted before the move.
     const int destination = to > from ? to + 1 : to;
     beginMoveRows({}, from, from, {}, destination);
-    m_rows.move(from, to);
+    const auto b = m_order.begin();
+    if (from < to)
+        std::rotate(b + from, b + from + 1, b + to + 1);
+    else
+        std::rotate(b + to, b + from, b + from + 1);
     // Before endMoveRows, so that whoever hears of the move finds rows by id
     // where they now are.
-    reindex(std::min(from, to), std::max(from, to));
+    renumber(std::min(from, to), std::max(from, to));
     endMoveRows();
 }
 
@@ -148,18 +162,35 @@ QList<int> SessionListModel::changedRoles(const SessionRow& before, const Sessio
     return roles;
 }
 
-void SessionListModel::reindex(int first, int last) {
-    m_index.reindex(m_rows, idOf, first, last);
+void SessionListModel::renumber(int first, int last) {
+    for (int row = first; row <= last; ++row)
+        m_rowOfSlot[size_t(m_order[size_t(row)])] = row;
+}
+
+void SessionListModel::rebuildIndex() {
+    m_slotOfId.clear();
+    m_sharedIds.clear();
+    m_slotOfId.reserve(qsizetype(m_slots.size()));
+    for (int slot = 0; slot < int(m_slots.size()); ++slot) {
+        const qint64 id = m_slots[size_t(slot)].session.id;
+        const auto known = m_slotOfId.constFind(id);
+        if (known == m_slotOfId.cend()) {
+            m_slotOfId.insert(id, slot);
+            continue;
+        }
+        QList<int>& shared = m_sharedIds[id];
+        if (shared.isEmpty()) shared.append(*known);
+        shared.append(slot);
+    }
 }
 
 void SessionListModel::stableSort(
     const std::function<bool(const ChatSession&, const ChatSession&)>& before) {
-    const int n = int(m_rows.size());
+    const int n = count();
     QList<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return before(m_rows.at(a).session, m_rows.at(b).session);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return before(at(a), at(b)); });
     int first = 0;
     while (first < n && order.at(first) == first)
         ++first;
@@ -180,11 +211,10 @@ void SessionListModel::stableSort(
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> newRowOf(n);
-    QList<SessionRow> sorted;
-    sorted.reserve(n);
+    std::vector<int> sorted(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         newRowOf[order.at(i)] = i;
-        sorted.append(std::move(m_rows[order.at(i)]));
+        sorted[size_t(i)] = m_order[size_t(order.at(i))];
     }
     const QModelIndexList persistent = persistentIndexList();
     QModelIndexList moved;
@@ -192,8 +222,8 @@ void SessionListModel::stableSort(
     for (const QModelIndex& at : persistent)
         moved.append(index(newRowOf.at(at.row()), at.column()));
     changePersistentIndexList(persistent, moved);
-    m_rows = std::move(sorted);
-    m_index.rebuild(m_rows, idOf);
+    m_order = std::move(sorted);
+    renumber(0, n - 1);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

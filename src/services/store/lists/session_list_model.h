@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/chat/chat_session.h"
-#include "services/store/lists/id_row_index.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -9,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kivo {
 
@@ -29,6 +29,12 @@ struct SessionRow {
 // The chat list in display order. Rows are found by chat id through an
 // index, changed in place (dataChanged on the changed roles only) and moved
 // one at a time; only a reload or a restore replaces the whole list.
+//
+// A row's record stays in its slot for as long as the list is not replaced;
+// the display order is a list of slot numbers. Moving a row therefore shifts
+// plain integers, never records, and the id index (chat id → slot) does not
+// change at all, so a message for the chat at the bottom of 10,000 costs
+// about what one for the second row does.
 class SessionListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -53,10 +59,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    const SessionRow& rowAt(int row) const { return m_rows.at(row); }
-    const ChatSession& at(int row) const { return m_rows.at(row).session; }
+    int count() const { return int(m_order.size()); }
+    bool isEmpty() const { return m_order.empty(); }
+    const SessionRow& rowAt(int row) const { return m_slots.at(m_order.at(size_t(row))); }
+    const ChatSession& at(int row) const { return rowAt(row).session; }
     // The row of a chat; -1 when it has none. Never scans the list.
     int rowOf(qint64 chatId) const;
     std::optional<ChatSession> find(qint64 chatId) const;
@@ -79,10 +85,18 @@ public:
     static QList<int> changedRoles(const SessionRow& before, const SessionRow& after);
 
 private:
-    void reindex(int first, int last);
+    // Writes the row numbers of the slots shown in rows first..last.
+    void renumber(int first, int last);
+    void rebuildIndex();
 
-    QList<SessionRow> m_rows;
-    IdRowIndex m_index;
+    std::vector<SessionRow> m_slots;
+    std::vector<int> m_order;     // row → slot
+    std::vector<int> m_rowOfSlot; // slot → row
+    QHash<qint64, int> m_slotOfId;
+    // A restored cache is not de-duplicated: an id held by more than one row
+    // lists all its slots here, and a lookup names the upper row. Empty in
+    // the usual case, so that lookups stay one hash probe.
+    QHash<qint64, QList<int>> m_sharedIds;
 };
 
 } // namespace kivo
