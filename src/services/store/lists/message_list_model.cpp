@@ -76,13 +76,15 @@ QList<ChatMessage> MessageListModel::messages() const {
 }
 
 int MessageListModel::rowOfMid(qint64 mid) const {
-    return m_midIndex.value(mid, -1);
+    const auto it = m_midIndex.constFind(mid);
+    return it == m_midIndex.cend() ? -1 : int(*it - m_base);
 }
 
 void MessageListModel::replaceAll(QList<MessageRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    m_midIndex.clear();
+    m_base = 0;
+    m_mayHaveDuplicateMids = false;
     reindex(0);
     endResetModel();
 }
@@ -95,9 +97,8 @@ void MessageListModel::clear() {
 void MessageListModel::append(MessageRow row) {
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
-    if (row.message.mid && !m_midIndex.contains(*row.message.mid))
-        m_midIndex.insert(*row.message.mid, at);
     m_rows.append(std::move(row));
+    indexRow(at, false);
     endInsertRows();
 }
 
@@ -108,23 +109,30 @@ void MessageListModel::appendRows(QList<MessageRow> rows) {
 void MessageListModel::insertRows(int before, QList<MessageRow> rows) {
     if (rows.isEmpty()) return;
     before = std::clamp(before, 0, int(m_rows.size()));
-    beginInsertRows({}, before, before + int(rows.size()) - 1);
+    const int added = int(rows.size());
+    beginInsertRows({}, before, before + added - 1);
     if (before == m_rows.size()) {
-        const int first = before;
         m_rows.append(std::move(rows));
-        endInsertRows();
-        for (int i = first; i < m_rows.size(); ++i)
-            if (const auto& mid = m_rows.at(i).message.mid; mid && !m_midIndex.contains(*mid))
-                m_midIndex.insert(*mid, i);
-        return;
+        for (int i = before; i < m_rows.size(); ++i)
+            indexRow(i, false);
+    } else if (before == 0) {
+        // The list keeps room in front, so an older page costs its own rows.
+        for (int i = added - 1; i >= 0; --i)
+            m_rows.prepend(std::move(rows[i]));
+        m_base -= added;
+        // Bottom up, so that the upper copy of a repeated mid is the one
+        // indexed.
+        for (int i = added - 1; i >= 0; --i)
+            indexRow(i, true);
+    } else {
+        QList<MessageRow> merged;
+        merged.reserve(m_rows.size() + rows.size());
+        merged.append(m_rows.mid(0, before));
+        merged.append(std::move(rows));
+        merged.append(m_rows.mid(before));
+        m_rows = std::move(merged);
+        reindex(before);
     }
-    QList<MessageRow> merged;
-    merged.reserve(m_rows.size() + rows.size());
-    merged.append(m_rows.mid(0, before));
-    merged.append(std::move(rows));
-    merged.append(m_rows.mid(before));
-    m_rows = std::move(merged);
-    reindex(before);
     endInsertRows();
 }
 
@@ -133,7 +141,13 @@ void MessageListModel::removeAt(int row) {
     beginRemoveRows({}, row, row);
     forgetMid(row);
     m_rows.removeAt(row);
-    reindex(row);
+    if (row == 0) {
+        // Every row moved up by one and so did the base: no entry changes.
+        ++m_base;
+        if (m_mayHaveDuplicateMids) reindex(0);
+    } else {
+        reindex(row);
+    }
     endRemoveRows();
 }
 
@@ -164,7 +178,7 @@ void MessageListModel::replaceMessageAt(int row, ChatMessage message) {
     target.localKey = localKey;
     target.sendFailed = failed;
     if (oldMid != target.message.mid) {
-        if (oldMid && m_midIndex.value(*oldMid, -1) == row) m_midIndex.remove(*oldMid);
+        if (oldMid && rowOfMid(*oldMid) == row) m_midIndex.remove(*oldMid);
         reindex(row);
     }
     const QModelIndex at = index(row);
@@ -187,17 +201,33 @@ void MessageListModel::markSendFailed(int row) {
 
 void MessageListModel::forgetMid(int row) {
     const auto& mid = m_rows.at(row).message.mid;
-    if (mid && m_midIndex.value(*mid, -1) == row) m_midIndex.remove(*mid);
+    if (!mid) return;
+    const auto it = m_midIndex.find(*mid);
+    if (it != m_midIndex.end() && *it == m_base + row) m_midIndex.erase(it);
+}
+
+void MessageListModel::indexRow(int row, bool upperWins) {
+    const auto& mid = m_rows.at(row).message.mid;
+    if (!mid) return;
+    const auto it = m_midIndex.find(*mid);
+    if (it == m_midIndex.end()) {
+        m_midIndex.insert(*mid, m_base + row);
+        return;
+    }
+    m_mayHaveDuplicateMids = true;
+    if (upperWins) *it = m_base + row;
 }
 
 void MessageListModel::reindex(int first) {
     if (first == 0) {
         m_midIndex.clear();
+        m_mayHaveDuplicateMids = false;
     } else {
         // Drop the entries at or after `first`; the rows before it did not
         // move. Walking the hash costs the whole list; walking the moved rows
         // costs only them, which is what an append or an echo at the bottom
         // touches.
+        const qint64 firstPosition = m_base + first;
         const qsizetype moved = m_rows.size() - first;
         if (moved * 4 < m_midIndex.size()) {
             // Callers drop the entries of removed rows themselves.
@@ -205,16 +235,15 @@ void MessageListModel::reindex(int first) {
                 const auto& mid = m_rows.at(i).message.mid;
                 if (!mid) continue;
                 const auto it = m_midIndex.find(*mid);
-                if (it != m_midIndex.end() && it.value() >= first) m_midIndex.erase(it);
+                if (it != m_midIndex.end() && it.value() >= firstPosition) m_midIndex.erase(it);
             }
         } else {
             for (auto it = m_midIndex.begin(); it != m_midIndex.end();)
-                it = it.value() >= first ? m_midIndex.erase(it) : std::next(it);
+                it = it.value() >= firstPosition ? m_midIndex.erase(it) : std::next(it);
         }
     }
     for (int i = first; i < m_rows.size(); ++i)
-        if (const auto& mid = m_rows.at(i).message.mid; mid && !m_midIndex.contains(*mid))
-            m_midIndex.insert(*mid, i);
+        indexRow(i, false);
 }
 
 } // namespace kivo

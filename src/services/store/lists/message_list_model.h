@@ -28,8 +28,8 @@ struct MessageRow {
 };
 
 // The open chat's messages, oldest first. Rows with a server id are found
-// through an index by mid; appends, prepends and removals touch only the
-// rows concerned.
+// through an index by mid; appends, prepends and removals at either end
+// touch only the rows concerned.
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -84,9 +84,17 @@ private:
     void reindex(int first);
     // Drops the index entry of a row about to be removed.
     void forgetMid(int row);
+    void indexRow(int row, bool upperWins);
 
     QList<MessageRow> m_rows;
-    QHash<qint64, int> m_midIndex;
+    // Mid → position, where a row's position is m_base plus its row number:
+    // an older page put in front takes positions below the base, so the rows
+    // already there keep theirs and a long chat is not renumbered.
+    QHash<qint64, qint64> m_midIndex;
+    qint64 m_base = 0;
+    // Some mid was seen on two rows (the server can repeat a message); only
+    // then does a removal look for the lower copy to index it.
+    bool m_mayHaveDuplicateMids = false;
 };
 
 } // namespace kivo
