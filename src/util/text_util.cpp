@@ -39,6 +39,16 @@ bool isNumericCodePoint(char32_t codePoint) {
 
 bool isAllNumeric(QStringView text) {
     if (text.isEmpty()) return false;
+    // Segmenting prepares the whole text before the first step, so settle
+    // the common cases without it: the first code point opens the first
+    // cluster, and in a run of ASCII digits each digit is a cluster.
+    char32_t head = text.front().unicode();
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        head = QChar::surrogateToUcs4(text[0], text[1]);
+    if (!isNumericCodePoint(head)) return false;
+    if (std::all_of(text.begin(), text.end(),
+                    [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }))
+        return true;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype start = 0;
     while (true) {

@@ -46,6 +46,12 @@ private Q_SLOTS:
         QTest::newRow("sign") << "-1" << false;
         QTest::newRow("cjk word") << QString::fromUtf8("你") << false;
         QTest::newRow("empty") << "" << false;
+        // A mark joins the digit's cluster, which still opens with a digit.
+        QTest::newRow("digit with keycap mark") << QString::fromUtf8("1\u20e32") << true;
+        QTest::newRow("digit, then letter with mark") << QString::fromUtf8("1e\u0301") << false;
+        QTest::newRow("bold digit outside the BMP") << QString::fromUtf8("\U0001d7ce9") << true;
+        QTest::newRow("letter first") << "a1" << false;
+        QTest::newRow("line break after digits") << "12\r\n" << false;
     }
     void numeric() {
         QFETCH(QString, text);
