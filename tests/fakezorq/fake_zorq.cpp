@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -252,12 +254,26 @@ bool FakeZorq::start(quint16 httpPort) {
     return m_server->listen(QHostAddress(QHostAddress::LocalHost), httpPort);
 }
 
+bool FakeZorq::startTls(const QSslConfiguration& configuration, quint16 httpsPort) {
+    if (m_server->isListening()) return false;
+    delete m_server;
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    m_server = server;
+    m_tls = true;
+    // A TLS connection is pending only once its handshake is done; the
+    // sockets it hands over read and write plain text.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeZorq::onNewConnection);
+    return m_server->listen(QHostAddress(QHostAddress::LocalHost), httpsPort);
+}
+
 quint16 FakeZorq::httpPort() const {
     return m_server->serverPort();
 }
 
 QUrl FakeZorq::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(httpPort()));
+    const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme, QString::number(httpPort())));
 }
 
 void FakeZorq::setReply(const QString& path, const Reply& reply) {

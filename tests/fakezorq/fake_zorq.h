@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -80,9 +81,9 @@ struct Reply {
 
 using Handler = std::function<Reply(const RecordedRequest&)>;
 
-// The local Zorq test server: an in-memory HTTP API on 127.0.0.1. Every path
-// is caught and recorded; tests register answers per path and can delay,
-// fail or reset the Nth call of a path.
+// The local Zorq test server: an in-memory HTTP API on 127.0.0.1, over plain
+// HTTP or over TLS. Every path is caught and recorded; tests register answers
+// per path and can delay, fail or reset the Nth call of a path.
 class FakeZorq : public QObject {
     Q_OBJECT
 public:
@@ -91,8 +92,13 @@ public:
 
     // Listens on 127.0.0.1 at the given port (0: any free port).
     bool start(quint16 httpPort = 0);
+    // Listens the same way but speaks HTTPS, presenting the configuration's
+    // certificate and key (a test fixture: clients must be told to trust
+    // it). Only before the server listens.
+    bool startTls(const QSslConfiguration& configuration, quint16 httpsPort = 0);
+    // The port listened on, whether plain or TLS.
     quint16 httpPort() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>", or "https://…" when started with TLS.
     QUrl baseUrl() const;
 
     // Answers for a path (the path as sent, without query). A list answers
@@ -152,6 +158,7 @@ private:
     static void writeTrickle(QTcpSocket* socket, int intervalMs);
 
     QTcpServer* m_server = nullptr;
+    bool m_tls = false;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QString, Route> m_routes;
     QHash<QString, int> m_counts;

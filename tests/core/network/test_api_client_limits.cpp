@@ -1,12 +1,13 @@
 // The HTTP client's bounds against a hostile local server: endless and
-// trickling bodies, redirects that would carry the form elsewhere, and large
-// answers decoded off the GUI thread.
+// trickling bodies, redirects that would carry the form elsewhere or down
+// from https to plain http, and large answers decoded off the GUI thread.
 #include "fakezorq/fake_zorq.h"
 #include "network/api_client.h"
 #include "network/cookie_store.h"
 #include "settings/user_defaults.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "support/test_tls.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <optional>
 
 using namespace kivo;
 using namespace std::chrono_literals;
@@ -27,7 +29,9 @@ class TestAPIClientLimits : public QObject {
 private:
     kivo::test::TestEnvironment m_env;
     FakeZorq m_server;
-    FakeZorq m_other; // another origin
+    FakeZorq m_other;  // another origin
+    FakeZorq m_secure; // an https origin, its certificate trusted only while a test runs
+    std::optional<kivo::test::TrustedTestAuthority> m_trust;
     std::unique_ptr<APIClient> m_client;
 
     QUrl serverURL(const QString& path) const {
@@ -42,21 +46,64 @@ private:
         return error->message();
     }
 
+    template <class T> static QString outcomeText(const kivo::test::TaskOutcome<T>& outcome) {
+        return outcome.value ? QStringLiteral("<ok>") : networkError(outcome);
+    }
+
+    // The kinds of call a redirect may answer, each sent to m_secure as the
+    // API server; the path each reaches there.
+    static QString callPath(const QString& call) {
+        if (call == u"GET") return QStringLiteral("/myzorq/user/curr");
+        if (call == u"form") return QStringLiteral("/myzorq/login");
+        if (call == u"multipart") return QStringLiteral("/myzorq/upload");
+        return QStringLiteral("/a.jpg");
+    }
+    // "<ok>", or the network error the call failed with.
+    QString runCall(const QString& call) {
+        if (call == u"GET") {
+            const APIParams query{{"uid", 7}};
+            return outcomeText(runTask(
+                m_client->get<AnyJSON>(QStringLiteral("/user/curr"), query, PathSuffix::none)));
+        }
+        if (call == u"form") {
+            const APIParams form{{"loginname", "me"}, {"pwd", "hash"}};
+            return outcomeText(runTask(
+                m_client->postJSON<EmptyData>(QStringLiteral("/login"), form, PathSuffix::none)));
+        }
+        if (call == u"multipart") {
+            const APIFields fields{{QStringLiteral("uid"), QStringLiteral("7")}};
+            return outcomeText(runTask(m_client->postMultipart<AnyJSON>(
+                QStringLiteral("/upload"), fields, QStringLiteral("uploadFile"),
+                QStringLiteral("a.jpg"), QStringLiteral("image/jpeg"), QByteArray("jpeg"),
+                PathSuffix::none)));
+        }
+        QUrl url = m_secure.baseUrl();
+        url.setPath(callPath(call));
+        return outcomeText(runTask(m_client->downloadResource(url)));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.start());
         QVERIFY(m_other.start());
+        QVERIFY(m_secure.startTls(kivo::test::loopbackServerTls()));
     }
 
     void init() {
         m_env.resetDefaults();
         CookieStore::shared().clear();
-        for (FakeZorq* server : {&m_server, &m_other}) {
+        m_trust.emplace();
+        for (FakeZorq* server : {&m_server, &m_other, &m_secure}) {
             server->clearRoutes();
             server->clearRequests();
         }
         UserDefaults::setValue(QStringLiteral("kivo.apiTarget"), m_server.baseUrl().toString());
         m_client = std::make_unique<APIClient>();
+    }
+
+    void cleanup() {
+        m_client.reset();
+        m_trust.reset();
     }
 
     void everyKindHasABound() {
@@ -164,6 +211,83 @@ private Q_SLOTS:
         m_other.setReply(QStringLiteral("/cdn/a.jpg"), Reply::raw(200, "jpeg", "image/jpeg"));
         QCOMPARE(runTask(m_client->downloadResource(serverURL("/a.jpg"))).value,
                  std::optional<QByteArray>("jpeg"));
+    }
+
+    void anHttpsOriginNeverRedirectsToPlainHttp_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("status");
+        for (const char* call : {"GET", "form", "multipart", "resource"})
+            for (const int status : {301, 302, 303, 307, 308})
+                QTest::addRow("%s %d", call, status) << QString::fromLatin1(call) << status;
+    }
+    void anHttpsOriginNeverRedirectsToPlainHttp() {
+        QFETCH(QString, call);
+        QFETCH(int, status);
+        UserDefaults::setValue(QStringLiteral("kivo.apiTarget"), m_secure.baseUrl().toString());
+        QUrl plain = m_server.baseUrl();
+        plain.setPath(QStringLiteral("/stolen"));
+        m_secure.setReply(callPath(call),
+                          Reply::raw(status, {}).withHeader("Location", plain.toEncoded()));
+        m_server.setReply(QStringLiteral("/stolen"), Reply::success());
+        QCOMPARE(runCall(call), QStringLiteral("Refused a redirect from https to http"));
+        QCOMPARE(m_secure.callCount(callPath(call)), 1);
+        // Not even the head of a request, so no form, file or cookie.
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void aLaterHopDownToPlainHttpIsRefusedToo() {
+        UserDefaults::setValue(QStringLiteral("kivo.apiTarget"), m_secure.baseUrl().toString());
+        QUrl plain = m_server.baseUrl();
+        plain.setPath(QStringLiteral("/stolen"));
+        m_secure.setReply(QStringLiteral("/myzorq/login"),
+                          Reply::raw(307, {}).withHeader("Location", "/myzorq/hop"));
+        m_secure.setReply(QStringLiteral("/myzorq/hop"),
+                          Reply::raw(302, {}).withHeader("Location", plain.toEncoded()));
+        QCOMPARE(runCall(QStringLiteral("form")),
+                 QStringLiteral("Refused a redirect from https to http"));
+        QCOMPARE(m_secure.callCount(QStringLiteral("/myzorq/hop")), 1);
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void anHttpsOriginStillFollowsItsOwnRedirects_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("GET 302") << "GET" << 302 << QByteArray("GET") << QByteArray();
+        QTest::newRow("resource 301") << "resource" << 301 << QByteArray("GET") << QByteArray();
+        QTest::newRow("form 303") << "form" << 303 << QByteArray("GET") << QByteArray();
+        QTest::newRow("form 307") << "form" << 307 << QByteArray("POST")
+                                  << QByteArray("loginname=me&pwd=hash");
+        QTest::newRow("form 308") << "form" << 308 << QByteArray("POST")
+                                  << QByteArray("loginname=me&pwd=hash");
+    }
+    void anHttpsOriginStillFollowsItsOwnRedirects() {
+        QFETCH(QString, call);
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        UserDefaults::setValue(QStringLiteral("kivo.apiTarget"), m_secure.baseUrl().toString());
+        QUrl next = m_secure.baseUrl();
+        next.setPath(QStringLiteral("/myzorq/next"));
+        m_secure.setReply(callPath(call),
+                          Reply::raw(status, {}).withHeader("Location", next.toEncoded()));
+        m_secure.setReply(QStringLiteral("/myzorq/next"), Reply::success());
+        QCOMPARE(runCall(call), QStringLiteral("<ok>"));
+        const auto followed = m_secure.requests(QStringLiteral("/myzorq/next"));
+        QCOMPARE(followed.size(), 1);
+        QCOMPARE(followed.first().method, method);
+        QCOMPARE(followed.first().body, body);
+    }
+
+    void anUntrustedCertificateIsRefused() {
+        m_trust.reset();
+        m_client = std::make_unique<APIClient>();
+        UserDefaults::setValue(QStringLiteral("kivo.apiTarget"), m_secure.baseUrl().toString());
+        m_secure.setReply(callPath(QStringLiteral("GET")), Reply::success());
+        const QString error = runCall(QStringLiteral("GET"));
+        QVERIFY2(error != u"<ok>" && error != u"<none>", qPrintable(error));
+        QVERIFY(m_secure.requests().isEmpty());
     }
 
     void aLargeAnswerIsDecodedAndDeliveredOnTheCallersThread() {

@@ -2,6 +2,7 @@
 #include "storage/app_cache.h"
 #include "storage/secret_store.h"
 #include "support/api_fixture.h"
+#include "support/test_tls.h"
 
 #include <QBuffer>
 #include <QNetworkDiskCache>
@@ -54,7 +55,8 @@ class TestRemotePictureLoader : public QObject {
     Q_OBJECT
 
     test::APIFixture m_api;
-    fakezorq::FakeZorq m_other; // another origin
+    fakezorq::FakeZorq m_other;  // another origin
+    fakezorq::FakeZorq m_secure; // an https origin
 
     QUrl url(const QString& path) const { return m_api.server.baseUrl().resolved(QUrl(path)); }
 
@@ -63,12 +65,15 @@ private Q_SLOTS:
         qRegisterMetaType<QSet<qint64>>();
         QVERIFY(m_api.start());
         QVERIFY(m_other.start());
+        QVERIFY(m_secure.startTls(test::loopbackServerTls()));
     }
 
     void init() {
         m_api.reset();
-        m_other.clearRoutes();
-        m_other.clearRequests();
+        for (fakezorq::FakeZorq* server : {&m_other, &m_secure}) {
+            server->clearRoutes();
+            server->clearRequests();
+        }
     }
 
     void decodesNoLargerThanTheBox_data() {
@@ -218,6 +223,31 @@ private Q_SLOTS:
         QCOMPARE(far.size(), 1);
         QVERIFY(!far.first().hasHeader("Cookie"));
         QVERIFY(!far.first().hasHeader("zorq-imei"));
+    }
+
+    void neverFollowsHttpsDownToPlainHttp() {
+        const test::TrustedTestAuthority trust;
+        const QByteArray png = halvesPng(10, 10);
+        const auto movedTo = [](const QUrl& base, const QString& path) {
+            return fakezorq::Reply::raw(302, "", "text/plain")
+                .withHeader("Location", base.resolved(QUrl(path)).toEncoded());
+        };
+        m_api.server.setReply("/p/plain.png", fakezorq::Reply::raw(200, png, "image/png"));
+        m_secure.setReply("/p/safe.png", fakezorq::Reply::raw(200, png, "image/png"));
+        m_secure.setReply("/p/moved.png", movedTo(m_secure.baseUrl(), "/p/safe.png"));
+        m_secure.setReply("/p/down.png", movedTo(m_api.server.baseUrl(), "/p/plain.png"));
+        const QUrl moved = m_secure.baseUrl().resolved(QUrl("/p/moved.png"));
+        const QUrl down = m_secure.baseUrl().resolved(QUrl("/p/down.png"));
+        RemotePictureLoader loader;
+        QSignalSpy arrived(&loader, &RemotePictureLoader::picturesArrived);
+        loader.picture(moved, {10, 10}, PictureFit::contain, 1);
+        loader.picture(down, {10, 10}, PictureFit::contain, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(hasRows(arrived, {1, 2}), 10000);
+
+        QCOMPARE(loader.peek(moved, {10, 10}, PictureFit::contain).state, PictureState::loaded);
+        QCOMPARE(loader.peek(down, {10, 10}, PictureFit::contain).state, PictureState::failed);
+        QCOMPARE(m_secure.callCount("/p/down.png"), 1);
+        QVERIFY(m_api.server.requests().isEmpty());
     }
 };
 
