@@ -212,6 +212,7 @@ std::optional<MessageListView::Anchor> MessageListView::anchor() const {
     if (row >= m_store.messages()->count()) return std::nullopt;
     a.rowId = m_store.messages()->rowAt(row).rowId;
     a.delta = m_tops[row] - offset;
+    a.row = row;
     return a;
 }
 
@@ -222,11 +223,14 @@ void MessageListView::restore(const std::optional<Anchor>& a) {
         return;
     }
     MessageListModel* model = m_store.messages();
-    for (int row = 0; row < model->count() && row < int(m_tops.size()); ++row)
-        if (model->rowAt(row).rowId == a->rowId) {
-            verticalScrollBar()->setValue(m_tops[row] - a->delta);
-            return;
-        }
+    const int rows = std::min(model->count(), int(m_tops.size()));
+    // The row is usually where it was, or moved down by the rows just put in
+    // front; only otherwise is the list searched.
+    int found = -1;
+    if (a->row >= 0 && a->row < rows && model->rowAt(a->row).rowId == a->rowId) found = a->row;
+    for (int row = 0; found < 0 && row < rows; ++row)
+        if (model->rowAt(row).rowId == a->rowId) found = row;
+    if (found >= 0) verticalScrollBar()->setValue(m_tops[found] - a->delta);
 }
 
 bool MessageListView::isScrollAnimating() const {
@@ -347,7 +351,8 @@ void MessageListView::rowsInserted(const QModelIndex& parent, int start, int end
         if (const auto kept = std::exchange(m_insertAnchor, std::nullopt)) {
             // The rows read before stay where they were on screen.
             m_scrollAnimation->stop();
-            restore(Anchor{kept->rowId, kept->delta, false});
+            const int shifted = kept->row >= start ? kept->row + count : kept->row;
+            restore(Anchor{kept->rowId, kept->delta, false, shifted});
             keptPosition = true;
         }
         viewport()->update();

@@ -113,6 +113,7 @@ private:
         QString rowId;
         int delta = 0; // row top minus scroll value
         bool atBottom = false;
+        int row = -1; // where the row was, looked at first when restoring
     };
     std::optional<Anchor> anchor() const;
     void restore(const std::optional<Anchor>& anchor);
