@@ -36,7 +36,6 @@ struct ComposerFixture {
         teardown();
         f.reset();
         if (prepare) prepare();
-        m_probedStore = nullptr;
         store = f.makeStore();
         runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->wsConnected(); }, 5000)) return false;
@@ -54,23 +53,6 @@ struct ComposerFixture {
         if (!row) return false;
         store->selectSession(*row);
         return QTest::qWaitFor([&] { return store->selectedSessionIDValue() == chat; }, 5000);
-    }
-
-    // Whether the store's send path is built on this branch: a sent text
-    // shows its local copy at once. Probed once per store, in the open chat;
-    // the probe's own frame is waited for so that it is not counted later.
-    bool sendPathBuilt() {
-        if (m_probedStore != store.get()) {
-            const int before = store->messages()->count();
-            const qsizetype framesBefore = textFrames().size();
-            store->sendText(QStringLiteral("探测"));
-            m_sendBuilt = store->messages()->count() > before;
-            // A probe frame that never comes shows up in the test's own count.
-            if (m_sendBuilt)
-                (void)QTest::qWaitFor([&] { return textFrames().size() > framesBefore; }, 5000);
-            m_probedStore = store.get();
-        }
-        return m_sendBuilt;
     }
 
     // The text messages the client sent (602 to a friend, 606 to a group).
@@ -99,10 +81,6 @@ struct ComposerFixture {
         pane.reset();
         store.reset();
     }
-
-private:
-    const AppState* m_probedStore = nullptr;
-    bool m_sendBuilt = false;
 };
 
 } // namespace kivo::test

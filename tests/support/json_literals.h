@@ -23,4 +23,9 @@ inline QJsonObject jsonObject(const QByteArray& text) {
     return QJsonDocument::fromJson(text).object();
 }
 
+// An array written in JSON syntax; empty when the text is not an array.
+inline QJsonArray jsonArray(const QByteArray& text) {
+    return QJsonDocument::fromJson(text).array();
+}
+
 } // namespace kivo::test

@@ -58,6 +58,10 @@ public:
     bool isAtBottom() const;
     // A scroll to the newest message is due or under way.
     bool isScrollAnimating() const;
+    // How long a single click on an avatar waits for a second one before it
+    // opens the profile (the desktop's double-click interval); tests shorten
+    // it so that they need not wait out the desktop's setting.
+    void setClickIntervalForTesting(int ms) { m_profileTimer.setInterval(ms); }
 
     QRect visualRect(const QModelIndex& index) const override;
 

@@ -153,9 +153,10 @@ private Q_SLOTS:
         card.bizid = QStringLiteral("42");
         card.cardtype = 4;
         QSignalSpy sheets(pane.get(), &MessagePaneState::sheetChanged);
-        actions->openCard(card);
+        // The list goes while the lookup is out; the lookup still runs to its end.
+        auto opening = actions->openChatCard(card);
         actions.reset();
-        QTest::qWait(600);
+        QVERIFY(runTask(std::move(opening)).finished);
         QCOMPARE(sheets.count(), 0);
         QVERIFY(!pane->openMpAccount);
     }

@@ -3,6 +3,8 @@
 // view, clicks placed by the rows' rectangles, the context menu and text
 // selection.
 
+#include "network/im_command.h"
+#include "network/im_socket_client.h"
 #include "services/media/voice_player.h"
 #include "services/store/lists/message_list_model.h"
 #include "support/store_fixture.h"
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -27,6 +30,8 @@ using namespace kivo::test;
 namespace {
 
 constexpr int kWait = 5000;
+// How long a single click on an avatar waits for a second one here.
+constexpr int kClickInterval = 10;
 
 QJsonObject incoming(qint64 mid, qint64 uid, const QString& text, qint64 chat = 101) {
     return QJsonObject{{"chatlinkid", chat},
@@ -57,6 +62,7 @@ class TestMessageListView : public QObject {
         pane = std::make_unique<MessagePaneState>();
         player = std::make_unique<VoicePlayer>();
         view = std::make_unique<MessageListView>(*store, *pane, *player);
+        view->setClickIntervalForTesting(kClickInterval);
         view->resize(480, 360);
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get())) return false;
@@ -74,6 +80,26 @@ class TestMessageListView : public QObject {
         return store->messages()->index(store->messages()->rowOfMid(mid));
     }
     qint64 newestMid() const { return *store->messages()->at(store->messages()->count() - 1).mid; }
+
+    // Lets a single click on an avatar that is waiting for a second one run
+    // out: a timer of the same interval started later fires after it.
+    static bool clickIntervalPassed() {
+        QTimer marker;
+        marker.setSingleShot(true);
+        marker.setTimerType(Qt::PreciseTimer);
+        QSignalSpy fired(&marker, &QTimer::timeout);
+        marker.start(kClickInterval);
+        return fired.wait(kWait);
+    }
+
+    // Waits until the server has every frame the client sent so far: a
+    // heartbeat sent now arrives behind them on the same socket.
+    bool serverCaughtUp() {
+        const auto heartbeats = [&] { return f.sentFrames(false).size() - f.sentFrames().size(); };
+        const qsizetype before = heartbeats();
+        store->im()->send(IMCommand::heartbeatReq);
+        return QTest::qWaitFor([&] { return heartbeats() > before; }, kWait);
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(f.start()); }
@@ -135,7 +161,7 @@ private Q_SLOTS:
         const int frames = int(f.sentFrames().size());
         view->verticalScrollBar()->setValue(0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->loadEarlierRect().center());
-        QTest::qWait(50);
+        QVERIFY(serverCaughtUp());
         QCOMPARE(int(f.sentFrames().size()), frames);
         QVERIFY(view->showsLoadEarlier());
     }
@@ -201,8 +227,12 @@ private Q_SLOTS:
         const QRect avatar = view->partRect(index, BubblePart::Avatar);
         QVERIFY(avatar.isValid());
         QSignalSpy sheets(pane.get(), &MessagePaneState::sheetChanged);
+        // A double click as the window system delivers it: a whole click,
+        // then the second press as a double click, then its release.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, avatar.center());
+        QVERIFY(clickIntervalPassed());
         QVERIFY(!pane->openUserDetail);
         // The double click patted lilei: the pat's own row may have been
         // added below, so find the avatar again before the single click.
@@ -227,7 +257,7 @@ private Q_SLOTS:
         const QRect avatar = view->partRect(index, BubblePart::Avatar);
         QVERIFY(avatar.right() > view->viewport()->width() / 2);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(clickIntervalPassed());
         QVERIFY(!pane->openUserDetail);
     }
 

@@ -1,21 +1,14 @@
 #include "models/channels/channel_notify_item.h"
 #include "models/channels/channel_video.h"
+#include "support/json_literals.h"
+#include "support/optional_columns.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace kivo;
-
-namespace {
-QJsonObject obj(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-using Text = std::optional<QString>;
-using Id = std::optional<qint64>;
-} // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
+using kivo::test::Id;
+using kivo::test::jsonObject;
+using kivo::test::Text;
 
 class TestChannels : public QObject {
     Q_OBJECT
@@ -33,7 +26,7 @@ private Q_SLOTS:
     void videoId() {
         QFETCH(QByteArray, json);
         QFETCH(Id, id);
-        const auto v = ChannelVideo::from(obj(json));
+        const auto v = ChannelVideo::from(jsonObject(json));
         QCOMPARE(v ? Id(v->id) : Id(), id);
     }
 
@@ -65,7 +58,7 @@ private Q_SLOTS:
     }
     void videoFlags() {
         QFETCH(QByteArray, json);
-        const auto v = ChannelVideo::from(obj(json));
+        const auto v = ChannelVideo::from(jsonObject(json));
         QVERIFY(v);
         QTEST(v->liked, "liked");
         QTEST(v->favorited, "favorited");
@@ -106,7 +99,7 @@ private Q_SLOTS:
     }
     void videoFields() {
         QFETCH(QByteArray, json);
-        const auto v = ChannelVideo::from(obj(json));
+        const auto v = ChannelVideo::from(jsonObject(json));
         QVERIFY(v);
         QTEST(v->title, "title");
         QTEST(v->coverURL, "cover");
@@ -117,10 +110,12 @@ private Q_SLOTS:
     }
 
     void videoCounts() {
-        const auto v = ChannelVideo::from(obj(R"({"id":1,"likeCount":"12","commentCount":3.7})"));
+        const auto v =
+            ChannelVideo::from(jsonObject(R"({"id":1,"likeCount":"12","commentCount":3.7})"));
         QCOMPARE(v->likeCount, 12);
         QCOMPARE(v->commentCount, 3);
-        const auto none = ChannelVideo::from(obj(R"({"id":1,"likeCount":"x","commentCount":[]})"));
+        const auto none =
+            ChannelVideo::from(jsonObject(R"({"id":1,"likeCount":"x","commentCount":[]})"));
         QCOMPARE(none->likeCount, 0);
         QCOMPARE(none->commentCount, 0);
         auto liked = *v;
@@ -142,12 +137,13 @@ private Q_SLOTS:
     void notifyId() {
         QFETCH(QByteArray, json);
         QFETCH(Id, id);
-        const auto n = ChannelNotifyItem::from(obj(json));
+        const auto n = ChannelNotifyItem::from(jsonObject(json));
         QCOMPARE(n ? Id(n->id) : Id(), id);
     }
 
     void notifyFields() {
-        const auto n = ChannelNotifyItem::from(obj(R"({"id":3,"type":"2","uid":"5","nick":" n ",
+        const auto n =
+            ChannelNotifyItem::from(jsonObject(R"({"id":3,"type":"2","uid":"5","nick":" n ",
             "avatar":"/a","videoId":"abc","bizId":42,"preview":" ","text":"t","content":"c",
             "createtime":"x","createTime":"y"})"));
         QVERIFY(n);
@@ -160,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(n->createTime, Text("x"));
 
         const auto bare =
-            ChannelNotifyItem::from(obj(R"({"id":4,"createtime":null,"createTime":"y"})"));
+            ChannelNotifyItem::from(jsonObject(R"({"id":4,"createtime":null,"createTime":"y"})"));
         QCOMPARE(bare->type, 0);
         QCOMPARE(bare->videoId, Id());
         QCOMPARE(bare->preview, Text());

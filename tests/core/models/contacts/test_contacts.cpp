@@ -1,23 +1,15 @@
 #include "models/contacts/friend.h"
 #include "models/contacts/group_item.h"
 #include "models/contacts/mail_list_parser.h"
+#include "support/json_literals.h"
+#include "support/optional_columns.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace kivo;
-
-namespace {
-QJsonObject obj(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-QJsonValue js(const char* text) {
-    return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
-}
-using Text = std::optional<QString>;
-} // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
+using kivo::test::jsonObject;
+using kivo::test::jsonValue;
+using kivo::test::Text;
 
 class TestContacts : public QObject {
     Q_OBJECT
@@ -67,7 +59,7 @@ private Q_SLOTS:
     void friendFrom() {
         QFETCH(QByteArray, json);
         QFETCH(qint64, uid);
-        const auto f = Friend::from(obj(json));
+        const auto f = Friend::from(jsonObject(json));
         if (uid == 0) {
             QVERIFY(!f);
             return;
@@ -81,7 +73,8 @@ private Q_SLOTS:
     }
 
     void friendOtherTexts() {
-        const auto f = Friend::from(obj(R"({"uid":1,"avatar":"/a.png","sign":"hi","nick":null})"));
+        const auto f =
+            Friend::from(jsonObject(R"({"uid":1,"avatar":"/a.png","sign":"hi","nick":null})"));
         QVERIFY(f);
         QCOMPARE(f->avatar, Text("/a.png"));
         QCOMPARE(f->sign, Text("hi"));
@@ -109,7 +102,7 @@ private Q_SLOTS:
     void groupFrom() {
         QFETCH(QByteArray, json);
         QFETCH(qint64, groupid);
-        const auto g = GroupItem::from(obj(json));
+        const auto g = GroupItem::from(jsonObject(json));
         if (groupid == 0) {
             QVERIFY(!g);
             return;
@@ -120,7 +113,8 @@ private Q_SLOTS:
     }
 
     void groupOtherTexts() {
-        const auto g = GroupItem::from(obj(R"({"g":1,"avatar":"a","intro":" i ","notice":7})"));
+        const auto g =
+            GroupItem::from(jsonObject(R"({"g":1,"avatar":"a","intro":" i ","notice":7})"));
         QVERIFY(g);
         QCOMPARE(g->avatar, Text("a"));
         QCOMPARE(g->intro, Text(" i "));
@@ -150,7 +144,7 @@ private Q_SLOTS:
     void extractRows() {
         QFETCH(QByteArray, json);
         QFETCH(QStringList, keys);
-        const auto rows = MailListParser::extractRows(js(json));
+        const auto rows = MailListParser::extractRows(jsonValue(json));
         QStringList got;
         for (const QJsonObject& row : rows)
             got.append(row.keys().join(u','));
@@ -162,8 +156,8 @@ private Q_SLOTS:
     }
 
     void recordsCompareAndHashEveryField() {
-        const auto a = Friend::from(obj(R"({"uid":1,"nick":"n","sign":"s"})"));
-        const auto b = Friend::from(obj(R"({"uid":1,"nick":"n","sign":"s"})"));
+        const auto a = Friend::from(jsonObject(R"({"uid":1,"nick":"n","sign":"s"})"));
+        const auto b = Friend::from(jsonObject(R"({"uid":1,"nick":"n","sign":"s"})"));
         auto c = *a;
         c.sign = QStringLiteral("t");
         QCOMPARE(*a, *b);
@@ -175,7 +169,7 @@ private Q_SLOTS:
         Friend e{1, std::nullopt, QStringLiteral("x"), std::nullopt, std::nullopt, std::nullopt};
         QVERIFY(qHash(d) != qHash(e));
 
-        const auto g = GroupItem::from(obj(R"({"g":2,"name":"n"})"));
+        const auto g = GroupItem::from(jsonObject(R"({"g":2,"name":"n"})"));
         auto h = *g;
         h.notice = QString();
         QVERIFY(!(h == *g));

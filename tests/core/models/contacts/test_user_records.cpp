@@ -2,20 +2,18 @@
 #include "models/contacts/login_device.h"
 #include "models/contacts/user.h"
 #include "models/contacts/user_settings.h"
+#include "support/json_literals.h"
+#include "support/optional_columns.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 #include <functional>
 
 using namespace kivo;
+using kivo::test::jsonObject;
+using kivo::test::Text;
 
 namespace {
-QJsonObject obj(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-using Text = std::optional<QString>;
-
 const QMap<QString, std::function<bool(const UserSettings&)>>& switches() {
     static const QMap<QString, std::function<bool(const UserSettings&)>> map{
         {"remindOn", [](const UserSettings& s) { return s.remindOn; }},
@@ -35,8 +33,6 @@ const QMap<QString, std::function<bool(const UserSettings&)>>& switches() {
     return map;
 }
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestUserRecords : public QObject {
     Q_OBJECT
@@ -72,7 +68,7 @@ private Q_SLOTS:
         QFETCH(qint64, id);
         QFETCH(QString, error);
         QString got;
-        const auto user = User::decode(obj(json), &got);
+        const auto user = User::decode(jsonObject(json), &got);
         if (!error.isEmpty()) {
             QVERIFY(!user);
             QVERIFY2(got.contains(error), qPrintable(got));
@@ -88,7 +84,7 @@ private Q_SLOTS:
     }
 
     void userRoundTrip() {
-        const auto user = User::decode(obj(R"({"userId":3,"nick":"n","loginname":"",
+        const auto user = User::decode(jsonObject(R"({"userId":3,"nick":"n","loginname":"",
             "avatar":"/a","avatarbig":"/b","sign":"s","province":"p","city":"c","county":"x",
             "phone":"1","email":"e@x","roles":[2,5],"searchflag":1,"fdvalidtype":0,
             "phonebindflag":1})"));
@@ -102,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(User::decode(written), user);
         QCOMPARE(qHash(*User::decode(written)), qHash(*user));
 
-        const QJsonObject bare = User::decode(obj(R"({"id":4})"))->toJson();
+        const QJsonObject bare = User::decode(jsonObject(R"({"id":4})"))->toJson();
         QCOMPARE(bare.keys(), QStringList{"id"});
     }
 
@@ -118,7 +114,7 @@ private Q_SLOTS:
     }
     void userDisplayName() {
         QFETCH(QByteArray, json);
-        QTEST(User::decode(obj(json))->displayName(), "name");
+        QTEST(User::decode(jsonObject(json))->displayName(), "name");
     }
 
     void settingsDefaults() {
@@ -183,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QString, field);
         QVERIFY(switches().contains(field));
-        QTEST(switches().value(field)(UserSettings::from(obj(json))), "on");
+        QTEST(switches().value(field)(UserSettings::from(jsonObject(json))), "on");
     }
 
     void settingsTexts_data() {
@@ -216,20 +212,20 @@ private Q_SLOTS:
     }
     void settingsTexts() {
         QFETCH(QByteArray, json);
-        const UserSettings s = UserSettings::from(obj(json));
+        const UserSettings s = UserSettings::from(jsonObject(json));
         QTEST(s.email, "email");
         QTEST(s.patSuffix, "patSuffix");
     }
 
     void settingsProfileTexts() {
         const UserSettings s = UserSettings::from(
-            obj(R"({"nick":12,"sign":" s ","loginname":"l","phone":138,"avatar":" "})"));
+            jsonObject(R"({"nick":12,"sign":" s ","loginname":"l","phone":138,"avatar":" "})"));
         QCOMPARE(s.nick, u"12"_qs);
         QCOMPARE(s.sign, u"s"_qs);
         QCOMPARE(s.loginname, u"l"_qs);
         QCOMPARE(s.phone, u"138"_qs);
         QCOMPARE(s.avatar, Text());
-        QCOMPARE(UserSettings::from(obj(R"({"avatar":"/x.png"})")).avatar, Text("/x.png"));
+        QCOMPARE(UserSettings::from(jsonObject(R"({"avatar":"/x.png"})")).avatar, Text("/x.png"));
     }
 
     void extFlag_data() {
@@ -292,7 +288,7 @@ private Q_SLOTS:
     void loginDevice() {
         QFETCH(QByteArray, json);
         QFETCH(Text, sessionId);
-        const auto d = LoginDevice::from(obj(json));
+        const auto d = LoginDevice::from(jsonObject(json));
         if (!sessionId) {
             QVERIFY(!d);
             return;
@@ -305,7 +301,8 @@ private Q_SLOTS:
     }
 
     void loginDeviceDetails() {
-        const auto d = LoginDevice::from(obj(R"({"sessionId":"s","devicetype":"x","deviceType":"3",
+        const auto d =
+            LoginDevice::from(jsonObject(R"({"sessionId":"s","devicetype":"x","deviceType":"3",
             "deviceinfo":" Linux ","displayLabel":"desk","ip":"10.0.0.1"})"));
         QVERIFY(d);
         QCOMPARE(d->deviceType, std::optional<qint64>(3));

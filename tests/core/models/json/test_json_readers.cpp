@@ -1,18 +1,12 @@
 #include "models/json/json_readers.h"
+#include "support/json_literals.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
 using namespace kivo;
-
-namespace {
-// Parses "[<json>]" and hands back the single element, so that tests can
-// write scalars in JSON syntax.
-QJsonValue js(const char* text) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + text + "]");
-    return doc.array().at(0);
-}
-} // namespace
+using kivo::test::jsonObject;
+using kivo::test::jsonValue;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -24,39 +18,39 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<std::optional<qint64>>("expected");
         using R = std::optional<qint64>;
-        QTest::newRow("integer") << js("42") << R(42);
-        QTest::newRow("negative integer") << js("-42") << R(-42);
-        QTest::newRow("whole double") << js("12.0") << R(12);
-        QTest::newRow("double truncates") << js("12.9") << R(12);
-        QTest::newRow("negative double truncates") << js("-12.9") << R(-12);
-        QTest::newRow("3.99") << js("3.99") << R(3);
+        QTest::newRow("integer") << jsonValue("42") << R(42);
+        QTest::newRow("negative integer") << jsonValue("-42") << R(-42);
+        QTest::newRow("whole double") << jsonValue("12.0") << R(12);
+        QTest::newRow("double truncates") << jsonValue("12.9") << R(12);
+        QTest::newRow("negative double truncates") << jsonValue("-12.9") << R(-12);
+        QTest::newRow("3.99") << jsonValue("3.99") << R(3);
         QTest::newRow("max int64")
-            << js("9223372036854775807") << R(std::numeric_limits<qint64>::max());
+            << jsonValue("9223372036854775807") << R(std::numeric_limits<qint64>::max());
         QTest::newRow("min int64")
-            << js("-9223372036854775808") << R(std::numeric_limits<qint64>::min());
-        QTest::newRow("double past int64") << js("1e19") << R();
-        QTest::newRow("double below int64") << js("-1e19") << R();
-        QTest::newRow("huge double") << js("1e308") << R();
-        QTest::newRow("string") << js("\"42\"") << R(42);
-        QTest::newRow("string plus") << js("\"+42\"") << R(42);
-        QTest::newRow("string minus") << js("\"-7\"") << R(-7);
-        QTest::newRow("string leading space") << js("\" 42\"") << R();
-        QTest::newRow("string trailing space") << js("\"42 \"") << R();
-        QTest::newRow("string fraction") << js("\"4.2\"") << R();
-        QTest::newRow("string exponent") << js("\"1e3\"") << R();
-        QTest::newRow("string hex") << js("\"0x10\"") << R();
-        QTest::newRow("string empty") << js("\"\"") << R();
-        QTest::newRow("string lone sign") << js("\"-\"") << R();
-        QTest::newRow("string 2^63") << js("\"9223372036854775808\"") << R();
+            << jsonValue("-9223372036854775808") << R(std::numeric_limits<qint64>::min());
+        QTest::newRow("double past int64") << jsonValue("1e19") << R();
+        QTest::newRow("double below int64") << jsonValue("-1e19") << R();
+        QTest::newRow("huge double") << jsonValue("1e308") << R();
+        QTest::newRow("string") << jsonValue("\"42\"") << R(42);
+        QTest::newRow("string plus") << jsonValue("\"+42\"") << R(42);
+        QTest::newRow("string minus") << jsonValue("\"-7\"") << R(-7);
+        QTest::newRow("string leading space") << jsonValue("\" 42\"") << R();
+        QTest::newRow("string trailing space") << jsonValue("\"42 \"") << R();
+        QTest::newRow("string fraction") << jsonValue("\"4.2\"") << R();
+        QTest::newRow("string exponent") << jsonValue("\"1e3\"") << R();
+        QTest::newRow("string hex") << jsonValue("\"0x10\"") << R();
+        QTest::newRow("string empty") << jsonValue("\"\"") << R();
+        QTest::newRow("string lone sign") << jsonValue("\"-\"") << R();
+        QTest::newRow("string 2^63") << jsonValue("\"9223372036854775808\"") << R();
         QTest::newRow("string -2^63")
-            << js("\"-9223372036854775808\"") << R(std::numeric_limits<qint64>::min());
-        QTest::newRow("string -2^63-1") << js("\"-9223372036854775809\"") << R();
-        QTest::newRow("string arabic digits") << js("\"\u0661\u0662\"") << R();
-        QTest::newRow("true") << js("true") << R(1);
-        QTest::newRow("false") << js("false") << R(0);
-        QTest::newRow("null") << js("null") << R();
-        QTest::newRow("array") << js("[1]") << R();
-        QTest::newRow("object") << js("{\"a\":1}") << R();
+            << jsonValue("\"-9223372036854775808\"") << R(std::numeric_limits<qint64>::min());
+        QTest::newRow("string -2^63-1") << jsonValue("\"-9223372036854775809\"") << R();
+        QTest::newRow("string arabic digits") << jsonValue("\"\u0661\u0662\"") << R();
+        QTest::newRow("true") << jsonValue("true") << R(1);
+        QTest::newRow("false") << jsonValue("false") << R(0);
+        QTest::newRow("null") << jsonValue("null") << R();
+        QTest::newRow("array") << jsonValue("[1]") << R();
+        QTest::newRow("object") << jsonValue("{\"a\":1}") << R();
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << R();
     }
     void int64Reader() {
@@ -79,21 +73,21 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("flex");
         QTest::addColumn<std::optional<QString>>("plain");
         using S = std::optional<QString>;
-        QTest::newRow("padded") << js("\"  abc\\n \"") << S("abc") << S("  abc\n ");
-        QTest::newRow("spaces only") << js("\"   \"") << S() << S("   ");
-        QTest::newRow("empty") << js("\"\"") << S() << S("");
-        QTest::newRow("zero") << js("0") << S("0") << S("0");
-        QTest::newRow("seven") << js("7") << S("7") << S("7");
-        QTest::newRow("fraction") << js("12.5") << S("12.5") << S("12.5");
-        QTest::newRow("whole double") << js("12.0") << S("12") << S("12");
-        QTest::newRow("epoch ms") << js("1700000000123") << S("1700000000123")
+        QTest::newRow("padded") << jsonValue("\"  abc\\n \"") << S("abc") << S("  abc\n ");
+        QTest::newRow("spaces only") << jsonValue("\"   \"") << S() << S("   ");
+        QTest::newRow("empty") << jsonValue("\"\"") << S() << S("");
+        QTest::newRow("zero") << jsonValue("0") << S("0") << S("0");
+        QTest::newRow("seven") << jsonValue("7") << S("7") << S("7");
+        QTest::newRow("fraction") << jsonValue("12.5") << S("12.5") << S("12.5");
+        QTest::newRow("whole double") << jsonValue("12.0") << S("12") << S("12");
+        QTest::newRow("epoch ms") << jsonValue("1700000000123") << S("1700000000123")
                                   << S("1700000000123");
-        QTest::newRow("true") << js("true") << S("1") << S("1");
-        QTest::newRow("object") << js("{}") << S() << S();
-        QTest::newRow("array") << js("[]") << S() << S();
-        QTest::newRow("null") << js("null") << S() << S();
-        QTest::newRow("time text") << js("\"2024-01-02 03:04:05\"") << S("2024-01-02 03:04:05")
-                                   << S("2024-01-02 03:04:05");
+        QTest::newRow("true") << jsonValue("true") << S("1") << S("1");
+        QTest::newRow("object") << jsonValue("{}") << S() << S();
+        QTest::newRow("array") << jsonValue("[]") << S() << S();
+        QTest::newRow("null") << jsonValue("null") << S() << S();
+        QTest::newRow("time text") << jsonValue("\"2024-01-02 03:04:05\"")
+                                   << S("2024-01-02 03:04:05") << S("2024-01-02 03:04:05");
     }
     void stringReaders() {
         QFETCH(QJsonValue, value);
@@ -107,19 +101,19 @@ private Q_SLOTS:
     void listRows_data() {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QStringList>("keys"); // first key of each row
-        QTest::newRow("array") << js("[{\"a\":1},2,{\"b\":2}]") << QStringList{"a", "b"};
+        QTest::newRow("array") << jsonValue("[{\"a\":1},2,{\"b\":2}]") << QStringList{"a", "b"};
         QTest::newRow("rows mixed")
-            << js("{\"rows\":[{\"a\":1},5,{\"b\":2}]}") << QStringList{"a", "b"};
+            << jsonValue("{\"rows\":[{\"a\":1},5,{\"b\":2}]}") << QStringList{"a", "b"};
         QTest::newRow("non-array key passed over")
-            << js("{\"list\":\"x\",\"records\":[{\"a\":1}]}") << QStringList{"a"};
+            << jsonValue("{\"list\":\"x\",\"records\":[{\"a\":1}]}") << QStringList{"a"};
         QTest::newRow("empty list decides")
-            << js("{\"list\":[],\"rows\":[{\"a\":1}]}") << QStringList{};
+            << jsonValue("{\"list\":[],\"rows\":[{\"a\":1}]}") << QStringList{};
         QTest::newRow("nested not searched")
-            << js("{\"data\":{\"list\":[{\"a\":1}]}}") << QStringList{};
+            << jsonValue("{\"data\":{\"list\":[{\"a\":1}]}}") << QStringList{};
         QTest::newRow("moments last")
-            << js("{\"moments\":[{\"m\":1}],\"videoList\":[{\"v\":1}]}") << QStringList{"v"};
-        QTest::newRow("string") << js("\"x\"") << QStringList{};
-        QTest::newRow("null") << js("null") << QStringList{};
+            << jsonValue("{\"moments\":[{\"m\":1}],\"videoList\":[{\"v\":1}]}") << QStringList{"v"};
+        QTest::newRow("string") << jsonValue("\"x\"") << QStringList{};
+        QTest::newRow("null") << jsonValue("null") << QStringList{};
     }
     void listRows() {
         QFETCH(QJsonValue, value);
@@ -134,14 +128,14 @@ private Q_SLOTS:
     void flags_data() {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("true") << js("true") << true;
-        QTest::newRow("false") << js("false") << false;
-        QTest::newRow("1") << js("1") << true;
-        QTest::newRow("0") << js("0") << false;
-        QTest::newRow("2") << js("2") << false;
-        QTest::newRow("text 1") << js("\"1\"") << true;
-        QTest::newRow("text true") << js("\"true\"") << false;
-        QTest::newRow("null") << js("null") << false;
+        QTest::newRow("true") << jsonValue("true") << true;
+        QTest::newRow("false") << jsonValue("false") << false;
+        QTest::newRow("1") << jsonValue("1") << true;
+        QTest::newRow("0") << jsonValue("0") << false;
+        QTest::newRow("2") << jsonValue("2") << false;
+        QTest::newRow("text 1") << jsonValue("\"1\"") << true;
+        QTest::newRow("text true") << jsonValue("\"true\"") << false;
+        QTest::newRow("null") << jsonValue("null") << false;
     }
     void flags() {
         QFETCH(QJsonValue, value);
@@ -150,8 +144,7 @@ private Q_SLOTS:
     }
 
     void pickTriesKeysInOrder() {
-        const QJsonObject o =
-            QJsonDocument::fromJson(R"({"a":null,"b":"","c":" x ","d":"y"})").object();
+        const QJsonObject o = jsonObject(R"({"a":null,"b":"","c":" x ","d":"y"})");
         QCOMPARE(pick(o, {"a", "b", "c", "d"}, stringFlex), std::optional<QString>("x"));
         QCOMPARE(pick(o, {"zz"}, stringFlex), std::nullopt);
         QCOMPARE(firstPresent(o, {"zz", "b", "c"}).toString(), QString(""));

@@ -1,21 +1,20 @@
 #include "models/json/json_text.h"
 #include "models/mini_programs/mini_program_item.h"
-#include "storage/mini_program_recent_store.h"
 #include "settings/user_defaults.h"
+#include "storage/mini_program_recent_store.h"
+#include "support/json_literals.h"
+#include "support/optional_columns.h"
 #include "support/test_env.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace kivo;
+using kivo::test::jsonArray;
+using kivo::test::jsonObject;
+using kivo::test::Text;
 
 namespace {
-QJsonObject obj(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-using Text = std::optional<QString>;
-
 MiniProgramItem item(const QString& appId) {
     MiniProgramItem m;
     m.appId = appId;
@@ -32,8 +31,6 @@ QStringList appIds(const QList<MiniProgramItem>& items) {
 
 const QString kKey = QString::fromLatin1(MiniProgramRecentStore::kKey);
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestMiniPrograms : public QObject {
     Q_OBJECT
@@ -79,7 +76,7 @@ private Q_SLOTS:
     void from() {
         QFETCH(QByteArray, json);
         QFETCH(Text, appId);
-        const auto m = MiniProgramItem::from(obj(json));
+        const auto m = MiniProgramItem::from(jsonObject(json));
         if (!appId) {
             QVERIFY(!m);
             return;
@@ -93,7 +90,7 @@ private Q_SLOTS:
     }
 
     void fromAlternativeKeys() {
-        const auto first = MiniProgramItem::from(obj(R"({"appId":"a","iconUrl":"/i1",
+        const auto first = MiniProgramItem::from(jsonObject(R"({"appId":"a","iconUrl":"/i1",
             "icon_url":"/i2","icon":"/i3","desc":"d","description":"long","versionName":"1.0",
             "version_name":"0.9","packageUrl":"/p1","package_url":"/p2"})"));
         QCOMPARE(first->iconURL, Text("/i1"));
@@ -101,7 +98,8 @@ private Q_SLOTS:
         QCOMPARE(first->versionName, Text("1.0"));
         QCOMPARE(first->packageURL, Text("/p1"));
 
-        const auto later = MiniProgramItem::from(obj(R"({"appId":"a","icon_url":" ","icon":"/i3",
+        const auto later =
+            MiniProgramItem::from(jsonObject(R"({"appId":"a","icon_url":" ","icon":"/i3",
             "description":"long","version_name":"0.9","package_url":"/p2"})"));
         QCOMPARE(later->iconURL, Text("/i3"));
         QCOMPARE(later->desc, Text("long"));
@@ -143,7 +141,7 @@ private Q_SLOTS:
 
         const QJsonValue stored = UserDefaults::json(kKey);
         QVERIFY(stored.isString());
-        const auto rows = QJsonDocument::fromJson(stored.toString().toUtf8()).array();
+        const auto rows = jsonArray(stored.toString().toUtf8());
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].toObject().keys(), (QStringList{"appId", "name", "versionCode"}));
         QCOMPARE(rows[1].toObject().keys(),

@@ -1,31 +1,25 @@
 #include "models/moments/moment_item.h"
 #include "models/moments/moment_media_paths.h"
 #include "settings/user_defaults.h"
+#include "support/json_literals.h"
+#include "support/optional_columns.h"
 #include "support/test_env.h"
 #include "util/app_state_bridge.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace kivo;
+using kivo::test::Id;
+using kivo::test::jsonObject;
+using kivo::test::jsonValue;
+using kivo::test::Text;
 
 namespace {
-QJsonObject obj(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-QJsonValue js(const char* text) {
-    return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
-}
-using Text = std::optional<QString>;
-using Id = std::optional<qint64>;
 const QString kRes = QStringLiteral("https://res.kivo.test");
 QUrl res(const char* path) {
     return QUrl(kRes + QLatin1StringView(path));
 }
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestMoments : public QObject {
     Q_OBJECT
@@ -63,18 +57,21 @@ private Q_SLOTS:
         QTest::newRow("single path text")
             << QJsonValue(u" /m/1.jpg "_qs) << QStringList{"/m/1.jpg"};
         QTest::newRow("array of texts, trimmed, duplicates kept")
-            << js(R"([" /a.jpg ","/a.jpg","/"])") << QStringList{"/a.jpg", "/a.jpg"};
+            << jsonValue(R"([" /a.jpg ","/a.jpg","/"])") << QStringList{"/a.jpg", "/a.jpg"};
         QTest::newRow("object keys in order")
-            << js(R"([{"url":" ","img":null,"path":"/p/x.png","src":"/s.png"},{"src":"/s.gif"}])")
+            << jsonValue(
+                   R"([{"url":" ","img":null,"path":"/p/x.png","src":"/s.png"},{"src":"/s.gif"}])")
             << QStringList{"/p/x.png", "/s.gif"};
-        QTest::newRow("object without a path") << js(R"([{"name":"a.jpg"}])") << QStringList{};
+        QTest::newRow("object without a path")
+            << jsonValue(R"([{"name":"a.jpg"}])") << QStringList{};
         QTest::newRow("nested arrays are not entered")
             << QJsonValue(QJsonArray{QJsonArray{u"/a.jpg"_qs}, u"[\"/b.jpg\"]"_qs})
             << QStringList{};
-        QTest::newRow("http without slash") << js(R"(["httpfoo"])") << QStringList{"httpfoo"};
-        QTest::newRow("number") << js("5") << QStringList{};
-        QTest::newRow("object") << js(R"({"url":"/a.jpg"})") << QStringList{};
-        QTest::newRow("null") << js("null") << QStringList{};
+        QTest::newRow("http without slash")
+            << jsonValue(R"(["httpfoo"])") << QStringList{"httpfoo"};
+        QTest::newRow("number") << jsonValue("5") << QStringList{};
+        QTest::newRow("object") << jsonValue(R"({"url":"/a.jpg"})") << QStringList{};
+        QTest::newRow("null") << jsonValue("null") << QStringList{};
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << QStringList{};
     }
     void mediaPaths() {
@@ -121,7 +118,7 @@ private Q_SLOTS:
     void momentId() {
         QFETCH(QByteArray, json);
         QFETCH(Id, id);
-        const auto m = MomentItem::from(obj(json));
+        const auto m = MomentItem::from(jsonObject(json));
         QCOMPARE(m ? Id(m->id) : Id(), id);
     }
 
@@ -140,7 +137,7 @@ private Q_SLOTS:
     }
     void momentMediaKeys() {
         QFETCH(QByteArray, json);
-        QTEST(MomentItem::from(obj(json))->imagePaths, "paths");
+        QTEST(MomentItem::from(jsonObject(json))->imagePaths, "paths");
     }
 
     void momentLiked_data() {
@@ -186,14 +183,14 @@ private Q_SLOTS:
     void momentLiked() {
         QFETCH(QByteArray, json);
         QFETCH(Id, me);
-        const auto m = MomentItem::from(obj(json), me);
+        const auto m = MomentItem::from(jsonObject(json), me);
         QVERIFY(m);
         QTEST(m->liked, "liked");
         QTEST(m->likeCount, "likeCount");
     }
 
     void momentComments() {
-        const auto m = MomentItem::from(obj(R"({"id":1,"comments":[
+        const auto m = MomentItem::from(jsonObject(R"({"id":1,"comments":[
             {"id":1,"text":"a"},{"text":"no id"},5,{"commentId":"3","content":"c"}]})"));
         QCOMPARE(m->comments.size(), 2);
         QCOMPARE(m->comments[0].text, Text("a"));
@@ -201,18 +198,18 @@ private Q_SLOTS:
         QCOMPARE(m->comments[1].text, Text("c"));
         QCOMPARE(m->commentCount, 2);
 
-        const auto counted =
-            MomentItem::from(obj(R"({"id":1,"commentCount":10,"comments":[{"id":1},{"id":2}]})"));
+        const auto counted = MomentItem::from(
+            jsonObject(R"({"id":1,"commentCount":10,"comments":[{"id":1},{"id":2}]})"));
         QCOMPARE(counted->commentCount, 10);
         QCOMPARE(counted->comments.size(), 2);
 
-        const auto notList = MomentItem::from(obj(R"({"id":1,"comments":{"id":1}})"));
+        const auto notList = MomentItem::from(jsonObject(R"({"id":1,"comments":{"id":1}})"));
         QVERIFY(notList->comments.isEmpty());
         QCOMPARE(notList->commentCount, 0);
     }
 
     void momentVideoFromMedia() {
-        const auto m = MomentItem::from(obj(R"({"id":1,"images":["/p/1.jpg","/v/2.MP4"]})"));
+        const auto m = MomentItem::from(jsonObject(R"({"id":1,"images":["/p/1.jpg","/v/2.MP4"]})"));
         QCOMPARE(m->videoURL, Text("/v/2.MP4"));
         QCOMPARE(m->photoPaths(), QStringList{"/p/1.jpg"});
         QCOMPARE(m->imageURLs(), QList<QUrl>{res("/p/1.jpg")});
@@ -240,7 +237,7 @@ private Q_SLOTS:
     }
     void momentVideoKeys() {
         QFETCH(QByteArray, json);
-        const auto m = MomentItem::from(obj(json));
+        const auto m = MomentItem::from(jsonObject(json));
         QTEST(m->videoURL, "videoURL");
         QTEST(m->resolvedVideoURL(), "resolved");
     }
@@ -280,7 +277,7 @@ private Q_SLOTS:
     }
     void momentFieldKeys() {
         QFETCH(QByteArray, json);
-        const auto m = MomentItem::from(obj(json));
+        const auto m = MomentItem::from(jsonObject(json));
         QVERIFY(m);
         QTEST(m->uid, "uid");
         QTEST(m->nick, "nick");
@@ -292,7 +289,7 @@ private Q_SLOTS:
     }
 
     void commentFields() {
-        const auto c = MomentComment::from(obj(R"({"commentId":4,"userId":"6","username":"u",
+        const auto c = MomentComment::from(jsonObject(R"({"commentId":4,"userId":"6","username":"u",
             "content":"c","imgs":"/c/1.mp4,/c/2.jpg","time":"t","replyUid":"9","replyNick":" r "})"));
         QVERIFY(c);
         QCOMPARE(c->id, 4);
@@ -306,15 +303,16 @@ private Q_SLOTS:
         QCOMPARE(c->replyUid, Id(9));
         QCOMPARE(c->replyNick, Text("r"));
 
-        QVERIFY(!MomentComment::from(obj(R"({"id":0,"commentId":4})")));
-        QVERIFY(!MomentComment::from(obj(R"({"text":"x"})")));
+        QVERIFY(!MomentComment::from(jsonObject(R"({"id":0,"commentId":4})")));
+        QVERIFY(!MomentComment::from(jsonObject(R"({"text":"x"})")));
         const auto nullImages =
-            MomentComment::from(obj(R"({"id":1,"images":null,"imgs":["/a.jpg"]})"));
+            MomentComment::from(jsonObject(R"({"id":1,"images":null,"imgs":["/a.jpg"]})"));
         QVERIFY(nullImages->imagePaths.isEmpty());
     }
 
     void recordsAreValues() {
-        const QJsonObject json = obj(R"({"id":1,"likeCount":2,"comments":[{"id":3,"text":"a"}]})");
+        const QJsonObject json =
+            jsonObject(R"({"id":1,"likeCount":2,"comments":[{"id":3,"text":"a"}]})");
         const auto a = MomentItem::from(json);
         auto b = *a;
         QCOMPARE(*a, b);

@@ -4,20 +4,18 @@
 #include "models/official_accounts/mp_menu_button.h"
 #include "models/official_accounts/mp_scan_info.h"
 #include "models/official_accounts/mp_session_feed_item.h"
+#include "support/json_literals.h"
+#include "support/optional_columns.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace kivo;
+using kivo::test::Id;
+using kivo::test::jsonObject;
+using kivo::test::Text;
 
 namespace {
-QJsonObject obj(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-using Text = std::optional<QString>;
-using Id = std::optional<qint64>;
-
 // A chain of buttons, each the only child of the one before.
 QJsonObject menuChain(int levels) {
     QJsonObject inner{{"id", levels}, {"name", QStringLiteral("b%1").arg(levels)}};
@@ -37,9 +35,6 @@ int depthOf(const MpMenuButton& button) {
     return depth;
 }
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestOfficialAccounts : public QObject {
     Q_OBJECT
@@ -81,7 +76,7 @@ private Q_SLOTS:
     void account() {
         QFETCH(QByteArray, json);
         QFETCH(Id, id);
-        const auto a = MpAccount::from(obj(json));
+        const auto a = MpAccount::from(jsonObject(json));
         QCOMPARE(a ? Id(a->id) : Id(), id);
         if (!a) return;
         QTEST(a->name, "name");
@@ -90,7 +85,7 @@ private Q_SLOTS:
     }
 
     void accountFields() {
-        const auto a = MpAccount::from(obj(R"({"id":1,"name":"A","fanCount":"abc","fans":12,
+        const auto a = MpAccount::from(jsonObject(R"({"id":1,"name":"A","fanCount":"abc","fans":12,
             "followed":"1","intro":" i ","avatar":"/a","subjectName":"S","companyName":"C",
             "loginname":"l"})"));
         QVERIFY(a);
@@ -100,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(a->avatar, Text("/a"));
         QCOMPARE(a->enterpriseName, Text("S"));
         QCOMPARE(a->loginname, Text("l"));
-        const auto bare = MpAccount::from(obj(R"({"id":1,"name":"A"})"));
+        const auto bare = MpAccount::from(jsonObject(R"({"id":1,"name":"A"})"));
         QCOMPARE(bare->fanCount, 0);
         QVERIFY(!bare->followed);
         QCOMPARE(bare->accountType, 1);
@@ -130,7 +125,7 @@ private Q_SLOTS:
     void article() {
         QFETCH(QByteArray, json);
         QFETCH(Id, id);
-        const auto a = MpArticle::from(obj(json));
+        const auto a = MpArticle::from(jsonObject(json));
         QCOMPARE(a ? Id(a->id) : Id(), id);
         if (!a) return;
         QTEST(a->contentType, "contentType");
@@ -165,7 +160,7 @@ private Q_SLOTS:
     }
     void articleFields() {
         QFETCH(QByteArray, json);
-        const auto a = MpArticle::from(obj(json));
+        const auto a = MpArticle::from(jsonObject(json));
         QVERIFY(a);
         QTEST(a->mpId, "mpId");
         QTEST(a->summary, "summary");
@@ -178,7 +173,8 @@ private Q_SLOTS:
     }
 
     void articleFlagsAndCounts() {
-        const auto a = MpArticle::from(obj(R"({"id":1,"title":"T","liked":"1","needFollow":true,
+        const auto a =
+            MpArticle::from(jsonObject(R"({"id":1,"title":"T","liked":"1","needFollow":true,
             "likeCount":"5","commentCount":2.5})"));
         QVERIFY(a->liked);
         QVERIFY(a->needFollow);
@@ -187,9 +183,9 @@ private Q_SLOTS:
     }
 
     void articleComment() {
-        QVERIFY(!MpArticleComment::from(obj(R"({"id":0,"commentId":4})")));
-        QVERIFY(!MpArticleComment::from(obj(R"({"commentId":-4})")));
-        const auto c = MpArticleComment::from(obj(R"({"commentId":"4","uid":"8","nick":"n",
+        QVERIFY(!MpArticleComment::from(jsonObject(R"({"id":0,"commentId":4})")));
+        QVERIFY(!MpArticleComment::from(jsonObject(R"({"commentId":-4})")));
+        const auto c = MpArticleComment::from(jsonObject(R"({"commentId":"4","uid":"8","nick":"n",
             "text":" ","content":"c","likeCount":3,"liked":true,"createtime":null,
             "createTime":"t"})"));
         QVERIFY(c);
@@ -203,19 +199,19 @@ private Q_SLOTS:
     }
 
     void menuButton() {
-        const auto zero = MpMenuButton::from(obj(R"({"id":0,"name":" Go "})"));
+        const auto zero = MpMenuButton::from(jsonObject(R"({"id":0,"name":" Go "})"));
         QVERIFY(zero);
         QCOMPARE(zero->id, 0);
         QCOMPARE(zero->name, u"Go"_qs);
-        QCOMPARE(MpMenuButton::from(obj(R"({"menuId":-7,"name":"x"})"))->id, -7);
-        QVERIFY(!MpMenuButton::from(obj(R"({"name":"x"})")));
-        QVERIFY(!MpMenuButton::from(obj(R"({"id":1,"name":" "})")));
+        QCOMPARE(MpMenuButton::from(jsonObject(R"({"menuId":-7,"name":"x"})"))->id, -7);
+        QVERIFY(!MpMenuButton::from(jsonObject(R"({"name":"x"})")));
+        QVERIFY(!MpMenuButton::from(jsonObject(R"({"id":1,"name":" "})")));
 
-        const auto mixed = MpMenuButton::from(
-            obj(R"({"id":1,"name":"m","children":[{"id":2,"name":"a"},{"id":3,"name":"b"},4]})"));
+        const auto mixed = MpMenuButton::from(jsonObject(
+            R"({"id":1,"name":"m","children":[{"id":2,"name":"a"},{"id":3,"name":"b"},4]})"));
         QVERIFY(mixed->children.isEmpty());
 
-        const auto tree = MpMenuButton::from(obj(R"({"id":1,"name":"m","menuType":"2",
+        const auto tree = MpMenuButton::from(jsonObject(R"({"id":1,"name":"m","menuType":"2",
             "children":[{"id":2,"name":"a","type":1,"url":"/u","text":"t"},{"id":3},
             {"id":4,"name":"c","children":[{"id":5,"name":"d"}]}]})"));
         QCOMPARE(tree->menuType, 2);
@@ -265,7 +261,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(qint64, fallback);
         QFETCH(Id, id);
-        const auto item = MpSessionFeedItem::from(obj(json), fallback);
+        const auto item = MpSessionFeedItem::from(jsonObject(json), fallback);
         QCOMPARE(item ? Id(item->id) : Id(), id);
     }
 
@@ -292,14 +288,14 @@ private Q_SLOTS:
     }
     void feedItemKinds() {
         QFETCH(QByteArray, json);
-        const auto item = MpSessionFeedItem::from(obj(json), 1);
+        const auto item = MpSessionFeedItem::from(jsonObject(json), 1);
         QVERIFY(item);
         QTEST(item->isMine, "mine");
         QTEST(item->isArticle(), "article");
     }
 
     void feedItemFields() {
-        const auto item = MpSessionFeedItem::from(obj(R"({"id":1,"title":"T","summary":"S",
+        const auto item = MpSessionFeedItem::from(jsonObject(R"({"id":1,"title":"T","summary":"S",
             "coverUrl":"/c","content":"x","publishTime":"p"})"),
                                                   1);
         QCOMPARE(item->cover, Text("/c"));

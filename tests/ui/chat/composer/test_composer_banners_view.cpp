@@ -79,15 +79,6 @@ class TestComposerBannersView : public QObject {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
     }
 
-    // Whether the store records mentions on this branch.
-    bool mentionsBuilt() {
-        const QList<qint64> before = fx.store->pendingAtUids();
-        fx.store->addAtUser({1, QStringLiteral("探测"), std::nullopt});
-        const bool built = fx.store->pendingAtUids() != before;
-        fx.store->setPendingAtUids(before);
-        return built;
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(fx.start()); }
     void cleanup() {
@@ -214,7 +205,6 @@ private Q_SLOTS:
         QVERIFY(!fx.pane->showAtPicker);
         QVERIFY(!view->atPickerBar()->isVisible());
         QVERIFY(fx.pane->inputFocused);
-        if (!mentionsBuilt()) QSKIP("the store's mention list is not on this branch yet");
         QCOMPARE(fx.store->pendingAtUids(), QList<qint64>{uid});
     }
 
@@ -225,7 +215,6 @@ private Q_SLOTS:
         view->insertAt(lin());
         view->insertAt(lin());
         QCOMPARE(fx.pane->draft, QStringLiteral("@Lin @Lin "));
-        if (!mentionsBuilt()) QSKIP("the store's mention list is not on this branch yet");
         QCOMPARE(fx.store->pendingAtUids(), QList<qint64>{10002});
     }
 

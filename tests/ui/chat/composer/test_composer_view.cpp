@@ -143,7 +143,6 @@ private Q_SLOTS:
             runTask(fx.store->refreshUserSettings(true));
             QVERIFY(!fx.store->enterToSend());
         }
-        const bool built = fx.sendPathBuilt();
         const QStringList copiesBefore = fx.localCopies();
         const int framesBefore = int(fx.textFrames().size());
         edit()->setFocus();
@@ -166,7 +165,6 @@ private Q_SLOTS:
         QCOMPARE(fx.pane->draft, draftAfter);
         QCOMPARE(edit()->toPlainText(), draftAfter);
         if (!sent.isEmpty()) QVERIFY(fx.pane->sendLockedUntil > now);
-        if (!built) QSKIP("the store's send path is not on this branch yet");
         QCOMPARE(fx.localCopies().mid(copiesBefore.size()), sent);
         QTRY_COMPARE_WITH_TIMEOUT(fx.textFrames().size() - framesBefore, sent.size(), 5000);
     }

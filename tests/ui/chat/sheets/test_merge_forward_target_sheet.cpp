@@ -178,8 +178,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->isVisible());
         QVERIFY(!fx.pane->showMergeTarget);
         const QString actChat = QStringLiteral("/myzorq/chat/actChat");
-        if (!QTest::qWaitFor([&] { return fx.f.http.callCount(actChat) > 0; }, 2000))
-            QSKIP("the store's merge-forward is not on this branch yet");
+        QTRY_VERIFY_WITH_TIMEOUT(fx.f.http.callCount(actChat) > 0, 5000);
         QCOMPARE(fx.f.http.requests(actChat).first().param(QStringLiteral("touid")),
                  QStringLiteral("10002"));
     }
