@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -108,7 +109,8 @@ void oneModelReset(benchmark::State& state) {
 }
 
 // Opening a chat (no IM socket: the requests are dropped) and merging the
-// answer's page of 20 messages.
+// answer's page of 20 messages, decoded on the thread pool, up to the moment
+// the page is in the list.
 void openChatWith20(benchmark::State& state) {
     auto store = makeStore(int(state.range(0)));
     QJsonArray page;
@@ -127,7 +129,11 @@ void openChatWith20(benchmark::State& state) {
         QCoreApplication::processEvents();
         deliver(*store, 605,
                 QJsonObject{{"chatlinkid", chat.id}, {"lastPage", false}, {"data", data}});
-        QCoreApplication::processEvents();
+        // The page is decoded on the thread pool and merged when it is back.
+        QElapsedTimer waited;
+        waited.start();
+        while (store->messages()->count() != 20 && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (store->messages()->count() != 20) state.SkipWithError("page not merged");
     }
 }
