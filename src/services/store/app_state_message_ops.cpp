@@ -7,6 +7,7 @@
 #include "network/api/api_chat.h"
 #include "network/api/api_chat_extras.h"
 #include "network/api_request.h"
+#include "services/store/failure_of.h"
 #include "services/store/lists/message_list_model.h"
 #include "util/api_error.h"
 
@@ -54,20 +55,13 @@ std::optional<qint64> checkedChat(AppState* state, const ChatMessage& message,
 // it out of the list; a refusal is shown instead and the message stays.
 QCoro::Task<> operThenRemove(AppState* state, qint64 chat, qint64 mid, APIService::MsgOper oper) {
     QPointer<AppState> self(state);
-    QString failure;
-    bool ok = true;
-    try {
-        auto request = APIService::msgOper(chat, mid, oper);
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        ok = false;
-        failure = errorText(error);
-    }
+    auto request = APIService::msgOper(chat, mid, oper);
+    const std::optional<QString> failure = co_await failureOf(std::move(request));
     if (!self) co_return;
-    if (ok)
+    if (!failure)
         self->messages()->removeMid(mid);
     else
-        self->setErrorMessage(failure);
+        self->setErrorMessage(*failure);
 }
 
 } // namespace
@@ -108,15 +102,10 @@ QCoro::Task<> AppState::forwardMessage(ChatMessage message, QList<qint64> friend
                          {QStringLiteral("groupids"), joinIds(groupIds)},
                          {QStringLiteral("mids"), QString::number(*message.mid)}};
     QPointer<AppState> self(this);
-    QString failure;
-    try {
-        auto request = api::suffixFallback([body](PathSuffix suffix) {
-            return APIClient::shared().postJSON<EmptyData>(kForwardPath, body, suffix);
-        });
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto request = api::suffixFallback([body](PathSuffix suffix) {
+        return APIClient::shared().postJSON<EmptyData>(kForwardPath, body, suffix);
+    });
+    const QString failure = (co_await failureOf(std::move(request))).value_or(QString());
     if (!self) co_return;
     if (!failure.isEmpty()) setErrorMessage(failure);
 }
