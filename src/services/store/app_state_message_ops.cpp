@@ -10,8 +10,7 @@
 #include "services/store/failure_of.h"
 #include "services/store/lists/message_list_model.h"
 #include "util/api_error.h"
-
-#include <QStringList>
+#include "util/text_util.h"
 
 #include <algorithm>
 
@@ -25,14 +24,6 @@ const QString kNoTarget = QStringLiteral("请选择转发目标");
 const QString kNoFriendChat = QStringLiteral("无法打开目标会话");
 const QString kNoGroupChat = QStringLiteral("无法打开目标群");
 const QString kForwardPath = QStringLiteral("/chat/msgForward");
-
-QString joinIds(const QList<qint64>& ids) {
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (const qint64 id : ids)
-        parts << QString::number(id);
-    return parts.join(u',');
-}
 
 // Text, or a kind this client does not know: its text is offered back.
 bool qualifiesForReedit(const ChatMessage& message) {
