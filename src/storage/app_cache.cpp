@@ -126,6 +126,20 @@ QString MediaFileItem::kindText(Kind kind) {
     return QStringLiteral("file");
 }
 
+QString MediaFileItem::kindLabel(Kind kind) {
+    switch (kind) {
+    case Kind::image:
+        return QStringLiteral("图片");
+    case Kind::video:
+        return QStringLiteral("视频");
+    case Kind::audio:
+        return QStringLiteral("语音/音频");
+    case Kind::file:
+        break;
+    }
+    return QStringLiteral("文件");
+}
+
 size_t qHash(const MediaFileItem& item, size_t seed) noexcept {
     return qHashMulti(seed, item.id, item.url, item.name, item.bytes, item.modified,
                       static_cast<int>(item.kind));

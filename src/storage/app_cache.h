@@ -91,6 +91,8 @@ struct MediaFileItem {
                                                   Kind::file};
     // "image", "video", "audio", "file".
     static QString kindText(Kind kind);
+    // The name shown for the kind: "图片", "视频", "语音/音频", "文件".
+    static QString kindLabel(Kind kind);
 
     QUrl id;  // the file URL
     QUrl url; // the same file URL

@@ -21,20 +21,6 @@ using Kind = MediaFileItem::Kind;
 
 namespace {
 
-QString kindLabel(Kind kind) {
-    switch (kind) {
-    case Kind::image:
-        return QStringLiteral("图片");
-    case Kind::video:
-        return QStringLiteral("视频");
-    case Kind::audio:
-        return QStringLiteral("语音/音频");
-    case Kind::file:
-        break;
-    }
-    return {};
-}
-
 class MediaListing {
 public:
     // A regular file of at least one byte, once per location.
@@ -91,8 +77,8 @@ void offerURLCacheEntries(MediaListing& listing) {
             ext = QStringLiteral("m4a");
         else
             ext = magicExtension(head).value_or(QStringLiteral("jpg"));
-        const QString name =
-            kindLabel(*kind) + u'-' + QFileInfo(path).fileName().left(8) + u'.' + ext;
+        const QString name = MediaFileItem::kindLabel(*kind) + u'-' +
+                             QFileInfo(path).fileName().left(8) + u'.' + ext;
         listing.offer(path, st, name, body->size(), kind);
     });
 }

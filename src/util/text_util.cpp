@@ -85,4 +85,13 @@ QString formatYuan(qint64 fen) {
     return negative ? u'-' + text : text;
 }
 
+QString joinIds(const QList<qint64>& ids) {
+    QString text;
+    for (const qint64 id : ids) {
+        if (!text.isEmpty()) text += u',';
+        text += QString::number(id);
+    }
+    return text;
+}
+
 } // namespace kivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -26,5 +27,8 @@ QString formatFixed(double value, int decimals);
 
 // Amount in fen as yuan with two decimals ("12.34").
 QString formatYuan(qint64 fen);
+
+// Ids as the server takes a list of them in one field: "1,2,3", in order.
+QString joinIds(const QList<qint64>& ids);
 
 } // namespace kivo

@@ -24,6 +24,25 @@ template <class F> Call call(F operation) {
     return [operation]() -> QCoro::Task<> { co_await operation(); };
 }
 
+// Rows of a feed page as JSON text, [{"id":n<fields>},...], one for each id
+// in order; `fields` (",\"key\":value...") goes into every row.
+inline QByteArray idRows(const QList<int>& ids, const QByteArray& fields = {}) {
+    QByteArray rows;
+    for (const int id : ids)
+        rows += QByteArray(rows.isEmpty() ? "" : ",") + "{\"id\":" + QByteArray::number(id) +
+                fields + '}';
+    return '[' + rows + ']';
+}
+
+// The ids 1 to count; when repeatAt (1-based) is given, that place holds id 1
+// again.
+inline QList<int> idRange(int count, int repeatAt = -1) {
+    QList<int> ids;
+    for (int i = 1; i <= count; ++i)
+        ids.append(i == repeatAt ? 1 : i);
+    return ids;
+}
+
 struct CatalogueFixture : APIFixture {
     CatalogueFixture() { QVERIFY(start()); }
 

@@ -6,11 +6,15 @@
 #include "network/cookie_store.h"
 #include "services/store/app_state.h"
 #include "settings/user_defaults.h"
+#include "support/task_runner.h"
 #include "support/test_env.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <memory>
+#include <optional>
 
 namespace kivo::test {
 
@@ -56,6 +60,13 @@ struct StoreFixture {
 
     std::unique_ptr<AppState> makeStore() { return std::make_unique<AppState>(options()); }
 
+    // A store signed in as the demo world's user.
+    std::unique_ptr<AppState> signedIn() {
+        auto store = makeStore();
+        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        return store;
+    }
+
     // The paths of the HTTP requests so far, without "/myzorq".
     QStringList paths() const {
         QStringList out;
@@ -82,5 +93,23 @@ struct StoreFixture {
         return out;
     }
 };
+
+// A feed page as the server answers it: {"list": rows}, with "hasMore" when
+// given and the keys of `extra` (a moments cover, say).
+inline fakezorq::Reply feedPage(const QJsonArray& rows, std::optional<bool> hasMore = {},
+                                const QJsonObject& extra = {}) {
+    QJsonObject data = extra;
+    data.insert(QStringLiteral("list"), rows);
+    if (hasMore) data.insert(QStringLiteral("hasMore"), *hasMore);
+    return fakezorq::Reply::success(data);
+}
+
+// The ids of a feed model's rows, top down.
+template <class Model> QList<qint64> listedIds(const Model* model) {
+    QList<qint64> out;
+    for (int row = 0; row < model->count(); ++row)
+        out << model->at(row).id;
+    return out;
+}
 
 } // namespace kivo::test

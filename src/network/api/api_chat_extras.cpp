@@ -4,9 +4,9 @@
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
+#include "util/text_util.h"
 
 #include <QJsonArray>
-#include <QStringList>
 
 #include <algorithm>
 
@@ -16,13 +16,6 @@ namespace {
 
 QCoro::Task<> post(QString path, APIParams body) {
     co_await APIClient::shared().postJSON<EmptyData>(path, body, PathSuffix::zorq);
-}
-
-QString joinedIds(const QList<qint64>& ids) {
-    QStringList texts;
-    for (const qint64 id : ids)
-        texts.append(QString::number(id));
-    return texts.join(u',');
 }
 
 // The favourites rows: a list of objects, else "data" (strictly a list of
@@ -49,7 +42,7 @@ QCoro::Task<> mergeForward(qint64 targetChatlinkid, qint64 bizid, int chatMode,
     const APIParams body{{QStringLiteral("chatlinkid"), targetChatlinkid},
                          {QStringLiteral("bizid"), bizid},
                          {QStringLiteral("chatMode"), chatMode},
-                         {QStringLiteral("msgIds"), joinedIds(msgIds)}};
+                         {QStringLiteral("msgIds"), joinIds(msgIds)}};
     co_await post(QStringLiteral("/chat/transSend"), body);
 }
 

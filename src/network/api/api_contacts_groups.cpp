@@ -3,8 +3,7 @@
 #include "models/json/json_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
-
-#include <QStringList>
+#include "util/text_util.h"
 
 namespace kivo::APIService {
 
@@ -39,11 +38,8 @@ QCoro::Task<> friendApply(qint64 toUid, QString greet) {
 }
 
 QCoro::Task<std::optional<qint64>> createGroup(QString name, QList<qint64> uids) {
-    QStringList ids;
-    for (const qint64 uid : uids)
-        ids.append(QString::number(uid));
     const APIParams body{{QStringLiteral("name"), name},
-                         {QStringLiteral("uidList"), ids.join(u',')}};
+                         {QStringLiteral("uidList"), joinIds(uids)}};
     const AnyJSON answer = co_await APIClient::shared().postJSON<AnyJSON>(
         QStringLiteral("/chat/createGroup"), body, PathSuffix::zorq);
     co_return pick(api::answerObject(answer), {"groupid", "id", "g"}, int64);

@@ -4,29 +4,14 @@
 #include "services/store/app_state.h"
 
 #include "network/api/api_chat.h"
+#include "services/store/failure_of.h"
 #include "services/store/lists/friend_list_model.h"
 #include "services/store/lists/message_list_model.h"
 #include "services/store/lists/session_list_model.h"
 #include "services/store/session_order.h"
 #include "settings/local_prefs.h"
-#include "util/api_error.h"
 
 namespace kivo {
-
-namespace {
-
-// Runs one server call; the error's text when it failed, nothing when it
-// went through.
-QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> call) {
-    try {
-        co_await std::move(call);
-    } catch (const std::exception& error) {
-        co_return errorText(error);
-    }
-    co_return std::nullopt;
-}
-
-} // namespace
 
 QSet<qint64> AppState::foldedChatIds() const {
     return LocalPrefs::foldedChatIds();

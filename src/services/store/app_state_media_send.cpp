@@ -7,9 +7,9 @@
 #include "network/api/api_helpers.h"
 #include "network/api_request.h"
 #include "services/media/image_send_prep.h"
+#include "services/store/failure_of.h"
 #include "services/store/lists/message_list_model.h"
 #include "storage/app_cache.h"
-#include "util/api_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,14 +117,9 @@ QCoro::Task<> AppState::sendImageData(QByteArray data, QString fileName) {
     auto copying = keepCopy(prepared.data, prepared.fileName);
     co_await std::move(copying);
     if (!self) co_return;
-    QString failure;
-    try {
-        auto upload = uploadChatMedia(session->id, kImagePath, prepared.fileName, kImageMime,
-                                      UploadSource(prepared.data), std::nullopt);
-        co_await std::move(upload);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto upload = uploadChatMedia(session->id, kImagePath, prepared.fileName, kImageMime,
+                                  UploadSource(prepared.data), std::nullopt);
+    const QString failure = (co_await failureOf(std::move(upload))).value_or(QString());
     if (!self) co_return;
     if (!failure.isEmpty()) setErrorMessage(failure);
     setUploading(false);
@@ -139,15 +134,9 @@ QCoro::Task<> AppState::sendFileData(QByteArray data, QString fileName) {
     co_await std::move(copying);
     if (!self) co_return;
     const bool video = isVideoName(fileName);
-    QString failure;
-    try {
-        auto upload =
-            uploadChatMedia(session->id, video ? kVideoPath : kFilePath, fileName,
-                            video ? kVideoMime : kFileMime, UploadSource(data), std::nullopt);
-        co_await std::move(upload);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto upload = uploadChatMedia(session->id, video ? kVideoPath : kFilePath, fileName,
+                                  video ? kVideoMime : kFileMime, UploadSource(data), std::nullopt);
+    const QString failure = (co_await failureOf(std::move(upload))).value_or(QString());
     if (!self) co_return;
     if (!failure.isEmpty()) setErrorMessage(failure);
     setUploading(false);
@@ -206,14 +195,9 @@ QCoro::Task<> AppState::sendStreamedFile(QString path, QString fileName, bool im
     const bool video = !image && isVideoName(uploadName);
     const QString endpoint = image ? kImagePath : video ? kVideoPath : kFilePath;
     const QString fallback = image ? kImageMime : video ? kVideoMime : kFileMime;
-    QString failure;
-    try {
-        auto upload = uploadChatMedia(session->id, endpoint, uploadName, fallback,
-                                      std::move(source), std::nullopt);
-        co_await std::move(upload);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto upload = uploadChatMedia(session->id, endpoint, uploadName, fallback, std::move(source),
+                                  std::nullopt);
+    const QString failure = (co_await failureOf(std::move(upload))).value_or(QString());
     if (!self) co_return;
     if (!failure.isEmpty()) setErrorMessage(failure);
     setUploading(false);
@@ -236,14 +220,9 @@ QCoro::Task<> AppState::sendAudioData(QByteArray data, QString fileName, int sec
     auto copying = keepCopy(data, fileName);
     co_await std::move(copying);
     if (!self) co_return;
-    QString failure;
-    try {
-        auto upload = uploadChatMedia(session->id, kAudioPath, fileName, kAudioMime,
-                                      UploadSource(data), seconds);
-        co_await std::move(upload);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto upload =
+        uploadChatMedia(session->id, kAudioPath, fileName, kAudioMime, UploadSource(data), seconds);
+    const QString failure = (co_await failureOf(std::move(upload))).value_or(QString());
     if (!self) co_return;
     if (!failure.isEmpty()) {
         setErrorMessage(failure);
@@ -275,15 +254,10 @@ QCoro::Task<> AppState::sendEmotion(int type, QString emotion, int width, int he
                          {QStringLiteral("chatlinkid"), QString::number(session->id)},
                          {QStringLiteral("width"), width},
                          {QStringLiteral("height"), height}};
-    QString failure;
-    try {
-        auto request = api::suffixFallback([body](PathSuffix suffix) {
-            return APIClient::shared().postJSON<EmptyData>(kEmotionPath, body, suffix);
-        });
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto request = api::suffixFallback([body](PathSuffix suffix) {
+        return APIClient::shared().postJSON<EmptyData>(kEmotionPath, body, suffix);
+    });
+    const QString failure = (co_await failureOf(std::move(request))).value_or(QString());
     if (!self) co_return;
     if (!failure.isEmpty()) {
         setErrorMessage(failure);

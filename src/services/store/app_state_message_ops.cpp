@@ -7,10 +7,10 @@
 #include "network/api/api_chat.h"
 #include "network/api/api_chat_extras.h"
 #include "network/api_request.h"
+#include "services/store/failure_of.h"
 #include "services/store/lists/message_list_model.h"
 #include "util/api_error.h"
-
-#include <QStringList>
+#include "util/text_util.h"
 
 #include <algorithm>
 
@@ -25,17 +25,34 @@ const QString kNoFriendChat = QStringLiteral("无法打开目标会话");
 const QString kNoGroupChat = QStringLiteral("无法打开目标群");
 const QString kForwardPath = QStringLiteral("/chat/msgForward");
 
-QString joinIds(const QList<qint64>& ids) {
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (const qint64 id : ids)
-        parts << QString::number(id);
-    return parts.join(u',');
-}
-
 // Text, or a kind this client does not know: its text is offered back.
 bool qualifiesForReedit(const ChatMessage& message) {
     return !message.ct || *message.ct == 1 || !messageContentType(message.ct);
+}
+
+// The chat an operation on one message goes to; nothing, with the reason
+// shown, when the message has no id or no chat.
+std::optional<qint64> checkedChat(AppState* state, const ChatMessage& message,
+                                  std::optional<qint64> chat) {
+    if (!message.mid) {
+        state->setErrorMessage(kNoMessageId);
+        return std::nullopt;
+    }
+    if (!chat) state->setErrorMessage(kNoChatId);
+    return chat;
+}
+
+// Asks the server to recall or delete a message of the open chat, then takes
+// it out of the list; a refusal is shown instead and the message stays.
+QCoro::Task<> operThenRemove(AppState* state, qint64 chat, qint64 mid, APIService::MsgOper oper) {
+    QPointer<AppState> self(state);
+    auto request = APIService::msgOper(chat, mid, oper);
+    const std::optional<QString> failure = co_await failureOf(std::move(request));
+    if (!self) co_return;
+    if (!failure)
+        self->messages()->removeMid(mid);
+    else
+        self->setErrorMessage(*failure);
 }
 
 } // namespace
@@ -48,76 +65,25 @@ std::optional<qint64> AppState::operationChatId(const ChatMessage& message) cons
 }
 
 QCoro::Task<> AppState::withdrawMessage(ChatMessage message) {
-    if (!message.mid) {
-        setErrorMessage(kNoMessageId);
-        co_return;
-    }
-    const std::optional<qint64> chat = operationChatId(message);
-    if (!chat) {
-        setErrorMessage(kNoChatId);
-        co_return;
-    }
+    const std::optional<qint64> chat = checkedChat(this, message, operationChatId(message));
+    if (!chat) co_return;
     if (qualifiesForReedit(message)) {
         const QString text = message.displayText();
         if (!text.isEmpty() && !text.startsWith(u'[')) setReeditDraft(text);
     }
-    const qint64 mid = *message.mid;
-    QPointer<AppState> self(this);
-    QString failure;
-    bool ok = true;
-    try {
-        auto request = APIService::msgOper(*chat, mid, APIService::MsgOper::recall);
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        ok = false;
-        failure = errorText(error);
-    }
-    if (!self) co_return;
-    if (ok)
-        m_messages->removeMid(mid);
-    else
-        setErrorMessage(failure);
+    co_await operThenRemove(this, *chat, *message.mid, APIService::MsgOper::recall);
 }
 
 QCoro::Task<> AppState::deleteMessage(ChatMessage message) {
-    if (!message.mid) {
-        setErrorMessage(kNoMessageId);
-        co_return;
-    }
-    const std::optional<qint64> chat = operationChatId(message);
-    if (!chat) {
-        setErrorMessage(kNoChatId);
-        co_return;
-    }
-    const qint64 mid = *message.mid;
-    QPointer<AppState> self(this);
-    QString failure;
-    bool ok = true;
-    try {
-        auto request = APIService::msgOper(*chat, mid, APIService::MsgOper::deleteMessage);
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        ok = false;
-        failure = errorText(error);
-    }
-    if (!self) co_return;
-    if (ok)
-        m_messages->removeMid(mid);
-    else
-        setErrorMessage(failure);
+    const std::optional<qint64> chat = checkedChat(this, message, operationChatId(message));
+    if (!chat) co_return;
+    co_await operThenRemove(this, *chat, *message.mid, APIService::MsgOper::deleteMessage);
 }
 
 QCoro::Task<> AppState::forwardMessage(ChatMessage message, QList<qint64> friendUids,
                                        QList<qint64> groupIds) {
-    if (!message.mid) {
-        setErrorMessage(kNoMessageId);
-        co_return;
-    }
-    const std::optional<qint64> chat = operationChatId(message);
-    if (!chat) {
-        setErrorMessage(kNoChatId);
-        co_return;
-    }
+    const std::optional<qint64> chat = checkedChat(this, message, operationChatId(message));
+    if (!chat) co_return;
     if (friendUids.isEmpty() && groupIds.isEmpty()) {
         setErrorMessage(kNoTarget);
         co_return;
@@ -127,15 +93,10 @@ QCoro::Task<> AppState::forwardMessage(ChatMessage message, QList<qint64> friend
                          {QStringLiteral("groupids"), joinIds(groupIds)},
                          {QStringLiteral("mids"), QString::number(*message.mid)}};
     QPointer<AppState> self(this);
-    QString failure;
-    try {
-        auto request = api::suffixFallback([body](PathSuffix suffix) {
-            return APIClient::shared().postJSON<EmptyData>(kForwardPath, body, suffix);
-        });
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto request = api::suffixFallback([body](PathSuffix suffix) {
+        return APIClient::shared().postJSON<EmptyData>(kForwardPath, body, suffix);
+    });
+    const QString failure = (co_await failureOf(std::move(request))).value_or(QString());
     if (!self) co_return;
     if (!failure.isEmpty()) setErrorMessage(failure);
 }

@@ -7,6 +7,7 @@
 #include "network/api/api_chat_extras.h"
 #include "network/api/api_money.h"
 #include "network/api/api_relay.h"
+#include "services/store/failure_of.h"
 #include "util/api_error.h"
 
 namespace kivo {
@@ -45,13 +46,8 @@ QCoro::Task<> AppState::receiveTransfer(ChatMessage message) {
     const std::optional<qint64> chat = moneyChatId(m_selectedSessionID, message);
     if (!chat) co_return;
     QPointer<AppState> self(this);
-    QString failure;
-    try {
-        auto request = APIService::receiveTransfer(transfer->id, *chat);
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto request = APIService::receiveTransfer(transfer->id, *chat);
+    const QString failure = (co_await failureOf(std::move(request))).value_or(QString());
     if (self && !failure.isEmpty()) setErrorMessage(failure);
 }
 
@@ -62,13 +58,8 @@ QCoro::Task<> AppState::createGroupRelay(QString title, QString example) {
         co_return;
     }
     QPointer<AppState> self(this);
-    QString failure;
-    try {
-        auto request = APIService::createGroupRelay(*session->bizid, title, example);
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        failure = errorText(error);
-    }
+    auto request = APIService::createGroupRelay(*session->bizid, title, example);
+    const QString failure = (co_await failureOf(std::move(request))).value_or(QString());
     if (self && !failure.isEmpty()) setErrorMessage(failure);
 }
 
@@ -89,20 +80,13 @@ QCoro::Task<> AppState::collectMessage(ChatMessage message) {
         co_return;
     }
     QPointer<AppState> self(this);
-    QString failure;
-    bool ok = true;
-    try {
-        auto request = APIService::collectAddMsg(payload);
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        ok = false;
-        failure = errorText(error);
-    }
+    auto request = APIService::collectAddMsg(payload);
+    const std::optional<QString> failure = co_await failureOf(std::move(request));
     if (!self) co_return;
-    if (ok)
+    if (!failure)
         showToast(kCollectedToast);
     else
-        setErrorMessage(failure);
+        setErrorMessage(*failure);
     m_collectInFlight = false;
 }
 
@@ -117,20 +101,13 @@ QCoro::Task<> AppState::collectEmotion(ChatMessage message) {
     }
     const auto [width, height] = message.emotionPixelSize();
     QPointer<AppState> self(this);
-    QString failure;
-    bool ok = true;
-    try {
-        auto request = APIService::collectAddEmotion(*path, width, height);
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        ok = false;
-        failure = errorText(error);
-    }
+    auto request = APIService::collectAddEmotion(*path, width, height);
+    const std::optional<QString> failure = co_await failureOf(std::move(request));
     if (!self) co_return;
-    if (ok)
+    if (!failure)
         showToast(kEmotionAddedToast);
     else
-        setErrorMessage(failure);
+        setErrorMessage(*failure);
     m_collectInFlight = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "network/api/api_account.h"
 #include "network/api/api_chat.h"
+#include "services/store/failure_of.h"
 #include "services/store/lists/message_list_model.h"
 #include "util/api_error.h"
 
@@ -147,20 +148,13 @@ QCoro::Task<> AppState::confirmRecallLastPat() {
     const qint64 mid = *m_lastPatMid;
     clearPatRecord();
     QPointer<AppState> self(this);
-    QString failure;
-    bool ok = true;
-    try {
-        auto request = APIService::msgOper(session->id, mid, APIService::MsgOper::recall);
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        ok = false;
-        failure = errorText(error);
-    }
+    auto request = APIService::msgOper(session->id, mid, APIService::MsgOper::recall);
+    const std::optional<QString> failure = co_await failureOf(std::move(request));
     if (!self) co_return;
-    if (ok)
+    if (!failure)
         m_messages->removeMid(mid);
     else
-        showToast(failure);
+        showToast(*failure);
 }
 
 void AppState::syncPatMidFromIncoming(const ChatMessage& message) {

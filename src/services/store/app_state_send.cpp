@@ -6,6 +6,7 @@
 #include "crypto/p2p_sm_crypto.h"
 #include "services/store/lists/message_list_model.h"
 #include "util/log.h"
+#include "util/text_util.h"
 
 #include <QJsonValue>
 #include <QStringList>
@@ -33,14 +34,6 @@ QString fingerprint(qint64 chatId, const QString& text, const std::optional<Quot
     const QString mid = quote ? quote->mid.value_or(QString()) : QString();
     return QString::number(chatId) + u'|' + text + u'|' + mid + QStringLiteral("|[") +
            ids.join(QStringLiteral(", ")) + u']';
-}
-
-QString joinIds(const QList<qint64>& ids) {
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (const qint64 id : ids)
-        parts << QString::number(id);
-    return parts.join(u',');
 }
 
 bool isGroupChat(const ChatSession& session) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/plain_label.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -10,16 +12,9 @@ namespace kivo {
 // server, so they are always plain text.
 inline QLabel* makeCallLabel(int pointSize, QFont::Weight weight, const QColor& colour,
                              QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label =
+        makePlainLabel(QString(), pointSize, FontSizeUnit::point, weight, colour, parent);
     label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "views/common/common_style.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 
 #include <QEvent>
@@ -13,19 +14,9 @@ namespace kivo {
 namespace {
 QLabel* makeText(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
                  QWidget* parent) {
-    auto* label = new QLabel(parent);
-    // Titles may carry names from the server: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel* label = makePlainLabel(text, pixelSize, FontSizeUnit::pixel, weight, colour, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "views/common/rounded_desktop_banner.h"
 
 #include "services/notifications/desktop_notify.h"
+#include "views/common/plain_label.h"
 #include "views/common/rounded_desktop_banner_style.h"
 
 #include <QGuiApplication>
@@ -84,20 +85,14 @@ protected:
 private:
     QLabel* makeLabel(const QString& text, const QRect& frame, int pixelSize, QFont::Weight weight,
                       const QColor& colour) {
-        auto* label = new QLabel(this);
-        QFont font = label->font();
-        font.setPixelSize(pixelSize);
-        font.setWeight(weight);
-        label->setFont(font);
-        label->setTextFormat(Qt::PlainText);
+        QLabel* label =
+            makePlainLabel(QString(), pixelSize, FontSizeUnit::pixel, weight, colour, this);
         label->setGeometry(frame);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
         // One line, cut at the end.
         QString oneLine = text;
         oneLine.replace(u'\n', u' ');
-        label->setText(QFontMetrics(font).elidedText(oneLine, Qt::ElideRight, frame.width()));
+        label->setText(
+            QFontMetrics(label->font()).elidedText(oneLine, Qt::ElideRight, frame.width()));
         label->setAccessibleName(text);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         return label;

@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "settings/user_defaults.h"
+#include "views/common/plain_label.h"
 #include "views/common/segmented_control.h"
 #include "views/login/login_button.h"
 #include "views/login/login_field_box.h"
@@ -28,16 +29,7 @@ namespace {
 
 QLabel* makeLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    return makePlainLabel(text, pixelSize, FontSizeUnit::pixel, weight, colour, parent);
 }
 
 QGraphicsDropShadowEffect* makeShadow(QColor colour, qreal opacity, int blur, int dy,

@@ -524,6 +524,13 @@ private Q_SLOTS:
         QCOMPARE(texts, (QStringList{"image", "video", "audio", "file"}));
     }
 
+    void kindLabels() {
+        QStringList labels;
+        for (const Kind k : AppCache::MediaFileItem::allKinds)
+            labels << AppCache::MediaFileItem::kindLabel(k);
+        QCOMPARE(labels, (QStringList{"图片", "视频", "语音/音频", "文件"}));
+    }
+
     // --- Measuring and clearing --------------------------------------------------
 
     void clearingEmptyCachesSaysSo() {

@@ -99,6 +99,22 @@ private Q_SLOTS:
         QCOMPARE(formatFixed(value, decimals), QString::fromLatin1(expected));
     }
 
+    void idsJoin_data() {
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QList<qint64>{} << QString();
+        QTest::newRow("one") << QList<qint64>{7} << "7";
+        QTest::newRow("in order, repeats kept") << QList<qint64>{3, 1, 3} << "3,1,3";
+        QTest::newRow("negative and large")
+            << QList<qint64>{-2, std::numeric_limits<qint64>::max()} << "-2,9223372036854775807";
+    }
+
+    void idsJoin() {
+        QFETCH(QList<qint64>, ids);
+        QFETCH(QString, text);
+        QCOMPARE(joinIds(ids), text);
+    }
+
     void jsonWriter() {
         const QJsonObject o{{"url", "http://a/b"}, {"n", 30}, {"t", "引号\"x"}};
         QCOMPARE(writeJsonText(o),

@@ -1,12 +1,10 @@
 // Two call controllers, caller and callee, each on its own IM connection to
 // the local test server, whose call relay carries the frames between them.
 
-#include "fakezorq/fake_zorq_call_relay.h"
-#include "fakezorq/fake_zorq_ws.h"
-#include "network/im_socket_client.h"
 #include "services/calls/call_attention.h"
 #include "services/calls/call_controller.h"
 #include "support/api_fixture.h"
+#include "support/call_pair_fixture.h"
 #include "support/fake_call_media_engine.h"
 #include "support/json_literals.h"
 #include "support/log_capture.h"
@@ -18,18 +16,17 @@
 
 using namespace kivo;
 using namespace std::chrono_literals;
-using fakezorq::FakeZorqCallRelay;
 using fakezorq::FakeZorqIM;
 using fakezorq::Reply;
 using fakezorq::WsFrame;
 using kivo::test::FakeCallMediaEngine;
 using kivo::test::jsonObject;
+using kivo::test::kCalleeUid;
+using kivo::test::kCallerUid;
 using kivo::test::ManualCallClock;
 
 namespace {
-constexpr int kWait = 5000;
-constexpr qint64 kCallerUid = 1001;
-constexpr qint64 kCalleeUid = 2002;
+constexpr int kWait = test::CallSide::kWait;
 
 class RecordingAttention : public CallAttention {
 public:
@@ -39,56 +36,23 @@ public:
     void alertBeep() override { ++beeps; }
 };
 
-// Hands the connection's call notices to a controller, as the store does.
-class CallNoticeForwarder : public QObject, public IMSocketClientDelegate {
-public:
-    CallController* controller = nullptr;
-    bool handshake = false;
-    void imSocketDidConnect(IMSocketClient*) override {}
-    void imSocket(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
-                  const std::optional<QJsonObject>& body) override {
-        if (rawCmd == 600) handshake = true;
-        if (controller && command && rawCmd >= 800 && rawCmd <= 899)
-            controller->handleNotice(*command, body);
-    }
-    void imSocketDidDisconnect(IMSocketClient*, const QString&) override {}
-    void imSocketDidDropFrame(IMSocketClient*, IMCommand,
-                              const std::optional<QJsonObject>&) override {}
-};
-
 // One side of a call: its connection, controller, fake engine and clock.
-struct Side {
-    std::unique_ptr<IMSocketClient> socket;
-    CallNoticeForwarder forwarder;
+struct Side : test::CallSide {
     ManualCallClock clock;
     RecordingAttention attention;
     FakeCallMediaEngine* engine = nullptr;
-    std::unique_ptr<CallController> controller;
-    int connection = 0;
 
-    Side(FakeZorqIM& server, const QString& token) {
-        socket = std::make_unique<IMSocketClient>();
-        socket->setCredentialsSource([token] {
-            return IMCredentials{token, QStringLiteral("zorq_session"),
-                                 QStringLiteral("zorq_session=") + token};
-        });
+    Side(FakeZorqIM& server, const QString& token)
+        : CallSide(token) {
         auto fake = std::make_unique<FakeCallMediaEngine>();
         engine = fake.get();
         CallControllerEnvironment environment;
         environment.clock = &clock;
         environment.attention = &attention;
-        controller = std::make_unique<CallController>(socket.get(), std::move(fake), environment);
-        forwarder.controller = controller.get();
-        socket->setDelegate(&forwarder);
-        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
-        socket->connect(server.host(), server.port(), false);
-        if (opened.wait(kWait)) connection = opened.first().first().toInt();
+        start(server, std::make_unique<CallController>(socket.get(), std::move(fake), environment));
     }
-    ~Side() {
-        forwarder.controller = nullptr;
-        controller.reset();
-        socket->disconnect(false);
-    }
+    // The controller reads the clock and the attention.
+    ~Side() { stop(); }
 };
 
 // The JSON bodies of the frames one socket sent with a code.
@@ -111,13 +75,10 @@ class TestCallController : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::APIFixture> m_api;
-    std::unique_ptr<FakeZorqIM> m_im;
-    std::unique_ptr<FakeZorqCallRelay> m_relay;
-    std::unique_ptr<Side> m_caller;
-    std::unique_ptr<Side> m_callee;
+    test::CallPair<Side> m_calls;
 
-    CallController& caller() { return *m_caller->controller; }
-    CallController& callee() { return *m_callee->controller; }
+    CallController& caller() { return *m_calls.caller->controller; }
+    CallController& callee() { return *m_calls.callee->controller; }
 
     // The caller rings the callee and both show the call.
     bool ring(CallType type = CallType::audio) {
@@ -131,18 +92,20 @@ class TestCallController : public QObject {
         // Both warm-ups are done, so that the offer finds the ICE list.
         if (!QTest::qWaitFor(
                 [&] {
-                    return m_relay->codesTo(m_caller->connection).contains(816) &&
-                           m_caller->engine->hasWebView() && m_callee->engine->hasWebView();
+                    return m_calls.relay->codesTo(m_calls.caller->connection).contains(816) &&
+                           m_calls.caller->engine->hasWebView() &&
+                           m_calls.callee->engine->hasWebView();
                 },
                 kWait))
             return false;
         callee().accept();
         return QTest::qWaitFor(
             [&] {
-                return m_caller->engine->count(QStringLiteral("applyRemoteAnswer")) == 1 &&
-                       m_callee->engine->count(QStringLiteral("addRemoteIce")) == 2 &&
-                       m_caller->engine->count(QStringLiteral("addRemoteIce")) == 2 &&
-                       m_caller->controller->connected() && m_callee->controller->connected();
+                return m_calls.caller->engine->count(QStringLiteral("applyRemoteAnswer")) == 1 &&
+                       m_calls.callee->engine->count(QStringLiteral("addRemoteIce")) == 2 &&
+                       m_calls.caller->engine->count(QStringLiteral("addRemoteIce")) == 2 &&
+                       m_calls.caller->controller->connected() &&
+                       m_calls.callee->controller->connected();
             },
             kWait);
     }
@@ -158,25 +121,10 @@ private Q_SLOTS:
         m_api->server.setReply(test::APIFixture::route(QStringLiteral("/im/turnserver")),
                                Reply::success(test::jsonValue(
                                    R"({"iceServers":[{"urls":"stun:stun.example.org:3478"}]})")));
-        m_im = std::make_unique<FakeZorqIM>();
-        QVERIFY(m_im->start());
-        m_relay = std::make_unique<FakeZorqCallRelay>(m_im.get());
-        m_relay->addUser(QStringLiteral("tokA"), kCallerUid, QStringLiteral("Ann"),
-                         QStringLiteral("/a.png"));
-        m_relay->addUser(QStringLiteral("tokB"), kCalleeUid, QStringLiteral("Bea"));
-        m_caller = std::make_unique<Side>(*m_im, QStringLiteral("tokA"));
-        m_callee = std::make_unique<Side>(*m_im, QStringLiteral("tokB"));
-        QVERIFY(m_caller->connection > 0 && m_callee->connection > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_caller->forwarder.handshake && m_callee->forwarder.handshake,
-                                 kWait);
+        m_calls.start(QStringLiteral("/a.png"));
     }
 
-    void cleanup() {
-        m_caller.reset();
-        m_callee.reset();
-        m_relay.reset();
-        m_im.reset();
-    }
+    void cleanup() { m_calls.stop(); }
 
     void invitationRingbackAcceptAndMediaRelayed() {
         test::LogCapture log;
@@ -191,7 +139,7 @@ private Q_SLOTS:
 
         // The callee rings.
         QTRY_VERIFY_WITH_TIMEOUT(callee().isPresented(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_caller->connection, 800),
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.caller->connection, 800),
                                   QList<QByteArray>{R"({"touid":"2002","type":2})"}, kWait);
         QCOMPARE(callee().role(), CallRole::callee);
         QCOMPARE(callee().callType(), CallType::video);
@@ -200,8 +148,8 @@ private Q_SLOTS:
         QCOMPARE(callee().peer(),
                  std::optional<CallPeerInfo>(
                      CallPeerInfo{kCallerUid, QStringLiteral("Ann"), QStringLiteral("/a.png")}));
-        QCOMPARE(m_callee->attention.fronts, 1);
-        QCOMPARE(m_callee->attention.beeps, 1);
+        QCOMPARE(m_calls.callee->attention.fronts, 1);
+        QCOMPARE(m_calls.callee->attention.beeps, 1);
         QVERIFY(log.contains(QStringLiteral(R"([call] incoming id=7001 rawId="7001")")));
 
         // The caller hears the ringback and learns the id.
@@ -209,32 +157,37 @@ private Q_SLOTS:
         QCOMPARE(caller().callId(), std::optional<QString>(QStringLiteral("7001")));
 
         // Both warmed up their media with the server's ICE list.
-        QTRY_VERIFY_WITH_TIMEOUT(m_callee->engine->hasWebView() && m_caller->engine->hasWebView(),
-                                 kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_calls.callee->engine->hasWebView() && m_calls.caller->engine->hasWebView(), kWait);
         QCOMPARE(caller().iceServers().size(), 1);
         QVERIFY(log.contains(QStringLiteral("[call] turn servers=1")));
-        QVERIFY(m_caller->engine->video);
+        QVERIFY(m_calls.caller->engine->video);
 
         callee().accept();
         QVERIFY(callee().answered());
         QCOMPARE(callee().statusText(), QStringLiteral("00:00"));
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_callee->connection, 802),
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.callee->connection, 802),
                                   QList<QByteArray>{R"({"id":"7001","reason":"","result":1})"},
                                   kWait);
 
         // Offer, answer and candidates travel both ways.
-        QTRY_COMPARE_WITH_TIMEOUT(m_caller->engine->count(QStringLiteral("applyRemoteAnswer")), 1,
-                                  kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(m_callee->engine->remoteCandidates.size(), 2, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(m_caller->engine->remoteCandidates.size(), 2, kWait);
-        QCOMPARE(m_callee->engine->remoteOffers.first().value(QStringLiteral("sdp")).toString(),
-                 FakeCallMediaEngine::secretSdp(QStringLiteral("offer")));
-        QCOMPARE(m_caller->engine->remoteAnswers.first().value(QStringLiteral("sdp")).toString(),
-                 FakeCallMediaEngine::secretSdp(QStringLiteral("answer")));
-        QCOMPARE(m_callee->engine->remoteCandidates.first(), FakeCallMediaEngine::candidate(1));
-        QCOMPARE(sentCodes(*m_im, m_caller->connection), (QList<int>{800, 804, 808, 808, 808}));
-        QCOMPARE(sentCodes(*m_im, m_callee->connection), (QList<int>{802, 806, 810, 810, 810}));
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_caller->connection, 808).last(),
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_calls.caller->engine->count(QStringLiteral("applyRemoteAnswer")), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_calls.callee->engine->remoteCandidates.size(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_calls.caller->engine->remoteCandidates.size(), 2, kWait);
+        QCOMPARE(
+            m_calls.callee->engine->remoteOffers.first().value(QStringLiteral("sdp")).toString(),
+            FakeCallMediaEngine::secretSdp(QStringLiteral("offer")));
+        QCOMPARE(
+            m_calls.caller->engine->remoteAnswers.first().value(QStringLiteral("sdp")).toString(),
+            FakeCallMediaEngine::secretSdp(QStringLiteral("answer")));
+        QCOMPARE(m_calls.callee->engine->remoteCandidates.first(),
+                 FakeCallMediaEngine::candidate(1));
+        QCOMPARE(sentCodes(*m_calls.im, m_calls.caller->connection),
+                 (QList<int>{800, 804, 808, 808, 808}));
+        QCOMPARE(sentCodes(*m_calls.im, m_calls.callee->connection),
+                 (QList<int>{802, 806, 810, 810, 810}));
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.caller->connection, 808).last(),
                                   QByteArray(R"({"id":"7001"})"), kWait);
         QVERIFY(caller().answered() && caller().connected());
         QVERIFY(callee().answered() && callee().connected());
@@ -258,13 +211,13 @@ private Q_SLOTS:
     void hangUpFromEitherSide() {
         QFETCH(bool, callerHangsUp);
         QVERIFY(connectCall());
-        Side& hanger = callerHangsUp ? *m_caller : *m_callee;
-        Side& other = callerHangsUp ? *m_callee : *m_caller;
+        Side& hanger = callerHangsUp ? *m_calls.caller : *m_calls.callee;
+        Side& other = callerHangsUp ? *m_calls.callee : *m_calls.caller;
         test::LogCapture log;
         hanger.controller->hangupOrCancel();
         QVERIFY(!hanger.controller->isPresented());
         QCOMPARE(hanger.controller->statusText(), QStringLiteral("通话结束"));
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, hanger.connection, 812),
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, hanger.connection, 812),
                                   QList<QByteArray>{R"({"id":"7001"})"}, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!other.controller->isPresented(), kWait);
         QCOMPARE(other.controller->statusText(), QStringLiteral("通话已结束"));
@@ -284,7 +237,7 @@ private Q_SLOTS:
         callee().reject();
         QCOMPARE(callee().statusText(), QStringLiteral("已拒绝"));
         QVERIFY(!callee().isPresented());
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_callee->connection, 802),
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.callee->connection, 802),
                                   QList<QByteArray>{R"({"id":"7001","reason":"拒绝","result":2})"},
                                   kWait);
         // The refusal's own reason is what the caller sees.
@@ -307,12 +260,12 @@ private Q_SLOTS:
         QFETCH(int, sentCode);
         QFETCH(QByteArray, sentBody);
         QFETCH(QString, calleeStatus);
-        m_relay->setRingback(ringback);
+        m_calls.relay->setRingback(ringback);
         QVERIFY(ring());
         if (ringback) QTRY_VERIFY_WITH_TIMEOUT(caller().callId().has_value(), kWait);
         caller().hangupOrCancel();
         QCOMPARE(caller().statusText(), QStringLiteral("通话结束"));
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_caller->connection, sentCode),
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.caller->connection, sentCode),
                                   QList<QByteArray>{sentBody}, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!callee().isPresented(), kWait);
         QCOMPARE(callee().statusText(), calleeStatus);
@@ -321,37 +274,38 @@ private Q_SLOTS:
     void noAnswerCancelsAfterSixtySeconds() {
         QVERIFY(ring());
         QTRY_VERIFY_WITH_TIMEOUT(caller().callId().has_value(), kWait);
-        m_caller->clock.advanceSeconds(59);
+        m_calls.caller->clock.advanceSeconds(59);
         QVERIFY(caller().isPresented());
-        QVERIFY(sentBodies(*m_im, m_caller->connection, 814).isEmpty());
-        m_caller->clock.advanceSeconds(1);
+        QVERIFY(sentBodies(*m_calls.im, m_calls.caller->connection, 814).isEmpty());
+        m_calls.caller->clock.advanceSeconds(1);
         QVERIFY(!caller().isPresented());
         QCOMPARE(caller().statusText(), QStringLiteral("无人接听"));
         // 814 with an empty body, although the ringback gave the id.
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_caller->connection, 814),
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.caller->connection, 814),
                                   QList<QByteArray>{"{}"}, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!callee().isPresented(), kWait);
         QCOMPARE(callee().statusText(), QStringLiteral("对方已取消"));
-        QCOMPARE(m_caller->clock.runningTimers(), 0);
+        QCOMPARE(m_calls.caller->clock.runningTimers(), 0);
     }
 
     void answeredCallIsNotCancelledByTheWaitTimer() {
         QVERIFY(connectCall());
-        m_caller->clock.advanceSeconds(120);
+        m_calls.caller->clock.advanceSeconds(120);
         QVERIFY(caller().isPresented());
-        QVERIFY(sentBodies(*m_im, m_caller->connection, 814).isEmpty());
+        QVERIFY(sentBodies(*m_calls.im, m_calls.caller->connection, 814).isEmpty());
     }
 
     void mediaFailureBeforeAnyId() {
-        m_relay->setRingback(false);
+        m_calls.relay->setRingback(false);
         QVERIFY(ring());
         QVERIFY(!caller().callId());
         test::LogCapture log;
-        m_caller->engine->emitEvent(CallMediaEvent::failed(QStringLiteral("WebRTC 页面超时")));
+        m_calls.caller->engine->emitEvent(
+            CallMediaEvent::failed(QStringLiteral("WebRTC 页面超时")));
         QVERIFY(log.contains(QStringLiteral("[call] webrtc failed WebRTC 页面超时")));
         QCOMPARE(caller().statusText(), QStringLiteral("媒体建立失败"));
         QVERIFY(!caller().isPresented());
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_caller->connection, 812),
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.caller->connection, 812),
                                   QList<QByteArray>{R"({"hanguptype":5})"}, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!callee().isPresented(), kWait);
         QCOMPARE(callee().statusText(), QStringLiteral("通话已结束"));
@@ -360,20 +314,20 @@ private Q_SLOTS:
     void mediaFailureAfterAnswerKeepsTheCall() {
         QVERIFY(ring());
         callee().accept();
-        m_callee->engine->emitEvent(CallMediaEvent::failed(QStringLiteral("ICE failed")));
+        m_calls.callee->engine->emitEvent(CallMediaEvent::failed(QStringLiteral("ICE failed")));
         QVERIFY(callee().isPresented());
-        m_callee->clock.advanceSeconds(5);
+        m_calls.callee->clock.advanceSeconds(5);
         QCOMPARE(callee().statusText(), QStringLiteral("00:05"));
-        QVERIFY(sentBodies(*m_im, m_callee->connection, 812).isEmpty());
+        QVERIFY(sentBodies(*m_calls.im, m_calls.callee->connection, 812).isEmpty());
     }
 
     void talkTimeText() {
         QVERIFY(connectCall());
         QSignalSpy durations(&caller(), &CallController::durationTextChanged);
-        m_caller->clock.advanceSeconds(1);
+        m_calls.caller->clock.advanceSeconds(1);
         QCOMPARE(caller().durationText(), QStringLiteral("00:01"));
         QCOMPARE(caller().statusText(), QStringLiteral("00:01"));
-        m_caller->clock.advanceSeconds(3724);
+        m_calls.caller->clock.advanceSeconds(3724);
         QCOMPARE(caller().durationText(), QStringLiteral("62:05"));
         QCOMPARE(caller().statusText(), QStringLiteral("62:05"));
         QCOMPARE(durations.count(), 3725);
@@ -387,18 +341,19 @@ private Q_SLOTS:
         QCOMPARE(caller().peer()->uid, kCalleeUid);
         QVERIFY(!log.anyStartsWith(QStringLiteral("[call] → 800")));
         // An invitation during a call leaves the call as it is.
-        m_im->pushTo(m_callee->connection, 801,
-                     jsonObject(R"({"fromuid":3003,"id":"9999","type":2})"));
+        m_calls.im->pushTo(m_calls.callee->connection, 801,
+                           jsonObject(R"({"fromuid":3003,"id":"9999","type":2})"));
         // A candidate-less 809 behind it marks when the invitation was handled.
-        m_im->pushTo(m_callee->connection, 809, QJsonObject());
+        m_calls.im->pushTo(m_calls.callee->connection, 809, QJsonObject());
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[call] ← 809 ice")), kWait);
         QCOMPARE(callee().callId(), std::optional<QString>(QStringLiteral("7001")));
         QCOMPARE(callee().peer()->uid, kCallerUid);
-        QCOMPARE(m_callee->attention.beeps, 1);
+        QCOMPARE(m_calls.callee->attention.beeps, 1);
     }
 
     void acceptWithoutIdKeepsRinging() {
-        m_im->pushTo(m_callee->connection, 801, jsonObject(R"({"fromuid":5,"type":1})"));
+        m_calls.im->pushTo(m_calls.callee->connection, 801,
+                           jsonObject(R"({"fromuid":5,"type":1})"));
         QTRY_VERIFY_WITH_TIMEOUT(callee().isPresented(), kWait);
         test::LogCapture log;
         callee().accept();
@@ -409,18 +364,21 @@ private Q_SLOTS:
         callee().reject();
         QCOMPARE(callee().statusText(), QStringLiteral("已拒绝"));
         // A callee that hangs up without an id sends 812 {}, not 814.
-        m_im->pushTo(m_callee->connection, 801, jsonObject(R"({"fromuid":5,"type":1})"));
+        m_calls.im->pushTo(m_calls.callee->connection, 801,
+                           jsonObject(R"({"fromuid":5,"type":1})"));
         QTRY_VERIFY_WITH_TIMEOUT(callee().isPresented(), kWait);
         callee().hangupOrCancel();
-        QTRY_COMPARE_WITH_TIMEOUT(sentCodes(*m_im, m_callee->connection), QList<int>{812}, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_callee->connection, 812),
+        QTRY_COMPARE_WITH_TIMEOUT(sentCodes(*m_calls.im, m_calls.callee->connection),
+                                  QList<int>{812}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.callee->connection, 812),
                                   QList<QByteArray>{"{}"}, kWait);
     }
 
     void invitationWithoutCallerIsLogged() {
         test::LogCapture log;
-        m_im->pushTo(m_callee->connection, 801, jsonObject(R"({"fromuid":"0","from":55})"));
-        m_im->pushTo(m_callee->connection, 801);
+        m_calls.im->pushTo(m_calls.callee->connection, 801,
+                           jsonObject(R"({"fromuid":"0","from":55})"));
+        m_calls.im->pushTo(m_calls.callee->connection, 801);
         QTRY_VERIFY_WITH_TIMEOUT(log.linesStartingWith(QStringLiteral("[call] ← 801")).size() == 2,
                                  kWait);
         QVERIFY(log.contains(QStringLiteral(
@@ -449,15 +407,15 @@ private Q_SLOTS:
         test::LogCapture log;
         QSignalSpy presentation(&caller(), &CallController::presentationRequested);
         QSignalSpy status(&caller(), &CallController::statusTextChanged);
-        m_im->pushTo(m_caller->connection, code, jsonObject(body));
+        m_calls.im->pushTo(m_calls.caller->connection, code, jsonObject(body));
         const QString ignored = QStringLiteral("[call] ignore %1: no call shown").arg(code);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(ignored), kWait);
         QCOMPARE(presentation.count(), 0);
         QCOMPARE(status.count(), 0);
         QVERIFY(!caller().callId() && !caller().answered());
-        QVERIFY(m_caller->engine->calls.isEmpty());
-        QCOMPARE(m_caller->clock.runningTimers(), 0);
-        QVERIFY(sentCodes(*m_im, m_caller->connection).isEmpty());
+        QVERIFY(m_calls.caller->engine->calls.isEmpty());
+        QCOMPARE(m_calls.caller->clock.runningTimers(), 0);
+        QVERIFY(sentCodes(*m_calls.im, m_calls.caller->connection).isEmpty());
     }
 
     void noticeOfAnotherCallIsIgnored_data() {
@@ -476,7 +434,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(caller().statusText(), QStringLiteral("对方响铃中…"), kWait);
         test::LogCapture log;
         QSignalSpy status(&caller(), &CallController::statusTextChanged);
-        m_im->pushTo(m_caller->connection, code, jsonObject(body));
+        m_calls.im->pushTo(m_calls.caller->connection, code, jsonObject(body));
         const QString ignored =
             QStringLiteral("[call] ignore %1: id=9999 is not the current call id=7001").arg(code);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(ignored), kWait);
@@ -490,54 +448,59 @@ private Q_SLOTS:
     void noticesWithoutIdsStillCount() {
         QVERIFY(ring());
         QTRY_VERIFY_WITH_TIMEOUT(caller().callId().has_value(), kWait);
-        m_im->pushTo(m_caller->connection, 813, jsonObject(R"({"hanguptype":2})"));
+        m_calls.im->pushTo(m_calls.caller->connection, 813, jsonObject(R"({"hanguptype":2})"));
         QTRY_VERIFY_WITH_TIMEOUT(!caller().isPresented(), kWait);
         QCOMPARE(caller().statusText(), QStringLiteral("通话已结束"));
     }
 
     void callerWithoutIdAdoptsTheFirstOne() {
-        m_relay->setRingback(false);
+        m_calls.relay->setRingback(false);
         QVERIFY(ring());
-        m_im->pushTo(m_caller->connection, 888, jsonObject(R"({"id":" 8123 ","status":2})"));
+        m_calls.im->pushTo(m_calls.caller->connection, 888,
+                           jsonObject(R"({"id":" 8123 ","status":2})"));
         QTRY_VERIFY_WITH_TIMEOUT(caller().answered(), kWait);
         QCOMPARE(caller().callId(), std::optional<QString>(QStringLiteral("8123")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_caller->engine->count(QStringLiteral("startAsCaller")), 1,
+        QTRY_COMPARE_WITH_TIMEOUT(m_calls.caller->engine->count(QStringLiteral("startAsCaller")), 1,
                                   kWait);
     }
 
     // 816 with status 2 and then 803 each start the caller's media; the
     // second offer only logs.
     void secondOfferOfACallIsSkipped() {
-        m_relay->setRingback(false);
+        m_calls.relay->setRingback(false);
         QVERIFY(ring());
-        QTRY_VERIFY_WITH_TIMEOUT(m_caller->engine->hasWebView(), kWait);
-        m_relay->setHolding(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_calls.caller->engine->hasWebView(), kWait);
+        m_calls.relay->setHolding(true);
         test::LogCapture log;
-        m_im->pushTo(m_caller->connection, 816, jsonObject(R"({"id":"7001","status":2})"));
-        m_im->pushTo(m_caller->connection, 803, jsonObject(R"({"id":"7001","result":true})"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_caller->engine->count(QStringLiteral("startAsCaller")), 2,
+        m_calls.im->pushTo(m_calls.caller->connection, 816,
+                           jsonObject(R"({"id":"7001","status":2})"));
+        m_calls.im->pushTo(m_calls.caller->connection, 803,
+                           jsonObject(R"({"id":"7001","result":true})"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_calls.caller->engine->count(QStringLiteral("startAsCaller")), 2,
                                   kWait);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[call] skip duplicate offer")),
                                  kWait);
         QVERIFY(log.contains(QStringLiteral("[call] 816 status=2 treat as accepted")));
-        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_im, m_caller->connection, 804).size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(sentBodies(*m_calls.im, m_calls.caller->connection, 804).size(),
+                                  1, kWait);
     }
 
     void answerBeforeAnyAcceptanceForcesTheCallUp() {
         QVERIFY(ring());
         QTRY_VERIFY_WITH_TIMEOUT(caller().callId().has_value(), kWait);
         test::LogCapture log;
-        m_im->pushTo(m_caller->connection, 807,
-                     QJsonObject{{QStringLiteral("sdp"),
-                                  QStringLiteral("{\"type\":\"answer\",\"sdp\":\"v=0\"}")}});
+        m_calls.im->pushTo(m_calls.caller->connection, 807,
+                           QJsonObject{{QStringLiteral("sdp"),
+                                        QStringLiteral("{\"type\":\"answer\",\"sdp\":\"v=0\"}")}});
         QTRY_VERIFY_WITH_TIMEOUT(caller().answered(), kWait);
         QVERIFY(log.contains(QStringLiteral("[call] 807 without 803 — force accepted")));
-        QCOMPARE(m_caller->engine->count(QStringLiteral("applyRemoteAnswer")), 1);
-        m_caller->clock.advanceSeconds(60);
+        QCOMPARE(m_calls.caller->engine->count(QStringLiteral("applyRemoteAnswer")), 1);
+        m_calls.caller->clock.advanceSeconds(60);
         QVERIFY(caller().isPresented());
 
         // A broken offer leaves the call up with a status saying so.
-        m_im->pushTo(m_callee->connection, 805, jsonObject(R"({"id":"7001","sdp":{"sdp":"v"}})"));
+        m_calls.im->pushTo(m_calls.callee->connection, 805,
+                           jsonObject(R"({"id":"7001","sdp":{"sdp":"v"}})"));
         QTRY_COMPARE_WITH_TIMEOUT(callee().statusText(), QStringLiteral("对方通话数据异常"), kWait);
         QVERIFY(log.contains(QStringLiteral("[call] invalid offer sdp object keys=[sdp]")));
         QVERIFY(callee().isPresented());
@@ -550,7 +513,7 @@ private Q_SLOTS:
         FakeCallMediaEngine* installed = replacement.get();
         caller().setMediaEngine(std::move(replacement));
         QCOMPARE(&caller().engine(), installed);
-        m_caller->engine = installed; // the first one is gone
+        m_calls.caller->engine = installed; // the first one is gone
         QVERIFY(connectCall());
         QCOMPARE(installed->count(QStringLiteral("startAsCaller")), 1);
 
@@ -570,12 +533,13 @@ private Q_SLOTS:
         const QString route = test::APIFixture::route(QStringLiteral("/im/turnserver"));
         m_api->server.delayNth(route, 1, 300);
         m_api->server.delayNth(route, 2, 300);
-        Side& side = asCaller ? *m_caller : *m_callee;
+        Side& side = asCaller ? *m_calls.caller : *m_calls.callee;
         if (asCaller) {
             caller().startOutgoing(kCalleeUid, QStringLiteral("Bea"), std::nullopt,
                                    CallType::video);
         } else {
-            m_im->pushTo(m_callee->connection, 801, jsonObject(R"({"fromuid":5,"id":"x1"})"));
+            m_calls.im->pushTo(m_calls.callee->connection, 801,
+                               jsonObject(R"({"fromuid":5,"id":"x1"})"));
             QTRY_VERIFY_WITH_TIMEOUT(callee().isPresented(), kWait);
         }
         side.controller->hangupOrCancel();

@@ -3,13 +3,11 @@
 // signalling, and Chromium's fake camera and microphone feed the media.
 
 #include "config/app_config.h"
-#include "fakezorq/fake_zorq_call_relay.h"
-#include "fakezorq/fake_zorq_ws.h"
-#include "network/im_socket_client.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_web_page.h"
 #include "services/calls/call_webrtc_engine.h"
 #include "settings/user_defaults.h"
+#include "support/call_pair_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -25,64 +23,29 @@
 #include <unistd.h>
 
 using namespace kivo;
-using fakezorq::FakeZorqCallRelay;
 using fakezorq::FakeZorqIM;
+using kivo::test::kCalleeUid;
 
 namespace {
-constexpr int kWait = 5000;
+constexpr int kWait = test::CallSide::kWait;
 // The first page starts the browser's processes; that alone may take
 // several seconds on a loaded machine.
 constexpr int kMediaWait = 60000;
-constexpr qint64 kCallerUid = 1001;
-constexpr qint64 kCalleeUid = 2002;
 
-// Hands the connection's call notices to a controller, as the store does.
-class CallNoticeForwarder : public QObject, public IMSocketClientDelegate {
-public:
-    CallController* controller = nullptr;
-    bool handshake = false;
-    void imSocketDidConnect(IMSocketClient*) override {}
-    void imSocket(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
-                  const std::optional<QJsonObject>& body) override {
-        if (rawCmd == 600) handshake = true;
-        if (controller && command && rawCmd >= 800 && rawCmd <= 899)
-            controller->handleNotice(*command, body);
-    }
-    void imSocketDidDisconnect(IMSocketClient*, const QString&) override {}
-    void imSocketDidDropFrame(IMSocketClient*, IMCommand,
-                              const std::optional<QJsonObject>&) override {}
-};
-
-struct Side {
-    std::unique_ptr<IMSocketClient> socket;
-    CallNoticeForwarder forwarder;
+// One side of a call: its connection, controller and real web engine.
+struct Side : test::CallSide {
     CallWebRTCEngine* engine = nullptr;
-    std::unique_ptr<CallController> controller;
-    int connection = 0;
 
-    Side(FakeZorqIM& server, const QString& token) {
-        socket = std::make_unique<IMSocketClient>();
-        socket->setCredentialsSource([token] {
-            return IMCredentials{token, QStringLiteral("zorq_session"),
-                                 QStringLiteral("zorq_session=") + token};
-        });
+    Side(FakeZorqIM& server, const QString& token)
+        : CallSide(token) {
         CallControllerEnvironment environment;
         // Both pages run on this machine: host candidates are enough.
         environment.iceServerSource = []() -> QCoro::Task<QJsonArray> { co_return QJsonArray(); };
-        controller = std::make_unique<CallController>(socket.get(), nullptr, environment);
+        auto made = std::make_unique<CallController>(socket.get(), nullptr, environment);
         auto real = std::make_unique<CallWebRTCEngine>();
         engine = real.get();
-        controller->setMediaEngine(std::move(real));
-        forwarder.controller = controller.get();
-        socket->setDelegate(&forwarder);
-        QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
-        socket->connect(server.host(), server.port(), false);
-        if (opened.wait(kWait)) connection = opened.first().first().toInt();
-    }
-    ~Side() {
-        forwarder.controller = nullptr;
-        controller.reset();
-        socket->disconnect(false);
+        made->setMediaEngine(std::move(real));
+        start(server, std::move(made));
     }
 };
 
@@ -138,10 +101,7 @@ class TestCallWebRTCPage : public QObject {
     Q_OBJECT
 
     test::TestEnvironment m_env;
-    std::unique_ptr<FakeZorqIM> m_im;
-    std::unique_ptr<FakeZorqCallRelay> m_relay;
-    std::unique_ptr<Side> m_caller;
-    std::unique_ptr<Side> m_callee;
+    test::CallPair<Side> m_calls;
 
 private Q_SLOTS:
     void init() {
@@ -149,45 +109,31 @@ private Q_SLOTS:
         // The pages' origin: a loopback address is a secure context.
         UserDefaults::setValue(QString::fromLatin1(AppConfig::kApiTargetKey),
                                QStringLiteral("http://127.0.0.1:9"));
-        m_im = std::make_unique<FakeZorqIM>();
-        QVERIFY(m_im->start());
-        m_relay = std::make_unique<FakeZorqCallRelay>(m_im.get());
-        m_relay->addUser(QStringLiteral("tokA"), kCallerUid, QStringLiteral("Ann"));
-        m_relay->addUser(QStringLiteral("tokB"), kCalleeUid, QStringLiteral("Bea"));
-        m_caller = std::make_unique<Side>(*m_im, QStringLiteral("tokA"));
-        m_callee = std::make_unique<Side>(*m_im, QStringLiteral("tokB"));
-        QVERIFY(m_caller->connection > 0 && m_callee->connection > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_caller->forwarder.handshake && m_callee->forwarder.handshake,
-                                 kWait);
+        m_calls.start();
     }
 
-    void cleanup() {
-        m_caller.reset();
-        m_callee.reset();
-        m_relay.reset();
-        m_im.reset();
-    }
+    void cleanup() { m_calls.stop(); }
 
     void twoPagesConnectThroughTheServer() {
         test::LogCapture log;
         // Nothing of the browser runs before a call needs it.
-        QVERIFY(!m_caller->engine->hasWebView() && !m_callee->engine->hasWebView());
+        QVERIFY(!m_calls.caller->engine->hasWebView() && !m_calls.callee->engine->hasWebView());
         QCOMPARE(webEngineChildren(), 0);
 
-        CallController& caller = *m_caller->controller;
-        CallController& callee = *m_callee->controller;
+        CallController& caller = *m_calls.caller->controller;
+        CallController& callee = *m_calls.callee->controller;
         caller.startOutgoing(kCalleeUid, QStringLiteral("Bea"), std::nullopt, CallType::video);
         QTRY_VERIFY_WITH_TIMEOUT(callee.isPresented(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(m_caller->engine->hasWebView() && m_callee->engine->hasWebView(),
-                                 kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_calls.caller->engine->hasWebView() && m_calls.callee->engine->hasWebView(), kWait);
 
-        PageWatch callerPage(m_caller->engine->page());
-        PageWatch calleePage(m_callee->engine->page());
+        PageWatch callerPage(m_calls.caller->engine->page());
+        PageWatch calleePage(m_calls.callee->engine->page());
 
         QElapsedTimer sinceAccept;
         sinceAccept.start();
         callee.accept();
-        QTRY_VERIFY_WITH_TIMEOUT(m_callee->engine->isReady(), kMediaWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_calls.callee->engine->isReady(), kMediaWait);
         qInfo("accept to callee page ready: %lld ms", sinceAccept.elapsed());
         QVERIFY(webEngineChildren() > 0);
 
@@ -206,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(!log.anyStartsWith(QStringLiteral("[webrtc] deny permission")));
 
         // The page cannot be taken elsewhere.
-        auto* page = qobject_cast<CallWebPage*>(m_caller->engine->page());
+        auto* page = qobject_cast<CallWebPage*>(m_calls.caller->engine->page());
         QVERIFY(page);
         const QUrl before = page->webPage()->url();
         page->webPage()->runJavaScript(
@@ -217,7 +163,7 @@ private Q_SLOTS:
 
         caller.hangupOrCancel();
         QTRY_VERIFY_WITH_TIMEOUT(!callee.isPresented(), kWait);
-        QVERIFY(!m_caller->engine->hasWebView() && !m_callee->engine->hasWebView());
+        QVERIFY(!m_calls.caller->engine->hasWebView() && !m_calls.callee->engine->hasWebView());
     }
 };
 

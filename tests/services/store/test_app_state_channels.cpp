@@ -30,31 +30,12 @@ QJsonObject video(qint64 id, qint64 uid = 10002, qint64 likes = 0, bool liked = 
                        {"liked", liked}};
 }
 
-Reply page(const QJsonArray& videos, std::optional<bool> hasMore = {}) {
-    QJsonObject data{{"list", videos}};
-    if (hasMore) data.insert(QStringLiteral("hasMore"), *hasMore);
-    return Reply::success(data);
-}
-
-QList<qint64> ids(const ChannelVideoListModel* model) {
-    QList<qint64> out;
-    for (const ChannelVideo& v : model->videos())
-        out << v.id;
-    return out;
-}
-
 } // namespace
 
 class TestAppStateChannels : public QObject {
     Q_OBJECT
 
     StoreFixture f;
-
-    std::unique_ptr<AppState> signedIn() {
-        auto store = f.makeStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        return store;
-    }
 
     void failLike(const QString& text) {
         f.http.setReply(kLike, Reply::failure(text));
@@ -66,7 +47,7 @@ private Q_SLOTS:
     void init() { f.reset(); }
 
     void pagesFollowTheCursorUntilTheEnd() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         auto* channels = store->channels();
         runTask(store->refreshChannels(true, false));
         QCOMPARE(channels->count(), 20);
@@ -85,7 +66,7 @@ private Q_SLOTS:
     }
 
     void throttleAndFeedType() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         runTask(store->refreshChannels(true, false));
         f.clock = f.clock.addSecs(299);
         runTask(store->refreshChannels(true, false));
@@ -106,20 +87,20 @@ private Q_SLOTS:
     }
 
     void anEmptyListIsNeverThrottled() {
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({}));
         runTask(store->refreshChannels(true, false));
         runTask(store->refreshChannels(true, false));
         QCOMPARE(f.http.callCount(kFeed), 2);
     }
 
     void aPageOfListedVideosAppendsNothing() {
-        auto store = signedIn();
-        f.http.setReplies(
-            kFeed, {page({video(5), video(4)}, true), page({video(4)}, true), page({}, true)});
+        auto store = f.signedIn();
+        f.http.setReplies(kFeed, {feedPage({video(5), video(4)}, true), feedPage({video(4)}, true),
+                                  feedPage({}, true)});
         runTask(store->refreshChannels(true, false));
         runTask(store->loadMoreChannels());
-        QCOMPARE(ids(store->channels()), (QList<qint64>{5, 4}));
+        QCOMPARE(listedIds(store->channels()), (QList<qint64>{5, 4}));
         QCOMPARE(store->channelsLastId(), std::optional<qint64>(4));
         QVERIFY(store->channelsHasMore());
         runTask(store->loadMoreChannels());
@@ -127,20 +108,20 @@ private Q_SLOTS:
     }
 
     void aFailedPageKeepsTheList() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         runTask(store->refreshChannels(true, false));
-        const QList<qint64> shown = ids(store->channels());
+        const QList<qint64> shown = listedIds(store->channels());
         f.http.setReply(kFeed, Reply::failure(QStringLiteral("忙")));
         runTask(store->loadMoreChannels());
         QCOMPARE(store->errorMessage(), QStringLiteral("视频号加载失败：忙"));
-        QCOMPARE(ids(store->channels()), shown);
+        QCOMPARE(listedIds(store->channels()), shown);
         QCOMPARE(store->channelsLastId(), std::optional<qint64>(shown.last()));
         QVERIFY(!store->channelsLoading());
     }
 
     void aLikeShowsAtOnce() {
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({video(5, 10002, 4)}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({video(5, 10002, 4)}));
         f.http.setReply(kLike, Reply::success());
         runTask(store->refreshChannels(true, false));
         QSignalSpy changed(store->channels(), &QAbstractItemModel::dataChanged);
@@ -169,8 +150,8 @@ private Q_SLOTS:
         QFETCH(bool, liked);
         QFETCH(qint64, shownLikes);
         QFETCH(qint64, finalLikes);
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({video(5, 10002, likes, liked)}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({video(5, 10002, likes, liked)}));
         failLike(QStringLiteral("点赞失败"));
         runTask(store->refreshChannels(true, false));
         auto liking = store->toggleChannelLike(store->channels()->at(0));
@@ -183,10 +164,10 @@ private Q_SLOTS:
     }
 
     void aRefusedLikeFindsItsVideoAfterARefreshMovedIt() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         f.http.setReplies(
-            kFeed, {page({video(5), video(4, 10002, 3)}),
-                    page({video(9, 10002, 2), video(8, 10002, 6), video(4, 10002, 3, true)})});
+            kFeed, {feedPage({video(5), video(4, 10002, 3)}),
+                    feedPage({video(9, 10002, 2), video(8, 10002, 6), video(4, 10002, 3, true)})});
         failLike(QStringLiteral("点赞失败"));
         f.http.delayNth(kLike, 1, 300);
         runTask(store->refreshChannels(true, false));
@@ -195,7 +176,7 @@ private Q_SLOTS:
         runTask(std::move(liking));
         // The video in its old row is another one and stays as it is; the
         // liked one has its step undone where it now is.
-        QCOMPARE(ids(store->channels()), (QList<qint64>{9, 8, 4}));
+        QCOMPARE(listedIds(store->channels()), (QList<qint64>{9, 8, 4}));
         QVERIFY(!store->channels()->at(1).liked);
         QCOMPARE(store->channels()->at(1).likeCount, 6);
         QVERIFY(!store->channels()->at(2).liked);
@@ -204,8 +185,8 @@ private Q_SLOTS:
     }
 
     void aRefusedLikeOfAVideoGoneLeavesTheShorterListAlone() {
-        auto store = signedIn();
-        f.http.setReplies(kFeed, {page({video(5), video(4)}), page({video(9)})});
+        auto store = f.signedIn();
+        f.http.setReplies(kFeed, {feedPage({video(5), video(4)}), feedPage({video(9)})});
         failLike(QStringLiteral("点赞失败"));
         f.http.delayNth(kLike, 1, 300);
         runTask(store->refreshChannels(true, false));
@@ -218,7 +199,7 @@ private Q_SLOTS:
     }
 
     void likingAVideoNotListedSendsNothing() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         ChannelVideo ghost;
         ghost.id = 4242;
         runTask(store->toggleChannelLike(ghost));
@@ -227,7 +208,7 @@ private Q_SLOTS:
     }
 
     void followMarksEveryVideoOfTheAuthor() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         runTask(store->refreshChannels(true, false));
         auto* channels = store->channels();
         const int ofLilei =
@@ -252,8 +233,8 @@ private Q_SLOTS:
     }
 
     void theServersAnswerDecidesTheFollow() {
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({video(5), video(6, 10003), video(7)}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({video(5), video(6, 10003), video(7)}));
         f.http.setReply(kFollow, Reply::success(QJsonObject{{"followed", false}}));
         runTask(store->refreshChannels(true, false));
         auto following = store->toggleChannelFollow(store->channels()->at(0));
@@ -266,8 +247,8 @@ private Q_SLOTS:
     }
 
     void aRefusedFollowIsUndone() {
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({video(5), video(7)}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({video(5), video(7)}));
         f.http.setReply(kFollow, Reply::failure(QStringLiteral("关注失败")));
         runTask(store->refreshChannels(true, false));
         runTask(store->toggleChannelFollow(store->channels()->at(0)));
@@ -286,8 +267,8 @@ private Q_SLOTS:
     void followNeedsAnotherAuthor() {
         QFETCH(qint64, uid);
         QFETCH(QString, error);
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({video(5, uid)}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({video(5, uid)}));
         runTask(store->refreshChannels(true, false));
         runTask(store->toggleChannelFollow(store->channels()->at(0)));
         QCOMPARE(store->errorMessage(), error);
@@ -296,7 +277,7 @@ private Q_SLOTS:
     }
 
     void followingAVideoNotListedDoesNothing() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         ChannelVideo ghost;
         ghost.id = 4242;
         ghost.uid = 10002;
@@ -306,7 +287,7 @@ private Q_SLOTS:
     }
 
     void aPageForAFeedTypeNoLongerChosenIsDropped() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         f.http.delayNth(kFeed, 1, 300);
         auto loading = store->refreshChannels(true, false);
         // Changing the type while a page loads: this load is dropped...
@@ -322,7 +303,7 @@ private Q_SLOTS:
     }
 
     void logoutResetsTheFeed() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         runTask(store->setChannelsFeedType(2));
         runTask(store->loadMoreChannels());
         runTask(store->logout());

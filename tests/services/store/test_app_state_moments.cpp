@@ -36,33 +36,12 @@ QJsonObject post(qint64 id, qint64 likes = 0, bool liked = false, int comments =
     return o;
 }
 
-Reply page(const QJsonArray& posts, std::optional<bool> hasMore = {},
-           std::optional<QString> cover = {}) {
-    QJsonObject data{{"list", posts}};
-    if (hasMore) data.insert(QStringLiteral("hasMore"), *hasMore);
-    if (cover) data.insert(QStringLiteral("coverUrl"), *cover);
-    return Reply::success(data);
-}
-
-QList<qint64> ids(const MomentListModel* model) {
-    QList<qint64> out;
-    for (const MomentItem& item : model->items())
-        out << item.id;
-    return out;
-}
-
 } // namespace
 
 class TestAppStateMoments : public QObject {
     Q_OBJECT
 
     StoreFixture f;
-
-    std::unique_ptr<AppState> signedIn() {
-        auto store = f.makeStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        return store;
-    }
 
     int feedCalls() const { return f.http.callCount(kFeed) + f.http.callCount(kUserFeed); }
 
@@ -71,7 +50,7 @@ private Q_SLOTS:
     void init() { f.reset(); }
 
     void pagesFollowTheCursorUntilAnEmptyEnd() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         auto* moments = store->moments();
         runTask(store->refreshMoments(true, false));
         QCOMPARE(moments->count(), 20);
@@ -98,7 +77,7 @@ private Q_SLOTS:
     }
 
     void throttleFollowsTheFocusKey() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         runTask(store->refreshMoments(true, false));
         int calls = feedCalls();
         f.clock = f.clock.addSecs(299);
@@ -134,27 +113,28 @@ private Q_SLOTS:
     }
 
     void anEmptyListIsNeverThrottled() {
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({}));
         runTask(store->refreshMoments(true, false));
         runTask(store->refreshMoments(true, false));
         QCOMPARE(f.http.callCount(kFeed), 2);
     }
 
     void pagesAppendOnlyPostsNotListed() {
-        auto store = signedIn();
-        f.http.setReplies(kFeed, {page({post(5), post(4)}, true), page({post(5), post(4)}, true),
-                                  page({post(3)}, true), page({}, true)});
+        auto store = f.signedIn();
+        f.http.setReplies(kFeed,
+                          {feedPage({post(5), post(4)}, true), feedPage({post(5), post(4)}, true),
+                           feedPage({post(3)}, true), feedPage({}, true)});
         runTask(store->refreshMoments(true, false));
         QSignalSpy inserted(store->moments(), &QAbstractItemModel::rowsInserted);
         // All listed already: nothing appended, still more, same cursor.
         runTask(store->loadMoreMoments());
-        QCOMPARE(ids(store->moments()), (QList<qint64>{5, 4}));
+        QCOMPARE(listedIds(store->moments()), (QList<qint64>{5, 4}));
         QVERIFY(store->momentsHasMore());
         QCOMPARE(inserted.count(), 0);
         runTask(store->loadMoreMoments());
         QCOMPARE(f.http.requests(kFeed).at(2).query, QByteArray("lastId=4&pageSize=20"));
-        QCOMPARE(ids(store->moments()), (QList<qint64>{5, 4, 3}));
+        QCOMPARE(listedIds(store->moments()), (QList<qint64>{5, 4, 3}));
         // A page of no posts ends paging whatever the flag says.
         runTask(store->loadMoreMoments());
         QVERIFY(!store->momentsHasMore());
@@ -162,13 +142,13 @@ private Q_SLOTS:
     }
 
     void aFailedPageKeepsTheListAndShowsTheError() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         runTask(store->refreshMoments(true, false));
-        const QList<qint64> shown = ids(store->moments());
+        const QList<qint64> shown = listedIds(store->moments());
         f.http.setReply(kFeed, Reply::failure(QStringLiteral("忙")));
         runTask(store->refreshMoments(true, true));
         QCOMPARE(store->errorMessage(), QStringLiteral("生活录加载失败：忙"));
-        QCOMPARE(ids(store->moments()), shown);
+        QCOMPARE(listedIds(store->moments()), shown);
         QVERIFY(!store->momentsLoading());
         // The failed reset already cleared the cursor.
         QCOMPARE(store->momentsLastId(), std::nullopt);
@@ -176,19 +156,20 @@ private Q_SLOTS:
     }
 
     void aUserFeedWithoutCoverKeepsTheShownOne() {
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({post(5)}, false, QStringLiteral("/covers/mine.jpg")));
-        f.http.setReply(kUserFeed, page({post(6)}, false, QString()));
+        auto store = f.signedIn();
+        f.http.setReply(
+            kFeed, feedPage({post(5)}, false, {{"coverUrl", QStringLiteral("/covers/mine.jpg")}}));
+        f.http.setReply(kUserFeed, feedPage({post(6)}, false, {{"coverUrl", QString()}}));
         runTask(store->refreshMoments(true, false));
         QCOMPARE(store->momentsCoverURLText(), QStringLiteral("/covers/mine.jpg"));
         store->openUserMoments(10002, std::nullopt, std::nullopt);
         runTask(store->refreshMoments(true, false));
-        QCOMPARE(ids(store->moments()), QList<qint64>{6});
+        QCOMPARE(listedIds(store->moments()), QList<qint64>{6});
         QCOMPARE(store->momentsCoverURLText(), QStringLiteral("/covers/mine.jpg"));
     }
 
     void coverChangesAfterTheServerAgrees() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         QSignalSpy toast(store.get(), &AppState::toastMessageChanged);
         runTask(store->setMomentsCover(QStringLiteral("/upload/c.jpg")));
         QCOMPARE(store->momentsCoverURLText(), QStringLiteral("/upload/c.jpg"));
@@ -201,7 +182,7 @@ private Q_SLOTS:
     }
 
     void aLikeShowsAtOnceAndTakesTheServersCount() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         runTask(store->refreshMoments(true, false));
         const MomentItem first = store->moments()->at(0);
         QVERIFY(!first.liked);
@@ -234,8 +215,8 @@ private Q_SLOTS:
         QFETCH(qint64, likes);
         QFETCH(bool, liked);
         QFETCH(qint64, shownLikes);
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({post(5, likes, liked, 2)}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({post(5, likes, liked, 2)}));
         f.http.setReply(kLike, Reply::failure(QStringLiteral("点赞失败")));
         runTask(store->refreshMoments(true, false));
         auto liking = store->toggleMomentLike(store->moments()->at(0));
@@ -249,15 +230,15 @@ private Q_SLOTS:
     }
 
     void aRefusedLikeFindsItsPostAfterARefreshMovedIt() {
-        auto store = signedIn();
-        f.http.setReplies(kFeed, {page({post(5), post(4, 3), post(3)}),
-                                  page({post(9), post(8), post(5), post(4, 7, false, 1)})});
+        auto store = f.signedIn();
+        f.http.setReplies(kFeed, {feedPage({post(5), post(4, 3), post(3)}),
+                                  feedPage({post(9), post(8), post(5), post(4, 7, false, 1)})});
         f.http.setReply(kLike, Reply::failure(QStringLiteral("点赞失败")));
         f.http.delayNth(kLike, 1, 300);
         runTask(store->refreshMoments(true, false));
         auto liking = store->toggleMomentLike(store->moments()->at(1));
         runTask(store->refreshMoments(true, true));
-        QCOMPARE(ids(store->moments()), (QList<qint64>{9, 8, 5, 4}));
+        QCOMPARE(listedIds(store->moments()), (QList<qint64>{9, 8, 5, 4}));
         runTask(std::move(liking));
         // Found again by id: the post now in row 3 gets its old like state,
         // the post now in its old row is untouched.
@@ -269,8 +250,8 @@ private Q_SLOTS:
     }
 
     void aRefusedLikeOfAPostGoneMeanwhileOnlyShowsTheError() {
-        auto store = signedIn();
-        f.http.setReplies(kFeed, {page({post(5)}), page({post(6)})});
+        auto store = f.signedIn();
+        f.http.setReplies(kFeed, {feedPage({post(5)}), feedPage({post(6)})});
         f.http.setReply(kLike, Reply::failure(QStringLiteral("点赞失败")));
         f.http.delayNth(kLike, 1, 300);
         runTask(store->refreshMoments(true, false));
@@ -283,7 +264,7 @@ private Q_SLOTS:
     }
 
     void likingAPostNotListedSendsNothing() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         MomentItem ghost;
         ghost.id = 4242;
         runTask(store->toggleMomentLike(ghost));
@@ -292,8 +273,8 @@ private Q_SLOTS:
     }
 
     void aCommentIsAppendedOnceTheServerTakesIt() {
-        auto store = signedIn();
-        f.http.setReply(kFeed, page({post(5, 0, false, 7, 5)}));
+        auto store = f.signedIn();
+        f.http.setReply(kFeed, feedPage({post(5, 0, false, 7, 5)}));
         f.http.setReply(kComment, Reply::success());
         runTask(store->refreshMoments(true, false));
         store->setErrorMessage(QStringLiteral("旧的提示"));
@@ -321,7 +302,7 @@ private Q_SLOTS:
 
     void aCommentWithoutSignedInUserIsByMe() {
         auto store = f.makeStore();
-        f.http.setReply(kFeed, page({post(5)}));
+        f.http.setReply(kFeed, feedPage({post(5)}));
         f.http.setReply(kComment, Reply::success());
         runTask(store->refreshMoments(true, false));
         runTask(store->commentMoment(5, QStringLiteral("好"), {}, {}, {}));
@@ -333,7 +314,7 @@ private Q_SLOTS:
     }
 
     void aPageForAFocusNoLongerShownIsDropped() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         f.http.delayNth(kFeed, 1, 300);
         auto loading = store->refreshMoments(true, false);
         QVERIFY(store->momentsLoading());
@@ -349,7 +330,7 @@ private Q_SLOTS:
     }
 
     void logoutResetsTheFeedAndDropsAPageOnItsWay() {
-        auto store = signedIn();
+        auto store = f.signedIn();
         runTask(store->setMomentsCover(QStringLiteral("/c.jpg")));
         runTask(store->refreshMoments(true, false));
         store->openUserMoments(10002, QStringLiteral("李雷"), std::nullopt);

@@ -2,20 +2,8 @@
 
 namespace kivo {
 
-namespace {
-
-qint64 idOf(const ChannelVideo& video) {
-    return video.id;
-}
-
-} // namespace
-
 ChannelVideoListModel::ChannelVideoListModel(QObject* parent)
-    : QAbstractListModel(parent) {
-}
-
-int ChannelVideoListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    : FeedListModel(parent) {
 }
 
 QVariant ChannelVideoListModel::data(const QModelIndex& index, int role) const {
@@ -71,47 +59,6 @@ QHash<int, QByteArray> ChannelVideoListModel::roleNames() const {
             {VideoRecordRole, "videoRecord"}};
 }
 
-std::optional<ChannelVideo> ChannelVideoListModel::find(qint64 id) const {
-    const int row = rowOf(id);
-    if (row < 0) return std::nullopt;
-    return m_rows.at(row);
-}
-
-std::optional<qint64> ChannelVideoListModel::lastId() const {
-    if (m_rows.isEmpty()) return std::nullopt;
-    return m_rows.last().id;
-}
-
-void ChannelVideoListModel::replaceAll(QList<ChannelVideo> videos) {
-    beginResetModel();
-    m_rows = std::move(videos);
-    m_index.rebuild(m_rows, idOf);
-    endResetModel();
-}
-
-void ChannelVideoListModel::clear() {
-    if (m_rows.isEmpty()) return;
-    replaceAll({});
-}
-
-int ChannelVideoListModel::appendNew(const QList<ChannelVideo>& videos) {
-    QList<ChannelVideo> fresh;
-    for (const ChannelVideo& video : videos)
-        if (!m_index.contains(video.id)) fresh.append(video);
-    if (fresh.isEmpty()) return 0;
-    const int first = int(m_rows.size());
-    beginInsertRows({}, first, first + int(fresh.size()) - 1);
-    m_rows.append(fresh);
-    m_index.appended(m_rows, idOf, first);
-    endInsertRows();
-    return int(fresh.size());
-}
-
-void ChannelVideoListModel::update(const ChannelVideo& video) {
-    const int row = rowOf(video.id);
-    if (row >= 0) replaceRow(row, video);
-}
-
 void ChannelVideoListModel::setFollowedForAuthor(qint64 uid, bool followed) {
     // A user action over the loaded pages, not a per-frame event: a pass over
     // the listed videos is cheap, and only changed rows are announced.
@@ -122,14 +69,6 @@ void ChannelVideoListModel::setFollowedForAuthor(qint64 uid, bool followed) {
         next.followed = followed;
         replaceRow(row, next);
     }
-}
-
-void ChannelVideoListModel::replaceRow(int row, const ChannelVideo& video) {
-    const QList<int> roles = changedRoles(m_rows.at(row), video);
-    m_rows[row] = video;
-    if (roles.isEmpty()) return;
-    const QModelIndex at = index(row);
-    Q_EMIT dataChanged(at, at, roles);
 }
 
 QList<int> ChannelVideoListModel::changedRoles(const ChannelVideo& a, const ChannelVideo& b) {

@@ -2,20 +2,8 @@
 
 namespace kivo {
 
-namespace {
-
-qint64 idOf(const MomentItem& item) {
-    return item.id;
-}
-
-} // namespace
-
 MomentListModel::MomentListModel(QObject* parent)
-    : QAbstractListModel(parent) {
-}
-
-int MomentListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    : FeedListModel(parent) {
 }
 
 QVariant MomentListModel::data(const QModelIndex& index, int role) const {
@@ -64,61 +52,6 @@ QHash<int, QByteArray> MomentListModel::roleNames() const {
             {LikeCountRole, "likeCount"}, {CommentCountRole, "commentCount"},
             {CommentsRole, "comments"},   {CreateTimeRole, "createTime"},
             {MomentRole, "moment"}};
-}
-
-std::optional<MomentItem> MomentListModel::find(qint64 id) const {
-    const int row = rowOf(id);
-    if (row < 0) return std::nullopt;
-    return m_rows.at(row);
-}
-
-std::optional<qint64> MomentListModel::lastId() const {
-    if (m_rows.isEmpty()) return std::nullopt;
-    return m_rows.last().id;
-}
-
-void MomentListModel::replaceAll(QList<MomentItem> items) {
-    beginResetModel();
-    m_rows = std::move(items);
-    m_index.rebuild(m_rows, idOf);
-    endResetModel();
-}
-
-void MomentListModel::clear() {
-    if (m_rows.isEmpty()) return;
-    replaceAll({});
-}
-
-int MomentListModel::appendNew(const QList<MomentItem>& items) {
-    QList<MomentItem> fresh;
-    for (const MomentItem& item : items)
-        if (!m_index.contains(item.id)) fresh.append(item);
-    if (fresh.isEmpty()) return 0;
-    const int first = int(m_rows.size());
-    beginInsertRows({}, first, first + int(fresh.size()) - 1);
-    m_rows.append(fresh);
-    m_index.appended(m_rows, idOf, first);
-    endInsertRows();
-    return int(fresh.size());
-}
-
-void MomentListModel::update(const MomentItem& item) {
-    const int row = rowOf(item.id);
-    if (row < 0) return;
-    const QList<int> roles = changedRoles(m_rows.at(row), item);
-    m_rows[row] = item;
-    if (roles.isEmpty()) return;
-    const QModelIndex at = index(row);
-    Q_EMIT dataChanged(at, at, roles);
-}
-
-void MomentListModel::remove(qint64 id) {
-    const int row = rowOf(id);
-    if (row < 0) return;
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
-    m_index.removed(m_rows, idOf, id, row);
-    endRemoveRows();
 }
 
 QList<int> MomentListModel::changedRoles(const MomentItem& a, const MomentItem& b) {

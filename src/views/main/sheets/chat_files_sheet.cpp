@@ -72,20 +72,6 @@ QWidget* makeEmptyState(QWidget* parent) {
 
 } // namespace
 
-QString ChatFilesSheet::kindLabel(Kind kind) {
-    switch (kind) {
-    case Kind::image:
-        return QStringLiteral("图片");
-    case Kind::video:
-        return QStringLiteral("视频");
-    case Kind::audio:
-        return QStringLiteral("语音/音频");
-    case Kind::file:
-        break;
-    }
-    return QStringLiteral("文件");
-}
-
 QString ChatFilesSheet::kindSymbol(Kind kind) {
     switch (kind) {
     case Kind::image:
@@ -104,8 +90,8 @@ QString ChatFilesSheet::detailLine(const AppCache::MediaFileItem& item) {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     const QString when =
         chinese.toString(item.modified.toLocalTime(), QStringLiteral("yyyy年M月d日 HH:mm"));
-    return kindLabel(item.kind) + QStringLiteral(" · ") + AppCache::Breakdown::format(item.bytes) +
-           QStringLiteral(" · ") + when;
+    return AppCache::MediaFileItem::kindLabel(item.kind) + QStringLiteral(" · ") +
+           AppCache::Breakdown::format(item.bytes) + QStringLiteral(" · ") + when;
 }
 
 ChatFilesSheet::ChatFilesSheet(AppState& state, QWidget* parent)

@@ -48,7 +48,6 @@ public:
     // Ends each time a refresh has put its list on screen.
     bool refreshing() const { return m_refreshing > 0; }
 
-    static QString kindLabel(AppCache::MediaFileItem::Kind kind);
     static QString kindSymbol(AppCache::MediaFileItem::Kind kind);
     static QString detailLine(const AppCache::MediaFileItem& item);
 

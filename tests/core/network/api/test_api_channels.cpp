@@ -15,13 +15,9 @@ using kivo::test::runTask;
 
 namespace {
 
-// Rows {"id": n, "videoUrl": url} for the ids given.
-QByteArray videoRows(const QList<int>& ids, const QByteArray& url = "/v.mp4") {
-    QByteArray rows;
-    for (const int id : ids)
-        rows += QByteArray(rows.isEmpty() ? "" : ",") + "{\"id\":" + QByteArray::number(id) +
-                ",\"videoUrl\":\"" + url + "\"}";
-    return '[' + rows + ']';
+// Rows {"id": n, "videoUrl": "/v.mp4"} for the ids given.
+QByteArray videoRows(const QList<int>& ids) {
+    return kivo::test::idRows(ids, R"(,"videoUrl":"/v.mp4")");
 }
 
 } // namespace
@@ -167,11 +163,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("hasMore");
 
-        QList<int> twenty;
-        for (int i = 1; i <= 20; ++i)
-            twenty.append(i);
-        QList<int> repeated = twenty;
-        repeated[19] = 1;
+        const QList<int> twenty = kivo::test::idRange(20);
+        const QList<int> repeated = kivo::test::idRange(20, 20);
         QTest::newRow("full page") << videoRows(twenty) << 20 << 20 << true;
         QTest::newRow("repeats counted once") << videoRows(repeated) << 20 << 19 << false;
         QTest::newRow("hasMore false wins")

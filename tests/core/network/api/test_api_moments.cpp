@@ -13,19 +13,13 @@
 using namespace kivo;
 using kivo::test::Call;
 using kivo::test::call;
+using kivo::test::idRange;
+using kivo::test::idRows;
 using kivo::test::runTask;
 
 namespace {
 
 const QString kUpload = QStringLiteral("/upload/file");
-
-QByteArray postRows(int count, int repeatAt = -1) {
-    QByteArray rows;
-    for (int i = 1; i <= count; ++i)
-        rows += QByteArray(i > 1 ? "," : "") +
-                "{\"id\":" + QByteArray::number(i == repeatAt ? 1 : i) + '}';
-    return '[' + rows + ']';
-}
 
 } // namespace
 
@@ -112,20 +106,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cover"); // empty: none
         QTest::addColumn<QString>("log");
 
-        QTest::newRow("full page") << postRows(20) << 20 << true << QString()
+        QTest::newRow("full page") << idRows(idRange(20)) << 20 << true << QString()
                                    << "[moments] rawRows=20 parsed=20 lastId=nil hasMore=true";
-        QTest::newRow("repeat") << postRows(20, 7) << 19 << false << QString()
+        QTest::newRow("repeat") << idRows(idRange(20, 7)) << 19 << false << QString()
                                 << "[moments] rawRows=20 parsed=19 lastId=nil hasMore=false";
         QTest::newRow("cover from the last key")
-            << "{\"list\":" + postRows(2) +
+            << "{\"list\":" + idRows(idRange(2)) +
                    ",\"coverUrl\":\"  \",\"cover_url\":\"\","
                    "\"momentCoverUrl\":\"/cover.jpg\",\"hasMore\":true}"
             << 2 << true << "/cover.jpg"
             << "[moments] rawRows=2 parsed=2 lastId=nil hasMore=true";
-        QTest::newRow("cover first key")
-            << "{\"moments\":" + postRows(1) + ",\"coverUrl\":\"http://x/c.png\",\"hasMore\":0}"
-            << 1 << false << "http://x/c.png"
-            << "[moments] rawRows=1 parsed=1 lastId=nil hasMore=false";
+        QTest::newRow("cover first key") << "{\"moments\":" + idRows(idRange(1)) +
+                                                ",\"coverUrl\":\"http://x/c.png\",\"hasMore\":0}"
+                                         << 1 << false << "http://x/c.png"
+                                         << "[moments] rawRows=1 parsed=1 lastId=nil hasMore=false";
         QTest::newRow("odd answer") << QByteArray("\"x\"") << 0 << false << QString()
                                     << "[moments] rawRows=0 parsed=0 lastId=nil hasMore=false";
     }
@@ -147,7 +141,7 @@ private Q_SLOTS:
     }
 
     void userFeedLogsItsLastId() {
-        m_fixture.answerData(QStringLiteral("/moments/userFeed.zorq_x"), postRows(3));
+        m_fixture.answerData(QStringLiteral("/moments/userFeed.zorq_x"), idRows(idRange(3)));
         kivo::test::LogCapture capture;
         const auto outcome = runTask(APIService::momentsUserFeed(1, 55, 4));
         QVERIFY(outcome.value);
