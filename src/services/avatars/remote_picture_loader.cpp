@@ -203,9 +203,13 @@ QCoro::Task<QByteArray> RemotePictureLoader::download(QUrl url) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = reply->error() == QNetworkReply::NoError;
         if (ServerHeaders::isRedirectStatus(status)) {
-            const QUrl next =
-                url.resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+            const QUrl target =
+                reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
             reply->deleteLater();
+            // A redirect that names no place would only ask for the same
+            // picture again.
+            if (target.isEmpty()) co_return QByteArray();
+            const QUrl next = url.resolved(target);
             // Never from https down to http.
             if (url.scheme().toLower() == u"https" && next.scheme().toLower() != u"https")
                 co_return QByteArray();

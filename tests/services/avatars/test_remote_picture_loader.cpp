@@ -249,6 +249,17 @@ private Q_SLOTS:
         QCOMPARE(m_secure.callCount("/p/down.png"), 1);
         QVERIFY(m_api.server.requests().isEmpty());
     }
+
+    void aRedirectWithoutAPlaceFailsAtOnce() {
+        m_api.server.setReply("/p/nowhere.png", fakezorq::Reply::raw(302, "", "text/plain"));
+        RemotePictureLoader loader;
+        QSignalSpy arrived(&loader, &RemotePictureLoader::picturesArrived);
+        loader.picture(url("/p/nowhere.png"), {10, 10}, PictureFit::contain, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(hasRows(arrived, {1}), 10000);
+        QCOMPARE(loader.peek(url("/p/nowhere.png"), {10, 10}, PictureFit::contain).state,
+                 PictureState::failed);
+        QCOMPARE(m_api.server.callCount("/p/nowhere.png"), 1);
+    }
 };
 
 QTEST_MAIN(TestRemotePictureLoader)
