@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Kivo with its tests and runs every test.
+# Sets up the machine, builds Kivo with its tests and runs every test, then
+# builds the program as the run command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -56,3 +57,9 @@ ctest --preset dev -j "$jobs"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The program and the demo server as the README's run command builds them
+# (optimised): a fault such as a template used in one file and defined in
+# another only shows when the optimiser inlines.
+cmake --preset release -DKIVO_BUILD_TESTS=ON >/dev/null
+cmake --build --preset release -j "$jobs" --target kivo kivo-fakezorq
