@@ -92,8 +92,10 @@ if [ "$fresh" = 1 ]; then
 fi
 mkdir -p "$profile/config/KivoIM" "$profile/data" "$profile/cache" "$profile/runtime"
 chmod 700 "$profile" "$profile/runtime"
-# The profile's settings: the demo server's address.
-printf '{ "kivo.apiTarget": "%s" }\n' "$server_url" >"$profile/config/KivoIM/defaults.json"
+# The profile's settings: the demo server's address, for the API and for
+# pictures and files alike.
+printf '{ "kivo.apiTarget": "%s", "kivo.resTarget": "%s" }\n' "$server_url" "$server_url" \
+  >"$profile/config/KivoIM/defaults.json"
 chmod 600 "$profile/config/KivoIM/defaults.json"
 # A fresh profile starts signed in with the demo server's session for the
 # account, as after a login; logging out and in again works as usual.

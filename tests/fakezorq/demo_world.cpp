@@ -1,5 +1,6 @@
 #include "fakezorq/demo_world.h"
 
+#include "fakezorq/demo_pictures.h"
 #include "fakezorq/fake_zorq.h"
 #include "fakezorq/fake_zorq_ws.h"
 
@@ -165,6 +166,10 @@ QJsonObject DemoWorld::sessionRow(const Link& link) const {
 
 void DemoWorld::install() {
     m_im.setEchoChats(false);
+    // The pictures the demo chats show; the client finds them here once the
+    // resource address names this server.
+    installDemoPictures(
+        m_http, {QStringLiteral("/demo/images/lake.jpg"), QStringLiteral("/demo/video/intro.jpg")});
     m_http.setReply(api("/config/base"),
                     Reply::success(QJsonObject{{"session_cookie_name", kCookieName},
                                                {"im_heartbeat_timeout", 30},
