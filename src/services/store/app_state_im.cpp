@@ -136,8 +136,8 @@ void AppState::startForcedSessionRefresh() {
 }
 
 void AppState::handleIncomingMessages(const QList<QJsonObject>& bodies) {
-    const std::optional<qint64> me =
-        m_currentUser ? std::optional<qint64>(m_currentUser->id) : std::nullopt;
+    std::optional<qint64> me;
+    if (m_currentUser) me = m_currentUser->id;
 
     // The rows as they end after the whole burst, each changed and moved once:
     // the chat of the latest message ends on top.

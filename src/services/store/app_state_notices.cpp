@@ -26,9 +26,12 @@ std::optional<qint64> noticeMid(const QJsonObject& body) {
 } // namespace
 
 void AppState::handleOperNtf(const std::optional<QJsonObject>& body, bool isGroup) {
-    const std::optional<qint64> oper =
-        body ? intValue(body->value(QLatin1StringView("oper"))) : std::nullopt;
-    const std::optional<qint64> mid = body && oper ? noticeMid(*body) : std::nullopt;
+    std::optional<qint64> oper;
+    std::optional<qint64> mid;
+    if (body) {
+        oper = intValue(body->value(QLatin1StringView("oper")));
+        if (oper) mid = noticeMid(*body);
+    }
 
     if (oper == qint64(NoticeOper::burnDestroyed) && mid) {
         const int row = m_messages->rowOfMid(*mid);
