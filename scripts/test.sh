@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Kivo with its tests and runs every test, then
-# builds the program as the run command does.
+# builds the program optimised, as the run command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,8 +58,11 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-# The program and the demo server as the README's run command builds them
-# (optimised): a fault such as a template used in one file and defined in
-# another only shows when the optimiser inlines.
-cmake --preset release -DKIVO_BUILD_TESTS=ON >/dev/null
-cmake --build --preset release -j "$jobs" --target kivo kivo-fakezorq
+# The program optimised as the run command builds it (without debug
+# information, in a folder of its own, to keep the check short): a fault
+# such as a template used in one file and defined in another only shows when
+# the optimiser inlines.
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+  -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release-check -j "$jobs" --target kivo

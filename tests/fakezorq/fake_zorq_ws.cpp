@@ -210,6 +210,11 @@ void FakeZorqIM::onWebSocket() {
     }
 }
 
+void FakeZorqIM::sendHandshakes() {
+    for (const QPointer<QWebSocket>& socket : std::as_const(m_sockets))
+        if (socket) sendHandshake(socket);
+}
+
 void FakeZorqIM::sendHandshake(QWebSocket* socket) {
     if (m_paused) return;
     socket->sendBinaryMessage(m_handshakeFrame);

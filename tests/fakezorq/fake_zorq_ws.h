@@ -68,6 +68,9 @@ public:
     void setHandshake(Handshake mode, int delayMs = 0);
     // The bytes of the 600 frame ("00600" by default).
     void setHandshakeFrame(const QByteArray& frame);
+    // Sends the 600 now on every open socket (after Handshake::Never, so
+    // that a test decides when the handshake completes).
+    void sendHandshakes();
     // Whether 602/606 are answered with the server's 603/607 copy (on by
     // default): the same body plus "mid" and "t".
     void setEchoChats(bool on);

@@ -88,8 +88,8 @@ void AppState::sendText(const QString& text) {
 
     const bool group = isGroupChat(*session);
     const std::optional<QString> encodedQuote = QuotePayload::encode(quote);
-    const std::optional<qint64> quotedMid =
-        encodedQuote && quote && quote->mid ? intValue(QJsonValue(*quote->mid)) : std::nullopt;
+    std::optional<qint64> quotedMid;
+    if (encodedQuote && quote && quote->mid) quotedMid = intValue(QJsonValue(*quote->mid));
 
     MessageRow row = makeLocalRow(*session);
     row.localKey = ++m_nextLocalKey;

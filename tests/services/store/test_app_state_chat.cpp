@@ -147,13 +147,18 @@ private Q_SLOTS:
     }
 
     void openingBeforeTheHandshakeWaitsForIt() {
-        f.im.setHandshake(fakezorq::FakeZorqIM::Handshake::Late, 400);
+        // The handshake comes when the test says, however slow the machine.
+        f.im.setHandshake(fakezorq::FakeZorqIM::Handshake::Never);
+        const int opened = f.im.connectionCount();
         auto store = f.makeStore();
         runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.im.connectionCount(), opened + 1, 5000);
         QVERIFY(!store->wsConnected());
         store->selectSession(*store->sessions()->find(101));
         QTRY_COMPARE_WITH_TIMEOUT(store->toastMessage(), QStringLiteral("正在连接消息服务…"), 5000);
         QVERIFY(store->isLoadingMessages());
+        QCOMPARE(f.sentCodes().count(604), 0);
+        f.im.sendHandshakes();
         QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 20, 5000);
     }
 

@@ -49,7 +49,8 @@ void AtCandidateListModel::setCandidates(const QList<AtGroupUser>& rows) {
 
 AtGroupUser AtCandidateListModel::userAt(int row) const {
     if (row == 0) return everyone();
-    return m_rows.value(row - 1);
+    if (row < 1 || row > m_rows.size()) return {};
+    return m_rows.at(row - 1);
 }
 
 int AtCandidateListModel::rowCount(const QModelIndex& parent) const {
