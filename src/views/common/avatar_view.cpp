@@ -148,16 +148,19 @@ void AvatarView::paintPlaceholder(QPainter& painter, const QRectF& square) {
     }
     painter.fillRect(square, kPlaceholderGrey);
     // A head over shoulders, as tall as a glyph of the letter would be.
-    const QPointF centre = square.center();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kSymbolWhite);
+    painter.drawPath(avatarPersonPath(square.center(), glyph));
+}
+
+QPainterPath avatarPersonPath(const QPointF& centre, qreal glyph) {
     const qreal top = centre.y() - glyph / 2;
     QPainterPath person;
     person.addEllipse(QPointF(centre.x(), top + glyph * 0.25), glyph * 0.24, glyph * 0.24);
     person.addRoundedRect(
         QRectF(centre.x() - glyph * 0.45, top + glyph * 0.56, glyph * 0.9, glyph * 0.44),
         glyph * 0.3, glyph * 0.3);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kSymbolWhite);
-    painter.drawPath(person);
+    return person;
 }
 
 } // namespace kivo

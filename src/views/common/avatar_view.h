@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QImage>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QUrl>
 #include <QWidget>
@@ -63,5 +64,9 @@ private:
     QPixmap m_scaled; // m_image filled into the square, at the device ratio
     quint64 m_generation = 0;
 };
+
+// A head over shoulders, `glyph` tall and centred on `centre`: what an
+// avatar shows while it has no picture.
+QPainterPath avatarPersonPath(const QPointF& centre, qreal glyph);
 
 } // namespace kivo

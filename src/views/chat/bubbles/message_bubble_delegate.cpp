@@ -7,6 +7,7 @@
 #include "services/store/lists/message_list_model.h"
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_style.h"
+#include "views/common/avatar_view.h"
 #include "views/common/symbol_icon.h"
 
 #include <QPainter>
@@ -167,17 +168,9 @@ void MessageBubbleDelegate::paintAvatar(QPainter* painter, const QRect& square,
     } else {
         // A head over shoulders on grey: the avatar without placeholder text.
         painter->fillRect(square, kPlaceholderGrey);
-        const qreal glyph = 0.42 * square.width();
-        const QPointF centre = QRectF(square).center();
-        const qreal top = centre.y() - glyph / 2;
-        QPainterPath person;
-        person.addEllipse(QPointF(centre.x(), top + glyph * 0.25), glyph * 0.24, glyph * 0.24);
-        person.addRoundedRect(
-            QRectF(centre.x() - glyph * 0.45, top + glyph * 0.56, glyph * 0.9, glyph * 0.44),
-            glyph * 0.3, glyph * 0.3);
         painter->setPen(Qt::NoPen);
         painter->setBrush(Qt::white);
-        painter->drawPath(person);
+        painter->drawPath(avatarPersonPath(QRectF(square).center(), 0.42 * square.width()));
     }
     painter->restore();
 }

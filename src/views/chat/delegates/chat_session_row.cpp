@@ -4,6 +4,7 @@
 #include "config/app_config.h"
 #include "models/chat/chat_time_format.h"
 #include "views/chat/chat_style.h"
+#include "views/common/avatar_view.h"
 #include "views/common/symbol_icon.h"
 
 #include <QFontMetrics>
@@ -39,17 +40,9 @@ const QPixmap& mark(const QString& name, const QColor& colour, qreal ratio) {
 
 void paintPlaceholder(QPainter& painter, const QRectF& square) {
     painter.fillRect(square, kAvatarGrey);
-    const qreal glyph = 0.42 * square.width();
-    const QPointF centre = square.center();
-    const qreal top = centre.y() - glyph / 2;
-    QPainterPath person;
-    person.addEllipse(QPointF(centre.x(), top + glyph * 0.25), glyph * 0.24, glyph * 0.24);
-    person.addRoundedRect(
-        QRectF(centre.x() - glyph * 0.45, top + glyph * 0.56, glyph * 0.9, glyph * 0.44),
-        glyph * 0.3, glyph * 0.3);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.85f));
-    painter.drawPath(person);
+    painter.drawPath(avatarPersonPath(square.center(), 0.42 * square.width()));
 }
 
 } // namespace
