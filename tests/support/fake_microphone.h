@@ -14,8 +14,11 @@ namespace kivo::test {
 // what the recorder writes.
 struct MicState {
     AudioCaptureDevice::Permission permission = AudioCaptureDevice::Permission::authorized;
+    int accessRequests = 0;
     double time = 0;
     QByteArray content = QByteArray(400, 'a');
+    bool prepares = true;
+    bool records = true;
     std::optional<MediaError> makeError;
     int stopped = 0;
 };
@@ -25,11 +28,11 @@ public:
     FakeClipRecorder(std::shared_ptr<MicState> state, QString path)
         : m_state(std::move(state))
         , m_path(std::move(path)) {}
-    bool prepareToRecord() override { return true; }
+    bool prepareToRecord() override { return m_state->prepares; }
     bool record() override {
         QFile file(m_path);
         if (file.open(QIODevice::WriteOnly)) file.write(m_state->content);
-        return true;
+        return m_state->records;
     }
     double currentTime() const override { return m_state->time; }
     QCoro::Task<> stop() override {
@@ -48,7 +51,7 @@ public:
     explicit FakeMicrophone(std::shared_ptr<MicState> state)
         : m_state(std::move(state)) {}
     Permission microphonePermission() override { return m_state->permission; }
-    void requestMicrophoneAccess() override {}
+    void requestMicrophoneAccess() override { ++m_state->accessRequests; }
     std::unique_ptr<AudioClipRecorder> makeRecorder(const QString& path) override {
         if (m_state->makeError) throw *m_state->makeError;
         return std::make_unique<FakeClipRecorder>(m_state, path);
