@@ -104,7 +104,16 @@ inline fakezorq::Reply feedPage(const QJsonArray& rows, std::optional<bool> hasM
     return fakezorq::Reply::success(data);
 }
 
-// The ids of a feed model's rows, top down.
+// A chat-list row as the server sends it, with its order fields.
+inline QJsonObject sessionRowJson(qint64 id, const char* sendtime,
+                                  std::optional<int> topflag = {}) {
+    QJsonObject o{{"chatlinkid", id}, {"name", QStringLiteral("会话%1").arg(id)}};
+    if (sendtime) o.insert(QStringLiteral("sendtime"), QString::fromLatin1(sendtime));
+    if (topflag) o.insert(QStringLiteral("topflag"), *topflag);
+    return o;
+}
+
+// The ids of a list model's rows, top down.
 template <class Model> QList<qint64> listedIds(const Model* model) {
     QList<qint64> out;
     for (int row = 0; row < model->count(); ++row)

@@ -17,20 +17,6 @@ using fakezorq::Reply;
 
 namespace {
 
-QJsonObject row(qint64 id, const char* sendtime, std::optional<int> topflag = {}) {
-    QJsonObject o{{"chatlinkid", id}, {"name", QStringLiteral("会话%1").arg(id)}};
-    if (sendtime) o.insert(QStringLiteral("sendtime"), QString::fromLatin1(sendtime));
-    if (topflag) o.insert(QStringLiteral("topflag"), *topflag);
-    return o;
-}
-
-QList<qint64> ids(const SessionListModel* model) {
-    QList<qint64> out;
-    for (int i = 0; i < model->count(); ++i)
-        out << model->at(i).id;
-    return out;
-}
-
 QString route(const char* path) {
     return QStringLiteral("/myzorq") + QLatin1StringView(path);
 }
@@ -85,10 +71,10 @@ private Q_SLOTS:
     void pinningReappliesTheSessionOrderByMovingOneRow() {
         auto store = signedIn();
         // 1 pinned (t2); 2 (t9); 3 and 4 share t5.
-        useChatList(*store, {row(1, "2024-01-02", 1), row(2, "2024-01-09"), row(3, "2024-01-05"),
-                             row(4, "2024-01-05")});
+        useChatList(*store, {sessionRowJson(1, "2024-01-02", 1), sessionRowJson(2, "2024-01-09"),
+                             sessionRowJson(3, "2024-01-05"), sessionRowJson(4, "2024-01-05")});
         auto* sessions = store->sessions();
-        QCOMPARE(ids(sessions), (QList<qint64>{1, 2, 3, 4}));
+        QCOMPARE(listedIds(sessions), (QList<qint64>{1, 2, 3, 4}));
         QSignalSpy moved(sessions, &QAbstractItemModel::rowsMoved);
         QSignalSpy reset(sessions, &QAbstractItemModel::modelReset);
         QSignalSpy layout(sessions, &QAbstractItemModel::layoutChanged);
@@ -96,14 +82,14 @@ private Q_SLOTS:
 
         // The later time first among the pinned rows.
         runTask(store->setSessionPinned(4, true));
-        QCOMPARE(ids(sessions), (QList<qint64>{4, 1, 2, 3}));
+        QCOMPARE(listedIds(sessions), (QList<qint64>{4, 1, 2, 3}));
         QCOMPARE(sessions->find(4)->topflag, std::optional<qint64>(1));
         // Equal times keep their previous order.
         runTask(store->setSessionPinned(3, true));
-        QCOMPARE(ids(sessions), (QList<qint64>{4, 3, 1, 2}));
+        QCOMPARE(listedIds(sessions), (QList<qint64>{4, 3, 1, 2}));
         // Unpinned rows go back among the others by time.
         runTask(store->setSessionPinned(4, false));
-        QCOMPARE(ids(sessions), (QList<qint64>{3, 1, 2, 4}));
+        QCOMPARE(listedIds(sessions), (QList<qint64>{3, 1, 2, 4}));
         QCOMPARE(sessions->find(4)->topflag, std::optional<qint64>(2));
 
         QCOMPARE(moved.count(), 3);
@@ -120,7 +106,7 @@ private Q_SLOTS:
         auto store = signedIn();
         QTRY_VERIFY_WITH_TIMEOUT(store->wsConnected(), 5000);
         auto* sessions = store->sessions();
-        QCOMPARE(ids(sessions), (QList<qint64>{102, 101, 103}));
+        QCOMPARE(listedIds(sessions), (QList<qint64>{102, 101, 103}));
         // An incoming message puts 103 on top of the pinned row, unsorted.
         f.im.push(607, QJsonObject{{"chatlinkid", 103},
                                    {"mid", 9001},
@@ -128,10 +114,10 @@ private Q_SLOTS:
                                    {"ct", 1},
                                    {"c", "出发了"},
                                    {"t", "2024-04-29 08:00:00"}});
-        QTRY_COMPARE_WITH_TIMEOUT(ids(sessions), (QList<qint64>{103, 102, 101}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(listedIds(sessions), (QList<qint64>{103, 102, 101}), 5000);
         QSignalSpy reset(sessions, &QAbstractItemModel::modelReset);
         runTask(store->setSessionPinned(101, true));
-        QCOMPARE(ids(sessions), (QList<qint64>{102, 101, 103}));
+        QCOMPARE(listedIds(sessions), (QList<qint64>{102, 101, 103}));
         QCOMPARE(reset.count(), 0);
         for (int i = 1; i < sessions->count(); ++i)
             QVERIFY(!SessionOrder::before(sessions->at(i), sessions->at(i - 1)));
@@ -140,10 +126,10 @@ private Q_SLOTS:
 
     void pinningAChatNotListedStillConfirms() {
         auto store = signedIn();
-        const QList<qint64> before = ids(store->sessions());
+        const QList<qint64> before = listedIds(store->sessions());
         Toasts toasts(*store);
         runTask(store->setSessionPinned(999, true));
-        QCOMPARE(ids(store->sessions()), before);
+        QCOMPARE(listedIds(store->sessions()), before);
         QTRY_COMPARE_WITH_TIMEOUT(toasts.texts, QStringList{"已置顶"}, 2000);
     }
 
@@ -254,10 +240,10 @@ private Q_SLOTS:
     void remarkRenamesTheFriendAndTheOneToOneRowOnly() {
         auto store = signedIn();
         // A group whose id equals the friend's uid, listed first.
-        QJsonObject group = row(7, "2024-09-01");
+        QJsonObject group = sessionRowJson(7, "2024-09-01");
         group.insert(QStringLiteral("chatmode"), 2);
         group.insert(QStringLiteral("bizid"), 10002);
-        QJsonObject chat = row(8, "2024-08-01");
+        QJsonObject chat = sessionRowJson(8, "2024-08-01");
         chat.insert(QStringLiteral("bizid"), 10002);
         useChatList(*store, {group, chat});
         runTask(store->refreshContacts(true));

@@ -11,24 +11,6 @@
 using namespace kivo;
 using namespace kivo::test;
 
-namespace {
-
-QJsonObject row(qint64 id, const char* sendtime, std::optional<int> topflag = {}) {
-    QJsonObject o{{"chatlinkid", id}, {"name", QStringLiteral("会话%1").arg(id)}};
-    if (sendtime) o.insert(QStringLiteral("sendtime"), QString::fromLatin1(sendtime));
-    if (topflag) o.insert(QStringLiteral("topflag"), *topflag);
-    return o;
-}
-
-QList<qint64> ids(const SessionListModel* model) {
-    QList<qint64> out;
-    for (int i = 0; i < model->count(); ++i)
-        out << model->at(i).id;
-    return out;
-}
-
-} // namespace
-
 class TestAppStateSessions : public QObject {
     Q_OBJECT
 
@@ -50,17 +32,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("shown");
         // A (t2), B (pinned, t1), C (t3) with t1 < t2 < t3.
         QTest::newRow("pinned first, then later first")
-            << QJsonArray{row(1, "2024-01-02"), row(2, "2024-01-01", 1), row(3, "2024-01-03")}
+            << QJsonArray{sessionRowJson(1, "2024-01-02"), sessionRowJson(2, "2024-01-01", 1),
+                          sessionRowJson(3, "2024-01-03")}
             << QList<qint64>{2, 3, 1};
         QTest::newRow("first of two ids stays")
-            << QJsonArray{row(1, "2024-01-01"), row(1, "2024-01-09"), row(2, "2024-01-02")}
+            << QJsonArray{sessionRowJson(1, "2024-01-01"), sessionRowJson(1, "2024-01-09"),
+                          sessionRowJson(2, "2024-01-02")}
             << QList<qint64>{2, 1};
         QTest::newRow("equal pinned keep server order")
-            << QJsonArray{row(5, "x", 1), row(4, "x", 1), row(6, "y")} << QList<qint64>{5, 4, 6};
+            << QJsonArray{sessionRowJson(5, "x", 1), sessionRowJson(4, "x", 1),
+                          sessionRowJson(6, "y")}
+            << QList<qint64>{5, 4, 6};
         QTest::newRow("topflag 2 is not pinned")
-            << QJsonArray{row(1, "2024-01-01", 2), row(2, "2024-01-02")} << QList<qint64>{2, 1};
+            << QJsonArray{sessionRowJson(1, "2024-01-01", 2), sessionRowJson(2, "2024-01-02")}
+            << QList<qint64>{2, 1};
         QTest::newRow("missing time last")
-            << QJsonArray{row(1, nullptr), row(2, "2024-01-02")} << QList<qint64>{2, 1};
+            << QJsonArray{sessionRowJson(1, nullptr), sessionRowJson(2, "2024-01-02")}
+            << QList<qint64>{2, 1};
     }
 
     void order() {
@@ -69,7 +57,7 @@ private Q_SLOTS:
         auto store = signedIn();
         f.http.setReply(QStringLiteral("/myzorq/chat/list"), fakezorq::Reply::success(server));
         runTask(store->refreshSessions(true));
-        QCOMPARE(ids(store->sessions()), shown);
+        QCOMPARE(listedIds(store->sessions()), shown);
     }
 
     void throttleOf300Seconds() {
@@ -129,7 +117,7 @@ private Q_SLOTS:
         f.http.setReply(QStringLiteral("/myzorq/chat/list"),
                         fakezorq::Reply::failure(QStringLiteral("忙")));
         auto store = signedIn();
-        QCOMPARE(ids(store->sessions()), (QList<qint64>{102, 101, 103}));
+        QCOMPARE(listedIds(store->sessions()), (QList<qint64>{102, 101, 103}));
         QCOMPARE(store->sessions()->at(1).notreadcount, std::optional<qint64>(2));
     }
 
@@ -144,7 +132,7 @@ private Q_SLOTS:
         auto store = signedIn();
         QTRY_VERIFY_WITH_TIMEOUT(store->wsConnected(), 5000);
         auto* sessions = store->sessions();
-        QCOMPARE(ids(sessions), (QList<qint64>{102, 101, 103}));
+        QCOMPARE(listedIds(sessions), (QList<qint64>{102, 101, 103}));
         QSignalSpy moved(sessions, &QAbstractItemModel::rowsMoved);
         QSignalSpy reset(sessions, &QAbstractItemModel::modelReset);
         QSignalSpy changed(sessions, &QAbstractItemModel::dataChanged);
@@ -154,7 +142,7 @@ private Q_SLOTS:
                                    {"ct", 1},
                                    {"c", "出发了"},
                                    {"t", "2024-06-01 08:00:00"}});
-        QTRY_COMPARE_WITH_TIMEOUT(ids(sessions), (QList<qint64>{103, 102, 101}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(listedIds(sessions), (QList<qint64>{103, 102, 101}), 5000);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(changed.count(), 1);
@@ -181,7 +169,7 @@ private Q_SLOTS:
                                        {"t", "2024-06-01 08:00:00"}});
         QTRY_COMPARE_WITH_TIMEOUT(sessions->at(0).notreadcount, std::optional<qint64>(2 + 30),
                                   5000);
-        QCOMPARE(ids(sessions), (QList<qint64>{101, 103, 102}));
+        QCOMPARE(listedIds(sessions), (QList<qint64>{101, 103, 102}));
         QCOMPARE(reset.count(), 0);
         QVERIFY2(moved.count() <= 12, qPrintable(QString::number(moved.count())));
         QVERIFY2(changed.count() <= 12, qPrintable(QString::number(changed.count())));

@@ -49,6 +49,17 @@ public:
 using namespace kivo;
 using namespace kivo::test;
 
+namespace {
+
+// A stand-in piece that names itself, so the test can find where it went.
+QLabel* namedLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(name, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
 class TestMessagePane : public QObject {
     Q_OBJECT
 
@@ -234,25 +245,17 @@ private Q_SLOTS:
         VoicePlayer* seenPlayer = nullptr;
         pieces.list = [&](AppState&, MessagePaneState&, VoicePlayer& player, QWidget* parent) {
             seenPlayer = &player;
-            auto* w = new QLabel(QStringLiteral("list"), parent);
-            w->setObjectName(QStringLiteral("list"));
-            return w;
+            return namedLabel(QStringLiteral("list"), parent);
         };
         pieces.banners = [](AppState&, MessagePaneState&, QWidget* parent) {
-            auto* w = new QLabel(QStringLiteral("banners"), parent);
-            w->setObjectName(QStringLiteral("banners"));
-            return w;
+            return namedLabel(QStringLiteral("banners"), parent);
         };
         pieces.composer = [](AppState&, MessagePaneState&, VoiceRecorder&, SpeechInputHelper&,
                              QWidget* parent) {
-            auto* w = new QLabel(QStringLiteral("composer"), parent);
-            w->setObjectName(QStringLiteral("composer"));
-            return w;
+            return namedLabel(QStringLiteral("composer"), parent);
         };
         pieces.emojiPanel = [](AppState&, MessagePaneState&, QWidget* parent) {
-            auto* w = new QLabel(QStringLiteral("emoji"), parent);
-            w->setObjectName(QStringLiteral("emoji"));
-            return w;
+            return namedLabel(QStringLiteral("emoji"), parent);
         };
         setMessagePanePieces(pieces);
         const auto restore = qScopeGuard([] { setMessagePanePieces({}); });

@@ -1,6 +1,7 @@
 // The forward picker: ticks go into the presenter's sets, "发送" only with a
 // tick, names as listed; and the registered factory's cancel and confirm.
 
+#include "support/contact_rows.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_pane_state.h"
@@ -14,25 +15,6 @@
 
 using namespace kivo;
 using namespace kivo::test;
-
-namespace {
-
-Friend friendRow(qint64 uid, std::optional<QString> nick, std::optional<QString> remark = {}) {
-    Friend f;
-    f.uid = uid;
-    f.nick = std::move(nick);
-    f.remarkname = std::move(remark);
-    return f;
-}
-
-GroupItem groupRow(qint64 id, std::optional<QString> name) {
-    GroupItem g;
-    g.groupid = id;
-    g.name = std::move(name);
-    return g;
-}
-
-} // namespace
 
 class TestForwardPickerSheet : public QObject {
     Q_OBJECT

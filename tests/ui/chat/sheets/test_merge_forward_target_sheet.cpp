@@ -2,6 +2,7 @@
 // cancel, and the pane's factory that hands a pick to the store.
 
 #include "support/composer_fixture.h"
+#include "support/contact_rows.h"
 #include "views/chat/composer/composer_sheets.h"
 #include "views/chat/pane_sheet_registry.h"
 #include "views/chat/sheets/merge_forward_target_sheet.h"
@@ -17,21 +18,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-Friend friendRow(qint64 uid, std::optional<QString> nick, std::optional<QString> remark = {}) {
-    Friend f;
-    f.uid = uid;
-    f.nick = std::move(nick);
-    f.remarkname = std::move(remark);
-    return f;
-}
-
-GroupItem groupRow(qint64 id, std::optional<QString> name) {
-    GroupItem g;
-    g.groupid = id;
-    g.name = std::move(name);
-    return g;
-}
 
 struct Picks {
     QList<qint64> friends;
