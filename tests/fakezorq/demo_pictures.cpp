@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <memory>
+#include <optional>
+
 namespace fakezorq {
 
 QByteArray demoPicture(const QString& path, int width, int height) {
@@ -51,9 +54,16 @@ QByteArray demoPicture(const QString& path, int width, int height) {
 
 void installDemoPictures(FakeZorq& http, const QStringList& paths) {
     for (const QString& path : paths) {
-        QByteArray picture = demoPicture(path);
-        const QByteArray type = picture.startsWith("\x89PNG") ? "image/png" : "image/jpeg";
-        http.setReply(path, Reply::raw(200, picture, type));
+        // Drawn when first asked for: most servers of the tests never are.
+        auto picture = std::make_shared<std::optional<Reply>>();
+        http.setHandler(path, [path, picture](const RecordedRequest&) {
+            if (!*picture) {
+                const QByteArray bytes = demoPicture(path);
+                const QByteArray type = bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg";
+                *picture = Reply::raw(200, bytes, type);
+            }
+            return **picture;
+        });
     }
 }
 

@@ -13,7 +13,7 @@ class FakeZorq;
 // path, so that each picture looks its own.
 QByteArray demoPicture(const QString& path, int width = 480, int height = 360);
 
-// Answers each path with its picture.
+// Answers each path with its picture, drawn on the first request.
 void installDemoPictures(FakeZorq& http, const QStringList& paths);
 
 } // namespace fakezorq
