@@ -5,6 +5,7 @@
 #include "crypto/p2p_sm_crypto.h"
 #include "models/chat/chat_message.h"
 #include "models/chat/chat_session.h"
+#include "models/chat/message_page.h"
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
 #include "settings/user_defaults.h"
@@ -193,6 +194,31 @@ void history_firstLoad(benchmark::State& state) {
     firstLoad<ChatMessage>(state, historyAnswer(), 100);
 }
 
+// The body of a history frame (605) holding the same 100 messages, as the
+// program reads it: straight from the text into the page's records.
+QByteArray historyFrameBody() {
+    const QJsonValue list = dataOf(historyAnswer()).toObject().value(QLatin1StringView("list"));
+    return QJsonDocument(QJsonObject{{"chatlinkid", 4211}, {"lastPage", false}, {"data", list}})
+        .toJson(QJsonDocument::Compact);
+}
+
+void history_frameFromJson(benchmark::State& state) {
+    bareFromJson(state, historyFrameBody());
+}
+
+void history_frameFirstLoad(benchmark::State& state) {
+    const QByteArray text = historyFrameBody();
+    for (auto _ : state) {
+        state.PauseTiming();
+        P2pSmCrypto::resetCacheForTests();
+        state.ResumeTiming();
+        auto page = MessagePage::read(text);
+        benchmark::DoNotOptimize(page);
+        if (!page || page->messages.size() != 100) state.SkipWithError("lost messages");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
 void sessions_fromJson(benchmark::State& state) {
     bareFromJson(state, sessionList());
 }
@@ -237,6 +263,8 @@ void sessions_recordsOnly(benchmark::State& state) {
 BENCHMARK(history_fromJson);
 BENCHMARK(history_records);
 BENCHMARK(history_firstLoad);
+BENCHMARK(history_frameFromJson);
+BENCHMARK(history_frameFirstLoad);
 BENCHMARK(sessions_fromJson);
 BENCHMARK(sessions_records);
 BENCHMARK(sessions_firstLoad);

@@ -19,41 +19,6 @@ constexpr qsizetype kHeadProbeBytes = 256;
 constexpr qsizetype kSnippetProbeBytes = 1024;
 constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= extra) return false;
-        if (p[1] < low || p[1] > high) return false;
-        for (int i = 2; i <= extra; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
-        }
-        p += extra + 1;
-    }
-    return true;
-}
-
 // The head marks a compressed frame when its two bytes are text holding "x".
 // A multi-byte sequence cannot contain 0x78, so both bytes must be ASCII.
 bool hasGzipMarker(const QByteArray& bytes) {
@@ -121,7 +86,9 @@ std::optional<Head> readHead(const QByteArray& data) {
     return Head{head, head.toUtf8().size()};
 }
 
-std::optional<QJsonObject> parseBody(int code, const QByteArray& bodyBytes) {
+} // namespace
+
+std::optional<QJsonObject> parseFrameBody(int code, const QByteArray& bodyBytes) {
     if (auto body = parseJsonText(bodyBytes)) {
         if (auto object = jsonDictionary(*body)) return object;
     }
@@ -131,7 +98,6 @@ std::optional<QJsonObject> parseBody(int code, const QByteArray& bodyBytes) {
                                     kSnippetLength)));
     return {};
 }
-} // namespace
 
 QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& body) {
     QByteArray frame = QByteArray::number(rawValue(command)).rightJustified(kHeadLength, '0');
@@ -143,7 +109,7 @@ QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& 
     return frame;
 }
 
-IMFrame decodeWSFrame(const QByteArray& bytes) {
+IMFrame decodeWSFrame(const QByteArray& bytes, HistoryBodies historyBodies) {
     QByteArray data = hasGzipMarker(bytes) ? gunzipped(bytes.mid(2), kMaxFrameBytes) : bytes;
     if (!isValidUtf8(data)) throw APIError::server(QStringLiteral("WS 帧过短"));
     // A byte-order mark is not part of the text, as the platform's UTF-8
@@ -158,7 +124,13 @@ IMFrame decodeWSFrame(const QByteArray& bytes) {
     IMFrame frame;
     frame.rawCode = *code;
     frame.command = imCommandFromRaw(*code);
-    if (head->bytes < data.size()) frame.body = parseBody(*code, data.mid(head->bytes));
+    if (head->bytes >= data.size()) return frame;
+    const bool page =
+        frame.command == IMCommand::friendMsgResp || frame.command == IMCommand::groupMsgResp;
+    if (page && historyBodies == HistoryBodies::asText)
+        frame.pageText = data.mid(head->bytes);
+    else
+        frame.body = parseFrameBody(*code, data.mid(head->bytes));
     return frame;
 }
 

@@ -22,9 +22,17 @@ struct IMFrame {
     std::optional<IMCommand> command;
     int rawCode = 0;
     std::optional<QJsonObject> body;
+    // A page of history decoded with HistoryBodies::asText: the body's JSON
+    // text, left for the receiver to read off the GUI thread together with
+    // its messages; `body` is then nothing. Null for any other frame.
+    QByteArray pageText;
 
     bool operator==(const IMFrame&) const = default;
 };
+
+// How a page of history (605, 621) is decoded: parsed into `body` like any
+// other frame, or kept as text in `pageText`.
+enum class HistoryBodies { parsed, asText };
 
 // One outgoing frame before encoding.
 struct IMOutgoingFrame {
@@ -43,7 +51,12 @@ QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& 
 // APIError::server for a frame that cannot be read at all, or that inflates
 // past kMaxFrameBytes; a body that is not a JSON object is logged and left out
 // instead.
-IMFrame decodeWSFrame(const QByteArray& bytes);
+IMFrame decodeWSFrame(const QByteArray& bytes,
+                      HistoryBodies historyBodies = HistoryBodies::parsed);
+
+// A frame body's JSON object; nothing (and a log line naming the code and the
+// body's start) when the text is not one.
+std::optional<QJsonObject> parseFrameBody(int code, const QByteArray& bodyBytes);
 
 } // namespace kivo
 

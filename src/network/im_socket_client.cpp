@@ -418,7 +418,8 @@ void IMSocketWorker::handleMessage(const QByteArray& bytes) {
 void IMSocketWorker::decodeAndDeliver(const QByteArray& bytes) {
     IMFrame frame;
     try {
-        frame = decodeWSFrame(bytes);
+        // Pages of history are read with their messages on the thread pool.
+        frame = decodeWSFrame(bytes, HistoryBodies::asText);
     } catch (const APIError& error) {
         logLine(QStringLiteral("[IM] decode error: %1 bytes=%2 head=%3")
                     .arg(error.text(), QString::number(bytes.size()), hexHead(bytes)));
@@ -435,6 +436,9 @@ void IMSocketWorker::decodeAndDeliver(const QByteArray& bytes) {
     } else if (frame.rawCode >= 800 && frame.rawCode <= 899) {
         logLine(QStringLiteral("[IM] ← cmd=%1 callBody=%2")
                     .arg(QString::number(frame.rawCode), loggedCallBody(frame.body)));
+    } else if (!frame.pageText.isNull()) {
+        logLine(QStringLiteral("[IM] ← cmd=%1 page bytes=%2")
+                    .arg(QString::number(frame.rawCode), QString::number(frame.pageText.size())));
     } else {
         logLine(QStringLiteral("[IM] ← cmd=%1 bodyKeys=%2")
                     .arg(QString::number(frame.rawCode), loggedKeys(frame.body)));
@@ -496,7 +500,11 @@ void IMSocketClient::setDelegate(IMSocketClientDelegate* delegate, QObject* cont
                          [this, delegate] { delegate->imSocketDidConnect(this); }),
         QObject::connect(this, &IMSocketClient::didReceive, context,
                          [this, delegate](const IMFrame& frame) {
-                             delegate->imSocket(this, frame.command, frame.rawCode, frame.body);
+                             if (frame.pageText.isNull())
+                                 delegate->imSocket(this, frame.command, frame.rawCode, frame.body);
+                             else
+                                 delegate->imSocketPage(this, frame.command, frame.rawCode,
+                                                        frame.pageText);
                          }),
         QObject::connect(this, &IMSocketClient::didDisconnect, context,
                          [this, delegate](const QString& error) {

@@ -51,6 +51,13 @@ public:
     // One decoded frame, the server's 600 included.
     virtual void imSocket(IMSocketClient* client, std::optional<IMCommand> command, int rawCmd,
                           const std::optional<QJsonObject>& body) = 0;
+    // A page of history (605, 621) as its body's JSON text (see
+    // IMFrame::pageText). By default the text is parsed here and handed on
+    // as any other frame.
+    virtual void imSocketPage(IMSocketClient* client, std::optional<IMCommand> command, int rawCmd,
+                              const QByteArray& bodyText) {
+        imSocket(client, command, rawCmd, parseFrameBody(rawCmd, bodyText));
+    }
     // The socket is gone: lost, refused, or closed by this client.
     virtual void imSocketDidDisconnect(IMSocketClient* client, const QString& error) = 0;
     // A frame that never went out: sent while no socket was open, held back

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -30,5 +31,8 @@ QString formatYuan(qint64 fen);
 
 // Ids as the server takes a list of them in one field: "1,2,3", in order.
 QString joinIds(const QList<qint64>& ids);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(QByteArrayView bytes);
 
 } // namespace kivo

@@ -14,32 +14,72 @@ namespace {
 // The identity of a local message shows this much of its content.
 constexpr qsizetype kTmpIdContentLength = 48;
 
+using Key = MessageKey;
+
 // Some server paths put the content of a red packet, a transfer or a merged
 // record beside the message instead of in "c".
-void foldSideObject(const QJsonObject& object, ChatMessage& message) {
+void foldSideObject(const MessageFields& fields, ChatMessage& message) {
     if (message.ct && *message.ct != 1) return;
     struct Side {
-        const char* key;
+        Key key;
         qint64 code;
     };
-    static constexpr Side kSides[] = {
-        {"red", 12}, {"transAmountVo", 16}, {"transAmount", 16}, {"innerMsgHistory", 17}};
+    static constexpr Side kSides[] = {{Key::red, 12},
+                                      {Key::transAmountVo, 16},
+                                      {Key::transAmount, 16},
+                                      {Key::innerMsgHistory, 17}};
     for (const Side& side : kSides) {
-        const QJsonValue value = field(object, side.key);
+        const MemberValue& value = fields[side.key];
         if (!value.isObject()) continue;
-        message.c = writeJsonText(value, SlashStyle::Plain);
+        message.c = writeJsonText(value.json(), SlashStyle::Plain);
         message.ct = side.code;
         return;
     }
 }
 
-void foldSticker(const QJsonObject& object, ChatMessage& message) {
+void foldSticker(const MessageFields& fields, ChatMessage& message) {
     if (message.ct != 15) return;
-    const QJsonValue value = field(object, "faceEmotion");
+    const MemberValue& value = fields[Key::faceEmotion];
     if (value.isObject())
-        message.c = writeJsonText(value, SlashStyle::Plain);
-    else if (value.isString() && !value.toString().isEmpty())
-        message.c = value.toString();
+        message.c = writeJsonText(value.json(), SlashStyle::Plain);
+    else if (value.isString() && !value.text().isEmpty())
+        message.c = value.text();
+}
+
+// The typed attachment object some server paths send beside the message:
+// its content-type code and JSON text.
+std::optional<std::pair<qint64, QString>> attachmentPayload(const MessageFields& fields) {
+    struct Slot {
+        Key key;
+        qint64 code;
+    };
+    static constexpr Slot kSlots[] = {{Key::ic, 6},     {Key::fc, 3},   {Key::vc, 5},
+                                      {Key::ac, 4},     {Key::cardc, 9}, {Key::call, 0},
+                                      {Key::red, 12},   {Key::bc, 2},   {Key::lc, 14},
+                                      {Key::location, 14}};
+    for (const Slot& slot : kSlots) {
+        const MemberValue& value = fields[slot.key];
+        if (!value.isObject()) continue;
+        qint64 code = slot.code;
+        if (code == 0) {
+            // A call record says in its own "type" whether it was a video call.
+            code = int64(value.toObject().value(QLatin1StringView("type"))) == 2 ? 10 : 11;
+        }
+        return std::pair{code, writeJsonText(value.json(), SlashStyle::Plain)};
+    }
+    return {};
+}
+
+// The first of the keys whose reading gives a value.
+template <class Reader>
+auto first(const MessageFields& fields, std::initializer_list<Key> keys, Reader reader)
+    -> decltype(reader(std::declval<const MemberValue&>())) {
+    for (const Key key : keys) {
+        const MemberValue& value = fields[key];
+        if (value.isUndefined()) continue;
+        if (auto result = reader(value)) return result;
+    }
+    return {};
 }
 
 bool isEmpty(const std::optional<QString>& text) {
@@ -49,41 +89,44 @@ bool isEmpty(const std::optional<QString>& text) {
 } // namespace
 
 std::optional<ChatMessage> ChatMessage::from(const QJsonObject& object) {
-    using message::stringValue;
+    return from(MessageFields::of(object));
+}
+
+std::optional<ChatMessage> ChatMessage::from(const MessageFields& fields) {
     ChatMessage m;
-    m.mid = int64(field(object, "mid"));
-    m.chatlinkid = int64(field(object, "chatlinkid"));
-    m.ct = int64(field(object, "ct"));
-    m.uid = pick(object, {"uid", "fromUId"}, int64);
-    m.f = int64(field(object, "f"));
-    m.touid = int64(field(object, "touid"));
-    m.g = int64(field(object, "g"));
-    m.readflag = int64(field(object, "readflag"));
-    m.sendbysys = int64(field(object, "sendbysys"));
-    m.actflag = int64(field(object, "actflag"));
-    m.encryptflag = int64(field(object, "encryptflag"));
-    m.encryptver = int64(field(object, "encryptver"));
-    m.frommsgid = int64(field(object, "frommsgid"));
-    m.readcount = int64(field(object, "readcount"));
+    m.mid = int64Member(fields[Key::mid]);
+    m.chatlinkid = int64Member(fields[Key::chatlinkid]);
+    m.ct = int64Member(fields[Key::ct]);
+    m.uid = first(fields, {Key::uid, Key::fromUId}, int64Member);
+    m.f = int64Member(fields[Key::f]);
+    m.touid = int64Member(fields[Key::touid]);
+    m.g = int64Member(fields[Key::g]);
+    m.readflag = int64Member(fields[Key::readflag]);
+    m.sendbysys = int64Member(fields[Key::sendbysys]);
+    m.actflag = int64Member(fields[Key::actflag]);
+    m.encryptflag = int64Member(fields[Key::encryptflag]);
+    m.encryptver = int64Member(fields[Key::encryptver]);
+    m.frommsgid = int64Member(fields[Key::frommsgid]);
+    m.readcount = int64Member(fields[Key::readcount]);
 
-    m.nick = pick(object, {"nick", "fromnick"}, stringValue);
-    m.avatar = pick(object, {"avatar", "fromavatar"}, stringValue);
-    m.t = pick(object, {"t", "msgTime"}, stringValue);
-    m.at = stringValue(field(object, "at"));
-    m.actname = stringValue(field(object, "actname"));
-    m.actavatar = stringValue(field(object, "actavatar"));
-    m.sysmsgkey = stringValue(field(object, "sysmsgkey"));
-    m.opernick = stringValue(field(object, "opernick"));
-    m.tonicks = stringValue(field(object, "tonicks"));
-    m.operbizdata = stringValue(field(object, "operbizdata"));
+    m.nick = first(fields, {Key::nick, Key::fromnick}, stringMember);
+    m.avatar = first(fields, {Key::avatar, Key::fromavatar}, stringMember);
+    m.t = first(fields, {Key::t, Key::msgTime}, stringMember);
+    m.at = stringMember(fields[Key::at]);
+    m.actname = stringMember(fields[Key::actname]);
+    m.actavatar = stringMember(fields[Key::actavatar]);
+    m.sysmsgkey = stringMember(fields[Key::sysmsgkey]);
+    m.opernick = stringMember(fields[Key::opernick]);
+    m.tonicks = stringMember(fields[Key::tonicks]);
+    m.operbizdata = stringMember(fields[Key::operbizdata]);
 
-    m.c = message::contentString(field(object, "c"));
+    m.c = message::contentMember(fields[Key::c]);
 
-    foldSideObject(object, m);
-    foldSticker(object, m);
+    foldSideObject(fields, m);
+    foldSticker(fields, m);
 
     if (isEmpty(m.c)) {
-        if (auto attachment = message::attachmentPayload(object)) {
+        if (auto attachment = attachmentPayload(fields)) {
             m.c = std::move(attachment->second);
             if (!m.ct) m.ct = attachment->first;
         }

@@ -2,6 +2,7 @@
 
 #include "models/chat/chat_message_derived.h"
 #include "models/chat/message_content_type.h"
+#include "models/chat/message_fields.h"
 #include "models/chat/quote_payload.h"
 
 #include <QJsonObject>
@@ -64,6 +65,7 @@ struct ChatMessage {
     // Reads one message object as the IM connection or a history answer
     // delivers it. Nothing when it has no mid, no time and no content.
     static std::optional<ChatMessage> from(const QJsonObject& object);
+    static std::optional<ChatMessage> from(const MessageFields& fields);
 
     // The row identity: "mid-<mid>", or "tmp-<t>-<sender>-<first 48 of c>".
     QString id() const;

@@ -32,6 +32,11 @@ std::optional<QString> contentString(const QJsonValue& value) {
     return stringValue(value);
 }
 
+std::optional<QString> contentMember(const MemberValue& value) {
+    if (value.isObject()) return writeJsonText(value.json(), SlashStyle::Plain);
+    return kivo::stringMember(value);
+}
+
 std::optional<double> doubleValue(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::Double:
@@ -64,27 +69,6 @@ std::optional<double> doubleValue(const QJsonValue& value) {
     default:
         return {};
     }
-}
-
-std::optional<std::pair<qint64, QString>> attachmentPayload(const QJsonObject& message) {
-    struct Slot {
-        const char* key;
-        qint64 code;
-    };
-    static constexpr Slot kSlots[] = {{"ic", 6},    {"fc", 3},       {"vc", 5},   {"ac", 4},
-                                      {"cardc", 9}, {"call", 0},     {"red", 12}, {"bc", 2},
-                                      {"lc", 14},   {"location", 14}};
-    for (const Slot& slot : kSlots) {
-        const QJsonValue value = message.value(QLatin1StringView(slot.key));
-        if (!value.isObject()) continue;
-        qint64 code = slot.code;
-        if (code == 0) {
-            // A call record says in its own "type" whether it was a video call.
-            code = int64(value.toObject().value(QLatin1StringView("type"))) == 2 ? 10 : 11;
-        }
-        return std::pair{code, writeJsonText(value, SlashStyle::Plain)};
-    }
-    return {};
 }
 
 std::optional<QJsonObject> contentObject(const std::optional<QString>& text) {

@@ -17,14 +17,11 @@ std::optional<QString> stringValue(const QJsonValue& value);
 
 // As stringValue, and an object as its compact JSON text; arrays give nothing.
 std::optional<QString> contentString(const QJsonValue& value);
+std::optional<QString> contentMember(const MemberValue& value);
 
 // A number, a Boolean (1 or 0) or a whole C-locale floating-point text with
 // nothing around it.
 std::optional<double> doubleValue(const QJsonValue& value);
-
-// The typed attachment object some server paths send beside the message:
-// its content-type code and JSON text.
-std::optional<std::pair<qint64, QString>> attachmentPayload(const QJsonObject& message);
 
 // The content object of a payload text: nothing when the text is absent,
 // not JSON, or not an object at the top level.

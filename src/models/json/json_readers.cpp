@@ -66,6 +66,12 @@ std::optional<qint64> int64(const QJsonValue& value) {
     }
 }
 
+std::optional<qint64> int64Member(const MemberValue& value) {
+    if (value.isString()) return parseStrictDecimal(value.text());
+    if (const qint64* number = value.integer()) return *number;
+    return int64(value.json());
+}
+
 QString numberText(const QJsonValue& value) {
     if (isIntegral(value)) return QString::number(value.toInteger());
     const double d = value.toDouble();
@@ -105,6 +111,12 @@ std::optional<QString> string(const QJsonValue& value) {
     default:
         return {};
     }
+}
+
+std::optional<QString> stringMember(const MemberValue& value) {
+    if (value.isString()) return value.text();
+    if (const qint64* number = value.integer()) return QString::number(*number);
+    return string(value.json());
 }
 
 QList<QJsonObject> objectsOf(const QJsonArray& array) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/json/member_value.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -19,6 +21,9 @@ namespace kivo {
 // Boolean (1/0). Non-finite or out-of-range doubles give nothing.
 std::optional<qint64> int64(const QJsonValue& value);
 
+// The same readings of an object member.
+std::optional<qint64> int64Member(const MemberValue& value);
+
 // A trimmed, non-empty string, or a number as its plain decimal text.
 std::optional<QString> stringFlex(const QJsonValue& value);
 
@@ -27,6 +32,7 @@ std::optional<QString> timeFlex(const QJsonValue& value);
 
 // A string as it is (not trimmed, empty kept) or a number as decimal text.
 std::optional<QString> string(const QJsonValue& value);
+std::optional<QString> stringMember(const MemberValue& value);
 
 // A string exactly as sent (untrimmed, empty kept); nothing for any other
 // kind, numbers included.

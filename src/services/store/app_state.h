@@ -39,9 +39,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <functional>
 #include <optional>
 
 namespace kivo {
+
+struct MessagePage;
 
 class CallController;
 
@@ -348,6 +351,8 @@ public:
     void imSocketDidConnect(IMSocketClient* client) override;
     void imSocket(IMSocketClient* client, std::optional<IMCommand> command, int rawCmd,
                   const std::optional<QJsonObject>& body) override;
+    void imSocketPage(IMSocketClient* client, std::optional<IMCommand> command, int rawCmd,
+                      const QByteArray& bodyText) override;
     void imSocketDidDisconnect(IMSocketClient* client, const QString& error) override;
     void imSocketDidDropFrame(IMSocketClient* client, IMCommand command,
                               const std::optional<QJsonObject>& body) override;
@@ -425,17 +430,22 @@ private:
     void selectSessionNow(const ChatSession& session);
     void onHistoryTimeout(qint64 chatId, bool group, std::optional<qint64> startMid,
                           int attemptSnapshot);
+    // A page of history, parsed or as its body's text.
     void handleHistory(const std::optional<QJsonObject>& body);
+    void handleHistoryText(const QByteArray& bodyText);
     struct DecodedHistoryPage {
-        QList<MessageRow> rows;
+        // The body's members but its messages; nothing when the body was no
+        // JSON object.
+        std::optional<QJsonObject> body;
+        QList<MessageRow> rows; // oldest first
         int rawCount = 0;
     };
     struct PendingHistoryPage {
         DecodedHistoryPage decoded;
         std::optional<qint64> openChat; // the chat open when the page arrived
-        std::optional<qint64> chatId;   // the chat the page names
-        bool last = true;
     };
+    void decodeHistoryPage(std::function<DecodedHistoryPage()> decode);
+    static DecodedHistoryPage decodedPage(std::optional<MessagePage> page);
     void applyDecodedHistoryPages();
     void applyHistoryPage(PendingHistoryPage pending);
     void mergeHistoryPage(QList<MessageRow> page);
@@ -634,6 +644,7 @@ private:
         std::optional<IMCommand> command;
         int rawCmd = 0;
         std::optional<QJsonObject> body;
+        QByteArray pageText; // a page of history left as text
     };
     QList<PendingFrame> m_pendingFrames;
     bool m_flushScheduled = false;

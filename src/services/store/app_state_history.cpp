@@ -2,8 +2,7 @@
 
 #include "services/store/app_state.h"
 
-#include "models/json/json_readers.h"
-#include "network/json_dictionary.h"
+#include "models/chat/message_page.h"
 #include "services/store/lists/message_list_model.h"
 #include "services/store/lists/session_list_model.h"
 #include "util/log.h"
@@ -32,13 +31,62 @@ std::optional<qint64> pageChatId(const QJsonObject& body) {
 
 } // namespace
 
+AppState::DecodedHistoryPage AppState::decodedPage(std::optional<MessagePage> page) {
+    DecodedHistoryPage decoded;
+    if (!page) return decoded;
+    decoded.body = std::move(page->body);
+    decoded.rawCount = int(page->rows);
+    decoded.rows.reserve(page->messages.size());
+    // The server sends newest first; the list runs oldest first.
+    for (auto it = page->messages.rbegin(); it != page->messages.rend(); ++it)
+        decoded.rows.append(MessageRow::make(std::move(*it)));
+    return decoded;
+}
+
 void AppState::handleHistory(const std::optional<QJsonObject>& body) {
-    if (!body) {
+    decodeHistoryPage([body] {
+        return decodedPage(body ? std::optional(MessagePage::of(*body)) : std::nullopt);
+    });
+}
+
+void AppState::handleHistoryText(const QByteArray& bodyText) {
+    decodeHistoryPage([bodyText] { return decodedPage(MessagePage::read(bodyText)); });
+}
+
+void AppState::decodeHistoryPage(std::function<DecodedHistoryPage()> decode) {
+    // The records are built on the thread pool (a page may hold a hundred
+    // messages to decrypt and read); pages are applied in the order they
+    // arrived, and only to the chat that was open when they did.
+    const quint64 seq = ++m_historyPagesIssued;
+    const std::optional<qint64> openChat = m_selectedSessionID;
+    // The watcher belongs to the store: if the store goes first, the built
+    // page is simply never applied.
+    auto* watcher = new QFutureWatcher<DecodedHistoryPage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, seq, openChat] {
+        watcher->deleteLater();
+        m_decodedHistoryPages.insert(seq, PendingHistoryPage{watcher->result(), openChat});
+        applyDecodedHistoryPages();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(decode)));
+}
+
+void AppState::applyDecodedHistoryPages() {
+    while (!m_decodedHistoryPages.isEmpty() &&
+           m_decodedHistoryPages.firstKey() == m_historyPagesApplied + 1) {
+        PendingHistoryPage pending = m_decodedHistoryPages.take(m_historyPagesApplied + 1);
+        ++m_historyPagesApplied;
+        applyHistoryPage(std::move(pending));
+    }
+}
+
+void AppState::applyHistoryPage(PendingHistoryPage pending) {
+    if (!pending.decoded.body) {
         setLoadingMessages(false);
         logLine(QStringLiteral("[history] empty body"));
         return;
     }
-    const std::optional<qint64> chatId = pageChatId(*body);
+    const QJsonObject& body = *pending.decoded.body;
+    const std::optional<qint64> chatId = pageChatId(body);
     if (chatId && m_selectedSessionID && *chatId != *m_selectedSessionID) {
         // A late page of a chat left behind. The open chat's own request is
         // still outstanding: its loading state and its retry stay armed.
@@ -47,61 +95,24 @@ void AppState::handleHistory(const std::optional<QJsonObject>& body) {
                     .arg(*m_selectedSessionID));
         return;
     }
-
-    // The records are built on the thread pool (a page may hold a hundred
-    // messages to decrypt and read); pages are applied in the order they
-    // arrived, and only to the chat that was open when they did.
-    const std::optional<bool> lastPage = boolKey(*body, "lastPage");
-    const bool last = lastPage ? *lastPage : boolKey(*body, "last").value_or(true);
-    const quint64 seq = ++m_historyPagesIssued;
-    const std::optional<qint64> openChat = m_selectedSessionID;
-    QList<QJsonObject> raw = jsonArrayOfDictionaries(body->value(QLatin1StringView("data")));
-    // The watcher belongs to the store: if the store goes first, the built
-    // page is simply never applied.
-    auto* watcher = new QFutureWatcher<DecodedHistoryPage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, seq, openChat, chatId, last] {
-                watcher->deleteLater();
-                m_decodedHistoryPages.insert(
-                    seq, PendingHistoryPage{watcher->result(), openChat, chatId, last});
-                applyDecodedHistoryPages();
-            });
-    watcher->setFuture(QtConcurrent::run([raw = std::move(raw)] {
-        QList<MessageRow> page;
-        page.reserve(raw.size());
-        // The server sends newest first; the list runs oldest first.
-        for (auto it = raw.crbegin(); it != raw.crend(); ++it)
-            if (auto message = ChatMessage::from(*it))
-                page.append(MessageRow::make(std::move(*message)));
-        return DecodedHistoryPage{std::move(page), int(raw.size())};
-    }));
-}
-
-void AppState::applyDecodedHistoryPages() {
-    while (!m_decodedHistoryPages.isEmpty() &&
-           m_decodedHistoryPages.firstKey() == m_historyPagesApplied + 1) {
-        PendingHistoryPage pending = m_decodedHistoryPages.take(m_historyPagesApplied + 1);
-        ++m_historyPagesApplied;
-        if (pending.openChat != m_selectedSessionID) {
-            logLine(QStringLiteral("[history] drop page of a chat left while it was read"));
-            continue;
-        }
-        applyHistoryPage(std::move(pending));
+    if (pending.openChat != m_selectedSessionID) {
+        logLine(QStringLiteral("[history] drop page of a chat left while it was read"));
+        return;
     }
-}
 
-void AppState::applyHistoryPage(PendingHistoryPage pending) {
+    const std::optional<bool> lastPage = boolKey(body, "lastPage");
+    const bool last = lastPage ? *lastPage : boolKey(body, "last").value_or(true);
     setLoadingMessages(false);
-    setHasMoreHistory(!pending.last);
+    setHasMoreHistory(!last);
     QList<MessageRow>& page = pending.decoded.rows;
     logLine(QStringLiteral("[history] chatlinkid=%1 raw=%2 decoded=%3 order=old→new")
-                .arg(pending.chatId ? QString::number(*pending.chatId) : QStringLiteral("nil"))
+                .arg(chatId ? QString::number(*chatId) : QStringLiteral("nil"))
                 .arg(pending.decoded.rawCount)
                 .arg(page.size()));
     if (!page.isEmpty() && page.first().message.mid) m_historyStartMid = page.first().message.mid;
 
     mergeHistoryPage(std::move(page));
-    refreshRowFromLastMessage(pending.chatId ? pending.chatId : m_selectedSessionID);
+    refreshRowFromLastMessage(chatId ? chatId : m_selectedSessionID);
 }
 
 void AppState::mergeHistoryPage(QList<MessageRow> page) {

@@ -47,7 +47,13 @@ void AppState::imSocketDidDropFrame(IMSocketClient*, IMCommand command,
 void AppState::imSocket(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
                         const std::optional<QJsonObject>& body) {
     // Frames of one turn of the event loop are applied together, in order.
-    m_pendingFrames.append(PendingFrame{command, rawCmd, body});
+    m_pendingFrames.append(PendingFrame{command, rawCmd, body, {}});
+    scheduleFrameFlush();
+}
+
+void AppState::imSocketPage(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
+                            const QByteArray& bodyText) {
+    m_pendingFrames.append(PendingFrame{command, rawCmd, std::nullopt, bodyText});
     scheduleFrameFlush();
 }
 
@@ -67,7 +73,10 @@ void AppState::flushFrames() {
             continue;
         }
         if (!messages.isEmpty()) handleIncomingMessages(std::exchange(messages, {}));
-        dispatchFrame(frame.command, frame.rawCmd, frame.body);
+        if (!frame.pageText.isNull())
+            handleHistoryText(frame.pageText);
+        else
+            dispatchFrame(frame.command, frame.rawCmd, frame.body);
     }
     if (!messages.isEmpty()) handleIncomingMessages(messages);
 }
