@@ -7,6 +7,7 @@
 #include "models/chat/chat_session.h"
 #include "models/chat/message_page.h"
 #include "models/json/json_readers.h"
+#include "models/json/list_answer.h"
 #include "models/json/json_text.h"
 #include "settings/user_defaults.h"
 
@@ -227,6 +228,20 @@ void sessions_firstLoad(benchmark::State& state) {
     firstLoad<ChatSession>(state, sessionList(), 1000);
 }
 
+// The chat-list answer as the program reads it: straight from the text.
+void sessions_answerFirstLoad(benchmark::State& state) {
+    const QByteArray text = sessionList();
+    for (auto _ : state) {
+        state.PauseTiming();
+        P2pSmCrypto::resetCacheForTests();
+        state.ResumeTiming();
+        auto sessions = scanListAnswer<ChatSession, SessionKeys>(text);
+        benchmark::DoNotOptimize(sessions);
+        if (!sessions || sessions->size() != 1000) state.SkipWithError("lost sessions");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
 void sessions_records(benchmark::State& state) {
     const QByteArray text = sessionList();
     for (auto _ : state) {
@@ -268,6 +283,7 @@ BENCHMARK(history_frameFirstLoad);
 BENCHMARK(sessions_fromJson);
 BENCHMARK(sessions_records);
 BENCHMARK(sessions_firstLoad);
+BENCHMARK(sessions_answerFirstLoad);
 BENCHMARK(history_recordsOnly);
 BENCHMARK(sessions_recordsOnly);
 

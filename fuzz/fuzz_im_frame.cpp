@@ -26,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const kivo::IMFrame again = kivo::decodeWSFrame(kivo::encodeTextFrame(*frame.command));
             if (again.rawCode != frame.rawCode || again.body) std::abort();
         }
+        // As the connection decodes it: a page of history kept as text is
+        // the body the parsed decoding read, and nothing else changes.
+        const kivo::IMFrame kept = kivo::decodeWSFrame(bytes, kivo::HistoryBodies::asText);
+        if (kept.rawCode != frame.rawCode || kept.command != frame.command) std::abort();
+        if (kept.pageText.isNull() ? kept.body != frame.body
+                                   : kept.body || kivo::parseFrameBody(kept.rawCode,
+                                                                       kept.pageText) != frame.body)
+            std::abort();
     } catch (const kivo::APIError&) {
     }
     // The inflater on its own, from the first byte on.

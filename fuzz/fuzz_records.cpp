@@ -6,6 +6,7 @@
 #include "models/channels/channel_video.h"
 #include "models/chat/chat_message.h"
 #include "models/chat/chat_session.h"
+#include "models/chat/message_page.h"
 #include "models/chat/collected_message.h"
 #include "models/chat/quote_payload.h"
 #include "models/contacts/friend.h"
@@ -14,6 +15,7 @@
 #include "models/contacts/user.h"
 #include "models/contacts/user_settings.h"
 #include "models/json/json_readers.h"
+#include "models/json/list_answer.h"
 #include "models/login/im_server_info.h"
 #include "models/login/login_qr_code.h"
 #include "models/login/qr_check_result.h"
@@ -105,6 +107,23 @@ void readObject(const QJsonObject& o) {
     if (auto v = ChannelNotifyItem::from(o)) consume(*v);
 }
 
+// The text readers take any text as the full parser does: the same page, the
+// same chat list, or nothing where the parser's road gives something else.
+void readStraight(const QByteArray& bytes, const QJsonDocument& document) {
+    const std::optional<MessagePage> page = MessagePage::read(bytes);
+    if (page.has_value() != document.isObject()) std::abort();
+    if (page && !(*page == MessagePage::of(document.object()))) std::abort();
+    if (const auto scanned = MessagePage::scan(bytes); scanned && !(*scanned == *page)) std::abort();
+
+    if (const auto sessions = scanListAnswer<ChatSession, SessionKeys>(bytes)) {
+        const QJsonObject answer = document.object();
+        if (answer.value(QLatin1StringView("ok")) != QJsonValue(true)) std::abort();
+        const QJsonValue rows = answer.value(QLatin1StringView("data"));
+        if (!rows.isArray() || *sessions != recordsOf<ChatSession>(parseListJSON(rows)))
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -129,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QJsonObject& row : parseListJSON(document.isArray() ? QJsonValue(document.array())
                                                                    : QJsonValue(document.object())))
         readObject(row);
+    readStraight(bytes, document);
 
     // The message-text format: whatever decrypts must encrypt back to a text
     // that decrypts to the same.

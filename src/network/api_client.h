@@ -314,9 +314,19 @@ template <class Build>
 auto APIClient::performBuilt(APIRequest request, Build build)
     -> QCoro::Task<std::invoke_result_t<Build&, const AnyJSON&>> {
     const Answer answer = co_await send(std::move(request));
-    if (answer.body.size() < detail::kOffThreadBytes)
+    // A builder may read the answer's text straight (fromText) when it is in
+    // the usual form; anything else goes through the envelope rules.
+    constexpr bool kReadsText = requires(Build& b, const QByteArray& text) { b.fromText(text); };
+    if (answer.body.size() < detail::kOffThreadBytes) {
+        if constexpr (kReadsText) {
+            if (auto straight = build.fromText(answer.body)) co_return std::move(*straight);
+        }
         co_return build(readEnvelope<AnyJSON>(answer.body));
+    }
     auto decoding = detail::offThread([body = answer.body, build = std::move(build)]() mutable {
+        if constexpr (kReadsText) {
+            if (auto straight = build.fromText(body)) return std::move(*straight);
+        }
         return build(detail::decodeEnvelope<AnyJSON>(body));
     });
     try {

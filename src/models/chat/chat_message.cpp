@@ -18,7 +18,7 @@ using Key = MessageKey;
 
 // Some server paths put the content of a red packet, a transfer or a merged
 // record beside the message instead of in "c".
-void foldSideObject(const MessageFields& fields, ChatMessage& message) {
+template <class Members> void foldSideObject(const Members& fields, ChatMessage& message) {
     if (message.ct && *message.ct != 1) return;
     struct Side {
         Key key;
@@ -29,7 +29,7 @@ void foldSideObject(const MessageFields& fields, ChatMessage& message) {
                                       {Key::transAmount, 16},
                                       {Key::innerMsgHistory, 17}};
     for (const Side& side : kSides) {
-        const MemberValue& value = fields[side.key];
+        const auto& value = fields[side.key];
         if (!value.isObject()) continue;
         message.c = writeJsonText(value.json(), SlashStyle::Plain);
         message.ct = side.code;
@@ -37,9 +37,9 @@ void foldSideObject(const MessageFields& fields, ChatMessage& message) {
     }
 }
 
-void foldSticker(const MessageFields& fields, ChatMessage& message) {
+template <class Members> void foldSticker(const Members& fields, ChatMessage& message) {
     if (message.ct != 15) return;
-    const MemberValue& value = fields[Key::faceEmotion];
+    const auto& value = fields[Key::faceEmotion];
     if (value.isObject())
         message.c = writeJsonText(value.json(), SlashStyle::Plain);
     else if (value.isString() && !value.text().isEmpty())
@@ -48,7 +48,8 @@ void foldSticker(const MessageFields& fields, ChatMessage& message) {
 
 // The typed attachment object some server paths send beside the message:
 // its content-type code and JSON text.
-std::optional<std::pair<qint64, QString>> attachmentPayload(const MessageFields& fields) {
+template <class Members>
+std::optional<std::pair<qint64, QString>> attachmentPayload(const Members& fields) {
     struct Slot {
         Key key;
         qint64 code;
@@ -58,7 +59,7 @@ std::optional<std::pair<qint64, QString>> attachmentPayload(const MessageFields&
                                       {Key::red, 12},   {Key::bc, 2},   {Key::lc, 14},
                                       {Key::location, 14}};
     for (const Slot& slot : kSlots) {
-        const MemberValue& value = fields[slot.key];
+        const auto& value = fields[slot.key];
         if (!value.isObject()) continue;
         qint64 code = slot.code;
         if (code == 0) {
@@ -70,34 +71,16 @@ std::optional<std::pair<qint64, QString>> attachmentPayload(const MessageFields&
     return {};
 }
 
-// The first of the keys whose reading gives a value.
-template <class Reader>
-auto first(const MessageFields& fields, std::initializer_list<Key> keys, Reader reader)
-    -> decltype(reader(std::declval<const MemberValue&>())) {
-    for (const Key key : keys) {
-        const MemberValue& value = fields[key];
-        if (value.isUndefined()) continue;
-        if (auto result = reader(value)) return result;
-    }
-    return {};
-}
-
 bool isEmpty(const std::optional<QString>& text) {
     return !text || text->isEmpty();
 }
 
-} // namespace
-
-std::optional<ChatMessage> ChatMessage::from(const QJsonObject& object) {
-    return from(MessageFields::of(object));
-}
-
-std::optional<ChatMessage> ChatMessage::from(const MessageFields& fields) {
+template <class Members> std::optional<ChatMessage> read(const Members& fields) {
     ChatMessage m;
     m.mid = int64Member(fields[Key::mid]);
     m.chatlinkid = int64Member(fields[Key::chatlinkid]);
     m.ct = int64Member(fields[Key::ct]);
-    m.uid = first(fields, {Key::uid, Key::fromUId}, int64Member);
+    m.uid = fields.first({Key::uid, Key::fromUId}, int64Member);
     m.f = int64Member(fields[Key::f]);
     m.touid = int64Member(fields[Key::touid]);
     m.g = int64Member(fields[Key::g]);
@@ -109,9 +92,9 @@ std::optional<ChatMessage> ChatMessage::from(const MessageFields& fields) {
     m.frommsgid = int64Member(fields[Key::frommsgid]);
     m.readcount = int64Member(fields[Key::readcount]);
 
-    m.nick = first(fields, {Key::nick, Key::fromnick}, stringMember);
-    m.avatar = first(fields, {Key::avatar, Key::fromavatar}, stringMember);
-    m.t = first(fields, {Key::t, Key::msgTime}, stringMember);
+    m.nick = fields.first({Key::nick, Key::fromnick}, stringMember);
+    m.avatar = fields.first({Key::avatar, Key::fromavatar}, stringMember);
+    m.t = fields.first({Key::t, Key::msgTime}, stringMember);
     m.at = stringMember(fields[Key::at]);
     m.actname = stringMember(fields[Key::actname]);
     m.actavatar = stringMember(fields[Key::actavatar]);
@@ -142,6 +125,16 @@ std::optional<ChatMessage> ChatMessage::from(const MessageFields& fields) {
     if (!m.mid && isEmpty(m.t) && isEmpty(m.c)) return {};
     m.derivedCache.value = std::make_shared<const ChatMessageDerived>(ChatMessageDerived::of(m));
     return m;
+}
+
+} // namespace
+
+std::optional<ChatMessage> ChatMessage::from(const QJsonObject& object) {
+    return read(ObjectMembers<MessageKeys>(object));
+}
+
+std::optional<ChatMessage> ChatMessage::from(const MessageFields& fields) {
+    return read(fields);
 }
 
 QString ChatMessage::id() const {

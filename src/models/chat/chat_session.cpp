@@ -2,6 +2,7 @@
 
 #include "crypto/p2p_sm_crypto.h"
 #include "models/chat/chat_msg_resume_format.h"
+#include "models/chat/session_fields.h"
 #include "models/json/json_readers.h"
 #include "models/json/record_hash.h"
 
@@ -9,10 +10,12 @@ namespace kivo {
 
 namespace {
 
+using Key = SessionKeys::Key;
+
 // The last message's text arrives encrypted for one-to-one chats.
-std::optional<QString> readResume(const QJsonObject& object) {
-    std::optional<QString> raw = kivo::string(field(object, "msgresume"));
-    const qint64 encryptflag = int64(field(object, "encryptflag")).value_or(0);
+template <class Members> std::optional<QString> readResume(const Members& fields) {
+    std::optional<QString> raw = stringMember(fields[Key::msgresume]);
+    const qint64 encryptflag = int64Member(fields[Key::encryptflag]).value_or(0);
     if (raw && !raw->isEmpty() &&
         (encryptflag == 1 || raw->startsWith(QLatin1StringView(P2pSmCrypto::kPrefix))))
         return P2pSmCrypto::decryptForDisplay(raw, encryptflag);
@@ -27,32 +30,40 @@ void put(QJsonObject& dict, const char* key, std::optional<qint64> value) {
     if (value) dict.insert(QLatin1StringView(key), *value);
 }
 
-} // namespace
-
-std::optional<ChatSession> ChatSession::from(const QJsonObject& object) {
-    const auto id = pick(object, {"id", "chatlinkid", "sessionId"}, int64);
+template <class Members> std::optional<ChatSession> read(const Members& fields) {
+    const auto id = fields.first({Key::id, Key::chatlinkid, Key::sessionId}, int64Member);
     if (!id) return {};
     ChatSession s;
     s.id = *id;
-    s.name = kivo::string(field(object, "name"));
-    s.avatar = kivo::string(field(object, "avatar"));
-    s.chatmode = int64(field(object, "chatmode"));
-    s.bizid = pick(object, {"bizid", "toUId", "touid"}, int64);
-    s.bizrole = int64(field(object, "bizrole"));
-    s.notreadcount = pick(object, {"notreadcount", "notReadCount"}, int64);
-    s.topflag = int64(field(object, "topflag"));
-    s.msgfreeflag = pick(object, {"msgfreeflag", "freeflag", "msgFreeFlag"}, int64);
-    s.linkflag = int64(field(object, "linkflag"));
-    s.msgresume = readResume(object);
-    s.sendtime = pick(object, {"sendtime", "msgTime", "t"}, kivo::string);
-    s.lastmsgid = int64(field(object, "lastmsgid"));
-    s.lastmsguid = int64(field(object, "lastmsguid"));
-    s.ct = pick(object, {"ct", "msgtype"}, int64);
-    s.toreadflag = int64(field(object, "toreadflag"));
-    s.atreadflag = int64(field(object, "atreadflag"));
-    s.sysflag = int64(field(object, "sysflag"));
-    s.fromnick = kivo::string(field(object, "fromnick"));
+    s.name = stringMember(fields[Key::name]);
+    s.avatar = stringMember(fields[Key::avatar]);
+    s.chatmode = int64Member(fields[Key::chatmode]);
+    s.bizid = fields.first({Key::bizid, Key::toUId, Key::touid}, int64Member);
+    s.bizrole = int64Member(fields[Key::bizrole]);
+    s.notreadcount = fields.first({Key::notreadcount, Key::notReadCount}, int64Member);
+    s.topflag = int64Member(fields[Key::topflag]);
+    s.msgfreeflag = fields.first({Key::msgfreeflag, Key::freeflag, Key::msgFreeFlag}, int64Member);
+    s.linkflag = int64Member(fields[Key::linkflag]);
+    s.msgresume = readResume(fields);
+    s.sendtime = fields.first({Key::sendtime, Key::msgTime, Key::t}, stringMember);
+    s.lastmsgid = int64Member(fields[Key::lastmsgid]);
+    s.lastmsguid = int64Member(fields[Key::lastmsguid]);
+    s.ct = fields.first({Key::ct, Key::msgtype}, int64Member);
+    s.toreadflag = int64Member(fields[Key::toreadflag]);
+    s.atreadflag = int64Member(fields[Key::atreadflag]);
+    s.sysflag = int64Member(fields[Key::sysflag]);
+    s.fromnick = stringMember(fields[Key::fromnick]);
     return s;
+}
+
+} // namespace
+
+std::optional<ChatSession> ChatSession::from(const QJsonObject& object) {
+    return read(ObjectMembers<SessionKeys>(object));
+}
+
+std::optional<ChatSession> ChatSession::from(const SessionFields& fields) {
+    return read(fields);
 }
 
 QJsonObject ChatSession::cacheDict() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/chat/session_fields.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -41,6 +43,7 @@ struct ChatSession {
     // Reads a chat-list or activation row, or a cached dictionary; nothing
     // without an id.
     static std::optional<ChatSession> from(const QJsonObject& object);
+    static std::optional<ChatSession> from(const SessionFields& fields);
 
     // The dictionary kept in the local session cache; `from` reads it back.
     QJsonObject cacheDict() const;

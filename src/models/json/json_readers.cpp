@@ -69,7 +69,8 @@ std::optional<qint64> int64(const QJsonValue& value) {
 std::optional<qint64> int64Member(const MemberValue& value) {
     if (value.isString()) return parseStrictDecimal(value.text());
     if (const qint64* number = value.integer()) return *number;
-    return int64(value.json());
+    if (const QJsonValue* other = value.other()) return int64(*other);
+    return {};
 }
 
 QString numberText(const QJsonValue& value) {
@@ -116,7 +117,8 @@ std::optional<QString> string(const QJsonValue& value) {
 std::optional<QString> stringMember(const MemberValue& value) {
     if (value.isString()) return value.text();
     if (const qint64* number = value.integer()) return QString::number(*number);
-    return string(value.json());
+    if (const QJsonValue* other = value.other()) return string(*other);
+    return {};
 }
 
 QList<QJsonObject> objectsOf(const QJsonArray& array) {

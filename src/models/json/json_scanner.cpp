@@ -112,20 +112,41 @@ std::optional<QByteArrayView> JsonScanner::key() {
 // After the opening quote; reads through the closing one. `out` may be null
 // when the string is only skipped.
 bool JsonScanner::readString(QString* out) {
+    // Most strings hold no escape: one run up to the closing quote.
+    const char* start = m_p;
+    bool ascii = true;
+    m_p = plainRunEnd(m_p, m_end, ascii);
+    if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20) return false;
+    if (*m_p == '"') {
+        const QByteArrayView text(start, m_p - start);
+        if (!ascii && !isValidUtf8(text)) return false;
+        ++m_p;
+        if (out)
+            *out = ascii ? QString::fromLatin1(text.data(), text.size()) : QString::fromUtf8(text);
+        return true;
+    }
+    // A string with escapes is decoded into one buffer: its bytes bound its
+    // length in UTF-16 units.
+    if (out) {
+        const char* end = m_p;
+        while (end < m_end && *end != '"')
+            end += *end == '\\' ? 2 : 1;
+        if (end >= m_end) return false;
+        out->reserve(end - start);
+    }
+    m_p = start;
     for (;;) {
         const char* run = m_p;
-        bool ascii = true;
+        ascii = true;
         m_p = plainRunEnd(m_p, m_end, ascii);
         if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20) return false;
         const QByteArrayView text(run, m_p - run);
         if (!ascii && !isValidUtf8(text)) return false;
         if (out && !text.isEmpty()) {
-            const QString part = ascii ? QString::fromLatin1(text.data(), text.size())
-                                       : QString::fromUtf8(text);
-            if (out->isEmpty())
-                *out = part;
+            if (ascii)
+                out->append(QLatin1StringView(text.data(), text.size()));
             else
-                out->append(part);
+                out->append(QString::fromUtf8(text));
         }
         if (*m_p++ == '"') return true;
 

@@ -16,11 +16,16 @@ namespace kivo {
 class MemberValue {
 public:
     MemberValue() = default;
-    explicit MemberValue(const QJsonValue& value) {
-        if (value.isString())
+    explicit MemberValue(QJsonValue value) {
+        switch (value.type()) {
+        case QJsonValue::String:
             m_value = value.toString();
-        else if (!value.isUndefined())
-            m_value = value;
+            break;
+        case QJsonValue::Undefined:
+            break;
+        default:
+            m_value = std::move(value);
+        }
     }
     static MemberValue ofText(QString text) {
         MemberValue value;
@@ -47,6 +52,9 @@ public:
     }
     // The integer of a member read from text as one.
     const qint64* integer() const { return std::get_if<qint64>(&m_value); }
+    // Any other member that is present: null, a Boolean, a number read
+    // from a parsed object, an object or an array.
+    const QJsonValue* other() const { return std::get_if<QJsonValue>(&m_value); }
     QJsonObject toObject() const {
         const auto* json = std::get_if<QJsonValue>(&m_value);
         return json ? json->toObject() : QJsonObject();

@@ -1,6 +1,7 @@
 #include "network/api/api_chat.h"
 
 #include "models/json/json_readers.h"
+#include "models/json/list_answer.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
@@ -26,16 +27,22 @@ QCoro::Task<> suffixedUpdate(const char* path, APIParams form) {
 
 namespace {
 
-QList<ChatSession> buildChatList(const AnyJSON& data) {
-    return recordsOf<ChatSession>(parseListJSON(data));
-}
+// A long chat list is parsed and turned into records on the thread pool; an
+// answer in the usual form is read straight from its text.
+struct BuildChatList {
+    QList<ChatSession> operator()(const AnyJSON& data) const {
+        return recordsOf<ChatSession>(parseListJSON(data));
+    }
+    std::optional<QList<ChatSession>> fromText(const QByteArray& answer) const {
+        return scanListAnswer<ChatSession, SessionKeys>(answer);
+    }
+};
 
 } // namespace
 
 QCoro::Task<QList<ChatSession>> chatList() {
-    // A long chat list is parsed and turned into records on the thread pool.
     auto loading = APIClient::shared().postBuilt(QStringLiteral("/chat/list"), {}, PathSuffix::none,
-                                                 &buildChatList);
+                                                 BuildChatList{});
     co_return co_await std::move(loading);
 }
 

@@ -213,6 +213,33 @@ private Q_SLOTS:
         }
     }
 
+    // Pages of history can be kept as text for the receiver to read: only
+    // 605 and 621, compressed or not; every other frame is parsed as before,
+    // and a page's text is handed over as it came, broken or not.
+    void historyBodiesAsText() {
+        const QByteArray page = R"({"chatlinkid":5,"data":[{"mid":1}]})";
+        for (const QByteArray& code : {QByteArray("00605"), QByteArray("00621")}) {
+            for (const bool compressed : {false, true}) {
+                const QByteArray frame = code + page;
+                const IMFrame decoded = decodeWSFrame(compressed ? "x0" + gzip(frame) : frame,
+                                                      HistoryBodies::asText);
+                QCOMPARE(decoded.pageText, page);
+                QVERIFY(!decoded.body);
+                const IMFrame parsed = decodeWSFrame(frame);
+                QVERIFY(parsed.pageText.isNull());
+                QCOMPARE(parsed.body, parseFrameBody(code.toInt(), page));
+            }
+        }
+        const IMFrame broken = decodeWSFrame("00605{\"data\":[", HistoryBodies::asText);
+        QCOMPARE(broken.pageText, QByteArray("{\"data\":["));
+        const IMFrame message = decodeWSFrame("00603" + page, HistoryBodies::asText);
+        QVERIFY(message.pageText.isNull());
+        QCOMPARE(message.body->value(QStringLiteral("chatlinkid")).toInt(), 5);
+        const IMFrame bare = decodeWSFrame("00605", HistoryBodies::asText);
+        QVERIFY(bare.pageText.isNull());
+        QVERIFY(!bare.body);
+    }
+
     // Inflation runs over several 64 KiB passes and gives the whole frame.
     void gzipOverManyPasses() {
         const QString text(300 * 1024, u'a');

@@ -382,16 +382,21 @@ private Q_SLOTS:
                                          {QStringLiteral("sdp"), QStringLiteral("v=0 secret")}}));
         QVERIFY(server.push(900, QJsonObject{{QStringLiteral("n"), 4}}));
         QVERIFY(server.push(621));
-        QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 9, kWait);
+        // A page of history reaches a delegate that does not read pages
+        // itself as a parsed body.
+        QVERIFY(server.push(605, QJsonObject{{QStringLiteral("n"), 5}}));
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 10, kWait);
         QCOMPARE(delegate.events,
                  (QStringList{"connect", "frame 600", "frame 600", "frame 603 1", "frame 607 2",
-                              "frame 603 3", "frame 805", "frame 900 unknown 4", "frame 621"}));
+                              "frame 603 3", "frame 805", "frame 900 unknown 4", "frame 621",
+                              "frame 605 5"}));
         QVERIFY(log.contains(
             QStringLiteral("[IM] decode error: WS 命令码无效: abcde bytes=5 head=<61626364 65>")));
         QCOMPARE(log.linesStartingWith(QStringLiteral("[IM] ← handshake OK (600)")).size(), 2);
         QVERIFY(!log.anyStartsWith(QStringLiteral("[IM] flushed")));
         QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=603 bodyKeys=[\"c\", \"n\"]")));
         QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=621 bodyKeys=[]")));
+        QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=605 page bytes=7")));
         QVERIFY(log.contains(QStringLiteral("[IM] ← cmd=805 callBody={\"id\":9,\"sdp\":\"***\"}")));
         QVERIFY(!log.lines().join(u'\n').contains(QStringLiteral("secret")));
     }

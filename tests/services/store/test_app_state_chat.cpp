@@ -12,6 +12,22 @@
 using namespace kivo;
 using namespace kivo::test;
 
+namespace {
+
+// A 605 whose body is JSON the page scanner leaves to the full parser: an
+// escaped key and a code written as a fraction.
+QByteArray pageOutsideScannerForm(qint64 mid) {
+    return R"(00605{"chatlinkid":101,"l\u0061stPage":false,"data":[{"mid":)" +
+           QByteArray::number(mid) +
+           R"(,"uid":10002,"ct":1.0,"c":"\u65b0","t":"2024-06-01 10:00:00"}]})";
+}
+
+QByteArray brokenPage() {
+    return R"(00605{"chatlinkid":101,"data":[{"mid":1})";
+}
+
+} // namespace
+
 class TestAppStateChat : public QObject {
     Q_OBJECT
 
@@ -116,6 +132,31 @@ private Q_SLOTS:
                                                               {"t", "2024-06-01 10:00:00"}}}}});
         QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, 5000);
         QCOMPARE(store->messages()->at(20).mid, std::optional<qint64>(newest + 50));
+    }
+
+    // A page the scanner leaves to the full parser (a fraction, an escaped
+    // key) lands like any other; a body that is not JSON ends the loading.
+    void pagesOutsideTheScannersFormStillLand() {
+        auto store = connected();
+        QVERIFY(store);
+        store->selectSession(*store->sessions()->find(101));
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 20, 5000);
+        const qint64 newest = *store->messages()->at(19).mid;
+        const QByteArray page = pageOutsideScannerForm(newest + 7);
+        QVERIFY(f.im.pushRaw(page, fakezorq::WsFrame::Text));
+        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, 5000);
+        QCOMPARE(store->messages()->at(20).mid, std::optional<qint64>(newest + 7));
+        QCOMPARE(store->messages()->at(20).c, std::optional<QString>(QStringLiteral("新")));
+        QCOMPARE(store->messages()->at(20).ct, std::optional<qint64>(1));
+
+        f.world->setAnswerHistory(false);
+        LogCapture log;
+        store->loadOlderHistory();
+        QVERIFY(store->isLoadingMessages());
+        QVERIFY(f.im.pushRaw(brokenPage(), fakezorq::WsFrame::Text));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[history] empty body")), 5000);
+        QVERIFY(!store->isLoadingMessages());
+        QCOMPARE(store->messages()->count(), 21);
     }
 
     void unansweredHistoryIsSentFourTimesThenGivesUp() {
