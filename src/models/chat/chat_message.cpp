@@ -123,7 +123,7 @@ template <class Members> std::optional<ChatMessage> read(const Members& fields) 
         m.c = P2pSmCrypto::decryptForDisplay(m.c, m.encryptflag);
 
     if (!m.mid && isEmpty(m.t) && isEmpty(m.c)) return {};
-    m.derivedCache.value = std::make_shared<const ChatMessageDerived>(ChatMessageDerived::of(m));
+    m.derivedCache.value = ChatMessageDerived::shared(m);
     return m;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -57,11 +58,16 @@ struct ChatMessageDerived {
     std::optional<MsgForwardInfo> forwardInfo;
 
     static ChatMessageDerived of(const ChatMessage& message);
+    // The same, made where the message's cache keeps it.
+    static std::shared_ptr<const ChatMessageDerived> shared(const ChatMessage& message);
     // The message's one-line text past recalls and pats from these fields,
     // when it depends on nothing else.
     static std::optional<QString> stableTextOf(const ChatMessage& message,
                                                const ChatMessageDerived& derived);
     bool holdsFor(const ChatMessage& message) const;
+
+private:
+    void readFrom(const ChatMessage& message);
 };
 
 } // namespace kivo

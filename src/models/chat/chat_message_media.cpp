@@ -111,6 +111,18 @@ void readKindFields(std::optional<Kind> kind, const std::optional<QJsonObject>& 
 
 ChatMessageDerived ChatMessageDerived::of(const ChatMessage& message) {
     ChatMessageDerived d;
+    d.readFrom(message);
+    return d;
+}
+
+std::shared_ptr<const ChatMessageDerived> ChatMessageDerived::shared(const ChatMessage& message) {
+    auto d = std::make_shared<ChatMessageDerived>();
+    d->readFrom(message);
+    return d;
+}
+
+void ChatMessageDerived::readFrom(const ChatMessage& message) {
+    ChatMessageDerived& d = *this;
     d.c = message.c;
     d.ct = message.ct;
     d.sendbysys = message.sendbysys;
@@ -122,7 +134,6 @@ ChatMessageDerived ChatMessageDerived::of(const ChatMessage& message) {
     d.fileSizeText = fileSizeTextOf(d.fileBytes);
     d.emotionPixelSize = emotionPixelSizeOf(d.content);
     d.contentText = stableTextOf(message, d);
-    return d;
 }
 
 bool ChatMessageDerived::holdsFor(const ChatMessage& message) const {

@@ -10,16 +10,20 @@ namespace kivo {
 namespace {
 
 constexpr QLatin1StringView kData("data");
+// A page's body names a handful of members besides its messages. Putting
+// members into an object one by one costs more the more it holds, so a body
+// with many more is left to the full parser, which sorts them once.
+constexpr qsizetype kMaxBodyMembers = 64;
 
 // The messages of a "data" array at the scanner's position.
 bool scanMessages(JsonScanner& scanner, MessagePage& page) {
     if (!scanner.take('[')) return false;
     if (scanner.take(']')) return true;
+    MessageFields fields;
     do {
-        const std::optional<MessageFields> fields = MessageFields::scan(scanner);
-        if (!fields) return false;
+        if (!MessageFields::scan(scanner, fields)) return false;
         ++page.rows;
-        if (auto message = ChatMessage::from(*fields)) page.messages.append(std::move(*message));
+        if (auto message = ChatMessage::from(fields)) page.messages.append(std::move(*message));
     } while (scanner.take(','));
     return scanner.take(']');
 }
@@ -46,7 +50,7 @@ std::optional<MessagePage> MessagePage::scan(const QByteArray& text) {
                 continue;
             }
             const QString name = QString::fromUtf8(*key);
-            if (page.body.contains(name)) return {};
+            if (page.body.size() >= kMaxBodyMembers || page.body.contains(name)) return {};
             const std::optional<MemberValue> value = scanner.value();
             if (!value) return {};
             page.body.insert(name, value->json());

@@ -61,28 +61,6 @@ const char* plainRunEnd(const char* p, const char* end, bool& ascii) {
 
 } // namespace
 
-void JsonScanner::skipSpace() {
-    while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-        ++m_p;
-}
-
-bool JsonScanner::take(char c) {
-    skipSpace();
-    if (m_p == m_end || *m_p != c) return false;
-    ++m_p;
-    return true;
-}
-
-bool JsonScanner::peek(char c) {
-    skipSpace();
-    return m_p < m_end && *m_p == c;
-}
-
-bool JsonScanner::atEnd() {
-    skipSpace();
-    return m_p == m_end;
-}
-
 bool JsonScanner::takeWord(const char* word) {
     const auto length = static_cast<qsizetype>(std::strlen(word));
     if (m_end - m_p < length || std::memcmp(m_p, word, static_cast<size_t>(length)) != 0)

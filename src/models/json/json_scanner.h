@@ -29,11 +29,22 @@ public:
         , m_end(text.data() + text.size()) {}
 
     // Skips white space, then takes `c` if it is next.
-    bool take(char c);
+    bool take(char c) {
+        skipSpace();
+        if (m_p == m_end || *m_p != c) return false;
+        ++m_p;
+        return true;
+    }
     // Skips white space and tells whether `c` is next, without taking it.
-    bool peek(char c);
+    bool peek(char c) {
+        skipSpace();
+        return m_p < m_end && *m_p == c;
+    }
     // True when only white space is left.
-    bool atEnd();
+    bool atEnd() {
+        skipSpace();
+        return m_p == m_end;
+    }
     qsizetype offset() const { return m_p - m_begin; }
 
     // An object key (after white space, up to and including its colon), as
@@ -50,7 +61,10 @@ private:
     bool readString(QString* out);
     bool readInteger(qint64* out);
     bool takeWord(const char* word);
-    void skipSpace();
+    void skipSpace() {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
 
     const char* m_begin;
     const char* m_p;

@@ -47,10 +47,10 @@ std::optional<QList<Record>> scanListAnswer(const QByteArray& text) {
         } else if (*key == "data") {
             if (!once(sawData) || !scanner.take('[')) return {};
             if (!scanner.take(']')) {
+                RecordFields<Keys> fields;
                 do {
-                    const auto fields = RecordFields<Keys>::scan(scanner);
-                    if (!fields) return {};
-                    if (auto record = Record::from(*fields)) records.append(std::move(*record));
+                    if (!RecordFields<Keys>::scan(scanner, fields)) return {};
+                    if (auto record = Record::from(fields)) records.append(std::move(*record));
                 } while (scanner.take(','));
                 if (!scanner.take(']')) return {};
             }

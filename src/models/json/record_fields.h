@@ -65,24 +65,24 @@ public:
 
     RecordFields() { m_slot.fill(-1); }
 
-    // Reads one object at the scanner's position; nothing when the scanner
-    // cannot read it (see JsonScanner) or it names a key twice.
-    static std::optional<RecordFields> scan(JsonScanner& scanner) {
-        if (!scanner.take('{')) return {};
-        RecordFields fields;
-        if (scanner.take('}')) return fields;
+    // Reads one object at the scanner's position into `fields`, which it
+    // empties first; false when the scanner cannot read it (see JsonScanner)
+    // or it names a key twice. One RecordFields can serve a whole list.
+    static bool scan(JsonScanner& scanner, RecordFields& fields) {
+        fields.clear();
+        if (!scanner.take('{')) return false;
+        if (scanner.take('}')) return true;
         do {
             const std::optional<QByteArrayView> name = scanner.key();
-            if (!name) return {};
+            if (!name) return false;
             if (const auto key = keyOf(*name)) {
                 auto value = scanner.value();
-                if (!value || !fields.set(*key, std::move(*value))) return {};
+                if (!value || !fields.set(*key, std::move(*value))) return false;
             } else if (!scanner.skipValue()) {
-                return {};
+                return false;
             }
         } while (scanner.take(','));
-        if (!scanner.take('}')) return {};
-        return fields;
+        return scanner.take('}');
     }
 
     static std::optional<Key> keyOf(QStringView name) {
@@ -92,7 +92,8 @@ public:
     }
     static std::optional<Key> keyOf(QByteArrayView utf8Name) {
         return lookUp(utf8Name.size(), [utf8Name](std::string_view candidate) {
-            return std::memcmp(candidate.data(), utf8Name.data(), candidate.size()) == 0;
+            return candidate.front() == utf8Name.front() &&
+                   std::memcmp(candidate.data(), utf8Name.data(), candidate.size()) == 0;
         });
     }
 
@@ -104,6 +105,11 @@ public:
 
     template <class Reader> auto first(std::initializer_list<Key> keys, Reader reader) const {
         return firstOf(*this, keys, reader);
+    }
+
+    void clear() {
+        m_slot.fill(-1);
+        m_members.clear();
     }
 
     // False when the key is set already.

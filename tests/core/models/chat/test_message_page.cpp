@@ -95,6 +95,10 @@ void addCases() {
     QByteArray deep = "0";
     for (int i = 0; i < JsonScanner::kMaxDepth + 2; ++i)
         deep = "[" + deep + "]";
+    QByteArray members = "{";
+    for (int i = 0; i < 100; ++i)
+        members += "\"m" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+    QTest::newRow("many body members") << members + R"("data":[{"mid":1}]})" << false;
     QTest::newRow("deep unknown member") << page(R"({"mid":1,"deep":)" + deep + "}") << false;
 
     // Not JSON objects: nothing either way.
