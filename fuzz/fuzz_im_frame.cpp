@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // the body the parsed decoding read, and nothing else changes.
         const kivo::IMFrame kept = kivo::decodeWSFrame(bytes, kivo::HistoryBodies::asText);
         if (kept.rawCode != frame.rawCode || kept.command != frame.command) std::abort();
-        if (kept.pageText.isNull() ? kept.body != frame.body
-                                   : kept.body || kivo::parseFrameBody(kept.rawCode,
-                                                                       kept.pageText) != frame.body)
+        if (kept.pageText.isNull()
+                ? kept.body != frame.body
+                : kept.body || kivo::parseFrameBody(kept.rawCode, kept.pageText) != frame.body)
             std::abort();
     } catch (const kivo::APIError&) {
     }

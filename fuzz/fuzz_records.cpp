@@ -6,8 +6,8 @@
 #include "models/channels/channel_video.h"
 #include "models/chat/chat_message.h"
 #include "models/chat/chat_session.h"
-#include "models/chat/message_page.h"
 #include "models/chat/collected_message.h"
+#include "models/chat/message_page.h"
 #include "models/chat/quote_payload.h"
 #include "models/contacts/friend.h"
 #include "models/contacts/group_item.h"
@@ -113,7 +113,8 @@ void readStraight(const QByteArray& bytes, const QJsonDocument& document) {
     const std::optional<MessagePage> page = MessagePage::read(bytes);
     if (page.has_value() != document.isObject()) std::abort();
     if (page && !(*page == MessagePage::of(document.object()))) std::abort();
-    if (const auto scanned = MessagePage::scan(bytes); scanned && !(*scanned == *page)) std::abort();
+    if (const auto scanned = MessagePage::scan(bytes); scanned && !(*scanned == *page))
+        std::abort();
 
     if (const auto sessions = scanListAnswer<ChatSession, SessionKeys>(bytes)) {
         const QJsonObject answer = document.object();

@@ -316,7 +316,9 @@ auto APIClient::performBuilt(APIRequest request, Build build)
     const Answer answer = co_await send(std::move(request));
     // A builder may read the answer's text straight (fromText) when it is in
     // the usual form; anything else goes through the envelope rules.
-    constexpr bool kReadsText = requires(Build& b, const QByteArray& text) { b.fromText(text); };
+    constexpr bool kReadsText = requires(Build & b, const QByteArray& text) {
+        b.fromText(text);
+    };
     if (answer.body.size() < detail::kOffThreadBytes) {
         if constexpr (kReadsText) {
             if (auto straight = build.fromText(answer.body)) co_return std::move(*straight);

@@ -51,8 +51,7 @@ QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& 
 // APIError::server for a frame that cannot be read at all, or that inflates
 // past kMaxFrameBytes; a body that is not a JSON object is logged and left out
 // instead.
-IMFrame decodeWSFrame(const QByteArray& bytes,
-                      HistoryBodies historyBodies = HistoryBodies::parsed);
+IMFrame decodeWSFrame(const QByteArray& bytes, HistoryBodies historyBodies = HistoryBodies::parsed);
 
 // A frame body's JSON object; nothing (and a log line naming the code and the
 // body's start) when the text is not one.

@@ -54,10 +54,9 @@ std::optional<std::pair<qint64, QString>> attachmentPayload(const Members& field
         Key key;
         qint64 code;
     };
-    static constexpr Slot kSlots[] = {{Key::ic, 6},     {Key::fc, 3},   {Key::vc, 5},
-                                      {Key::ac, 4},     {Key::cardc, 9}, {Key::call, 0},
-                                      {Key::red, 12},   {Key::bc, 2},   {Key::lc, 14},
-                                      {Key::location, 14}};
+    static constexpr Slot kSlots[] = {
+        {Key::ic, 6},   {Key::fc, 3},   {Key::vc, 5}, {Key::ac, 4},  {Key::cardc, 9},
+        {Key::call, 0}, {Key::red, 12}, {Key::bc, 2}, {Key::lc, 14}, {Key::location, 14}};
     for (const Slot& slot : kSlots) {
         const auto& value = fields[slot.key];
         if (!value.isObject()) continue;

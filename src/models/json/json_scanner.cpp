@@ -132,14 +132,30 @@ bool JsonScanner::readString(QString* out) {
         if (m_p == m_end) return false;
         char16_t unit = 0;
         switch (*m_p++) {
-        case '"': unit = u'"'; break;
-        case '\\': unit = u'\\'; break;
-        case '/': unit = u'/'; break;
-        case 'b': unit = u'\b'; break;
-        case 'f': unit = u'\f'; break;
-        case 'n': unit = u'\n'; break;
-        case 'r': unit = u'\r'; break;
-        case 't': unit = u'\t'; break;
+        case '"':
+            unit = u'"';
+            break;
+        case '\\':
+            unit = u'\\';
+            break;
+        case '/':
+            unit = u'/';
+            break;
+        case 'b':
+            unit = u'\b';
+            break;
+        case 'f':
+            unit = u'\f';
+            break;
+        case 'n':
+            unit = u'\n';
+            break;
+        case 'r':
+            unit = u'\r';
+            break;
+        case 't':
+            unit = u'\t';
+            break;
         case 'u': {
             auto hex4 = [this](char16_t* value) {
                 if (m_end - m_p < 4) return false;
@@ -190,8 +206,7 @@ bool JsonScanner::readInteger(qint64* out) {
             value = value * 10 + (*m_p++ - '0');
         }
     }
-    if (m_p < m_end && (isDigit(*m_p) || *m_p == '.' || *m_p == 'e' || *m_p == 'E'))
-        return false;
+    if (m_p < m_end && (isDigit(*m_p) || *m_p == '.' || *m_p == 'e' || *m_p == 'E')) return false;
     *out = negative ? -value : value;
     return true;
 }
@@ -209,8 +224,7 @@ bool JsonScanner::skipValue(int depth) {
         ++m_p;
         if (take('}')) return true;
         do {
-            if (!take('"') || !readString(nullptr) || !take(':') || !skipValue(depth))
-                return false;
+            if (!take('"') || !readString(nullptr) || !take(':') || !skipValue(depth)) return false;
         } while (take(','));
         return take('}');
     case '[':
@@ -240,8 +254,10 @@ bool JsonScanner::skipValue(int depth) {
         } else {
             int digits = 0;
             while (m_p < m_end && isDigit(*m_p))
-                if (++digits > kMaxIntegerDigits) return false;
-                else ++m_p;
+                if (++digits > kMaxIntegerDigits)
+                    return false;
+                else
+                    ++m_p;
         }
         if (m_p < m_end && *m_p == '.') {
             ++m_p;

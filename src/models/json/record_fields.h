@@ -36,8 +36,7 @@ auto firstOf(const Members& members, std::initializer_list<Key> keys, Reader rea
 }
 
 // The members of a parsed object, looked up as they are asked for.
-template <class Keys>
-class ObjectMembers {
+template <class Keys> class ObjectMembers {
 public:
     using Key = typename Keys::Key;
 
@@ -57,8 +56,7 @@ private:
 };
 
 // The members of one object read from its text; the others are left out.
-template <class Keys>
-class RecordFields {
+template <class Keys> class RecordFields {
 public:
     using Key = typename Keys::Key;
     static constexpr size_t kCount = Keys::kNames.size();
@@ -130,8 +128,7 @@ private:
     }();
     static_assert(kCount < 128, "slots are numbered in a signed byte");
 
-    template <class Equal>
-    static std::optional<Key> lookUp(qsizetype length, Equal equal) {
+    template <class Equal> static std::optional<Key> lookUp(qsizetype length, Equal equal) {
         // The keys of each name length.
         static const auto byLength = [] {
             std::array<std::vector<Key>, kLongestName + 1> table;

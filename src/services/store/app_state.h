@@ -38,8 +38,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kivo {

@@ -221,8 +221,8 @@ private Q_SLOTS:
         for (const QByteArray& code : {QByteArray("00605"), QByteArray("00621")}) {
             for (const bool compressed : {false, true}) {
                 const QByteArray frame = code + page;
-                const IMFrame decoded = decodeWSFrame(compressed ? "x0" + gzip(frame) : frame,
-                                                      HistoryBodies::asText);
+                const IMFrame decoded =
+                    decodeWSFrame(compressed ? "x0" + gzip(frame) : frame, HistoryBodies::asText);
                 QCOMPARE(decoded.pageText, page);
                 QVERIFY(!decoded.body);
                 const IMFrame parsed = decodeWSFrame(frame);

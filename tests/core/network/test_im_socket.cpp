@@ -386,10 +386,9 @@ private Q_SLOTS:
         // itself as a parsed body.
         QVERIFY(server.push(605, QJsonObject{{QStringLiteral("n"), 5}}));
         QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 10, kWait);
-        QCOMPARE(delegate.events,
-                 (QStringList{"connect", "frame 600", "frame 600", "frame 603 1", "frame 607 2",
-                              "frame 603 3", "frame 805", "frame 900 unknown 4", "frame 621",
-                              "frame 605 5"}));
+        QCOMPARE(delegate.events, (QStringList{"connect", "frame 600", "frame 600", "frame 603 1",
+                                               "frame 607 2", "frame 603 3", "frame 805",
+                                               "frame 900 unknown 4", "frame 621", "frame 605 5"}));
         QVERIFY(log.contains(
             QStringLiteral("[IM] decode error: WS 命令码无效: abcde bytes=5 head=<61626364 65>")));
         QCOMPARE(log.linesStartingWith(QStringLiteral("[IM] ← handshake OK (600)")).size(), 2);

@@ -58,8 +58,8 @@ void addCases() {
     QTest::newRow("ok as text") << QByteArray(R"({"ok":"true","data":[]})") << false;
     QTest::newRow("no ok") << QByteArray(R"({"code":0,"data":[]})") << false;
     QTest::newRow("login expired") << QByteArray(R"({"ok":true,"code":1002,"data":[]})") << false;
-    QTest::newRow("code as a fraction") << R"({"ok":true,"code":0.0,"data":)" + kRows + "}"
-                                        << false;
+    QTest::newRow("code as a fraction")
+        << R"({"ok":true,"code":0.0,"data":)" + kRows + "}" << false;
     QTest::newRow("code as text") << QByteArray(R"({"ok":true,"code":"0","data":[]})") << false;
     QTest::newRow("msg as a number") << QByteArray(R"({"ok":true,"msg":5,"data":[]})") << false;
     QTest::newRow("list under data") << R"({"ok":true,"data":{"list":)" + kRows + "}}" << false;

@@ -1,6 +1,7 @@
 // A page of history read straight from its text must come out exactly as the
 // same text parsed first and read from its objects: for the texts the scanner
 // takes, for the ones it leaves to the full parser, and for broken ones.
+#include "models/chat/message_fields.h"
 #include "models/chat/message_page.h"
 #include "models/json/json_scanner.h"
 #include "models/json/json_text.h"
@@ -147,39 +148,10 @@ void checkRandomPages() {
         QStringLiteral("patPat"),
         QJsonObject{{"url", "/u/e.gif"}, {"serialnumber", "RP9"}, {"type", 2}},
         QJsonArray{1, QStringLiteral("x"), QJsonObject{}}};
-    const QStringList keys = {"mid",
-                              "chatlinkid",
-                              "ct",
-                              "c",
-                              "uid",
-                              "fromUId",
-                              "f",
-                              "touid",
-                              "g",
-                              "nick",
-                              "fromnick",
-                              "avatar",
-                              "t",
-                              "msgTime",
-                              "readflag",
-                              "sendbysys",
-                              "at",
-                              "sysmsgkey",
-                              "opernick",
-                              "tonicks",
-                              "operbizdata",
-                              "encryptflag",
-                              "frommsgid",
-                              "red",
-                              "transAmountVo",
-                              "innerMsgHistory",
-                              "faceEmotion",
-                              "ic",
-                              "fc",
-                              "call",
-                              "location",
-                              "other",
-                              "名"};
+    // Every key a message reads, and two it does not.
+    QStringList keys = {QStringLiteral("other"), QStringLiteral("名")};
+    for (const std::string_view name : MessageKeys::kNames)
+        keys.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
     int scannedPages = 0;
     for (int round = 0; round < 1500; ++round) {
         QJsonArray data;
