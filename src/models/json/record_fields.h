@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QLatin1StringView>
-#include <QStringView>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -83,11 +82,6 @@ public:
         return scanner.take('}');
     }
 
-    static std::optional<Key> keyOf(QStringView name) {
-        return lookUp(name.size(), [name](std::string_view candidate) {
-            return QLatin1StringView(candidate.data(), qsizetype(candidate.size())) == name;
-        });
-    }
     static std::optional<Key> keyOf(QByteArrayView utf8Name) {
         return lookUp(utf8Name.size(), [utf8Name](std::string_view candidate) {
             return candidate.front() == utf8Name.front() &&
