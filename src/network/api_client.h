@@ -248,6 +248,18 @@ template <class R> struct Outcome {
     std::exception_ptr error;
 };
 
+// What a builder reads straight from an answer's text (its fromText), or
+// nothing: for an answer it leaves to the envelope rules, and always for a
+// builder that reads no text.
+template <class Build>
+auto builtFromText(Build& build, const QByteArray& body)
+    -> std::optional<std::invoke_result_t<Build&, const AnyJSON&>> {
+    if constexpr (requires { build.fromText(body); })
+        return build.fromText(body);
+    else
+        return std::nullopt;
+}
+
 // Runs work on the thread pool and gives its result, or rethrows its
 // exception, on the awaiting thread.
 template <class F> auto offThread(F work) -> QCoro::Task<std::invoke_result_t<F&>> {
@@ -314,21 +326,15 @@ template <class Build>
 auto APIClient::performBuilt(APIRequest request, Build build)
     -> QCoro::Task<std::invoke_result_t<Build&, const AnyJSON&>> {
     const Answer answer = co_await send(std::move(request));
-    // A builder may read the answer's text straight (fromText) when it is in
-    // the usual form; anything else goes through the envelope rules.
-    constexpr bool kReadsText = requires(Build & b, const QByteArray& text) {
-        b.fromText(text);
-    };
+    // A builder may read an answer in its usual form straight from the text;
+    // anything else goes through the envelope rules.
     if (answer.body.size() < detail::kOffThreadBytes) {
-        if constexpr (kReadsText) {
-            if (auto straight = build.fromText(answer.body)) co_return std::move(*straight);
-        }
+        if (auto straight = detail::builtFromText(build, answer.body))
+            co_return std::move(*straight);
         co_return build(readEnvelope<AnyJSON>(answer.body));
     }
     auto decoding = detail::offThread([body = answer.body, build = std::move(build)]() mutable {
-        if constexpr (kReadsText) {
-            if (auto straight = build.fromText(body)) return std::move(*straight);
-        }
+        if (auto straight = detail::builtFromText(build, body)) return std::move(*straight);
         return build(detail::decodeEnvelope<AnyJSON>(body));
     });
     try {

@@ -15,19 +15,6 @@ constexpr QLatin1StringView kData("data");
 // with many more is left to the full parser, which sorts them once.
 constexpr qsizetype kMaxBodyMembers = 64;
 
-// The messages of a "data" array at the scanner's position.
-bool scanMessages(JsonScanner& scanner, MessagePage& page) {
-    if (!scanner.take('[')) return false;
-    if (scanner.take(']')) return true;
-    MessageFields fields;
-    do {
-        if (!MessageFields::scan(scanner, fields)) return false;
-        ++page.rows;
-        if (auto message = ChatMessage::from(fields)) page.messages.append(std::move(*message));
-    } while (scanner.take(','));
-    return scanner.take(']');
-}
-
 } // namespace
 
 std::optional<MessagePage> MessagePage::scan(const QByteArray& text) {
@@ -42,8 +29,13 @@ std::optional<MessagePage> MessagePage::scan(const QByteArray& text) {
             if (*key == QByteArrayView(kData.data(), kData.size())) {
                 if (sawData) return {};
                 sawData = true;
+                const auto add = [&page](const MessageFields& fields) {
+                    ++page.rows;
+                    if (auto message = ChatMessage::from(fields))
+                        page.messages.append(std::move(*message));
+                };
                 if (scanner.peek('[')) {
-                    if (!scanMessages(scanner, page)) return {};
+                    if (!MessageFields::scanArray(scanner, add)) return {};
                 } else if (!scanner.skipValue()) {
                     return {};
                 }

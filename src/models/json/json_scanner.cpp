@@ -73,13 +73,9 @@ std::optional<QByteArrayView> JsonScanner::key() {
     if (!take('"')) return {};
     const char* start = m_p;
     bool ascii = true;
-    while (m_p < m_end && *m_p != '"') {
-        const auto c = static_cast<unsigned char>(*m_p);
-        if (c == '\\' || c < 0x20) return {};
-        if (c >= 0x80) ascii = false;
-        ++m_p;
-    }
-    if (m_p == m_end) return {};
+    m_p = plainRunEnd(m_p, m_end, ascii);
+    // A key with an escape or a control character is not taken.
+    if (m_p == m_end || *m_p != '"') return {};
     const QByteArrayView name(start, m_p - start);
     ++m_p;
     if (!ascii && !isValidUtf8(name)) return {};
@@ -91,12 +87,12 @@ std::optional<QByteArrayView> JsonScanner::key() {
 // when the string is only skipped.
 bool JsonScanner::readString(QString* out) {
     // Most strings hold no escape: one run up to the closing quote.
-    const char* start = m_p;
+    const char* run = m_p;
     bool ascii = true;
     m_p = plainRunEnd(m_p, m_end, ascii);
     if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20) return false;
     if (*m_p == '"') {
-        const QByteArrayView text(start, m_p - start);
+        const QByteArrayView text(run, m_p - run);
         if (!ascii && !isValidUtf8(text)) return false;
         ++m_p;
         if (out)
@@ -110,14 +106,9 @@ bool JsonScanner::readString(QString* out) {
         while (end < m_end && *end != '"')
             end += *end == '\\' ? 2 : 1;
         if (end >= m_end) return false;
-        out->reserve(end - start);
+        out->reserve(end - run);
     }
-    m_p = start;
     for (;;) {
-        const char* run = m_p;
-        ascii = true;
-        m_p = plainRunEnd(m_p, m_end, ascii);
-        if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20) return false;
         const QByteArrayView text(run, m_p - run);
         if (!ascii && !isValidUtf8(text)) return false;
         if (out && !text.isEmpty()) {
@@ -127,87 +118,103 @@ bool JsonScanner::readString(QString* out) {
                 out->append(QString::fromUtf8(text));
         }
         if (*m_p++ == '"') return true;
-
-        // An escape.
-        if (m_p == m_end) return false;
-        char16_t unit = 0;
-        switch (*m_p++) {
-        case '"':
-            unit = u'"';
-            break;
-        case '\\':
-            unit = u'\\';
-            break;
-        case '/':
-            unit = u'/';
-            break;
-        case 'b':
-            unit = u'\b';
-            break;
-        case 'f':
-            unit = u'\f';
-            break;
-        case 'n':
-            unit = u'\n';
-            break;
-        case 'r':
-            unit = u'\r';
-            break;
-        case 't':
-            unit = u'\t';
-            break;
-        case 'u': {
-            auto hex4 = [this](char16_t* value) {
-                if (m_end - m_p < 4) return false;
-                int v = 0;
-                for (int i = 0; i < 4; ++i) {
-                    const int h = hexValue(m_p[i]);
-                    if (h < 0) return false;
-                    v = v * 16 + h;
-                }
-                m_p += 4;
-                *value = static_cast<char16_t>(v);
-                return true;
-            };
-            if (!hex4(&unit) || unit == 0) return false;
-            if (QChar::isLowSurrogate(unit)) return false;
-            if (QChar::isHighSurrogate(unit)) {
-                char16_t low = 0;
-                if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u') return false;
-                m_p += 2;
-                if (!hex4(&low) || !QChar::isLowSurrogate(low)) return false;
-                if (out) {
-                    out->append(QChar(unit));
-                    out->append(QChar(low));
-                }
-                continue;
-            }
-            break;
-        }
-        default:
-            return false;
-        }
-        if (out) out->append(QChar(unit));
+        if (!readEscape(out)) return false;
+        run = m_p;
+        ascii = true;
+        m_p = plainRunEnd(m_p, m_end, ascii);
+        if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20) return false;
     }
 }
 
-bool JsonScanner::readInteger(qint64* out) {
+// After a backslash: one escape, appended to `out` when given.
+bool JsonScanner::readEscape(QString* out) {
+    if (m_p == m_end) return false;
+    char16_t unit = 0;
+    switch (*m_p++) {
+    case '"':
+        unit = u'"';
+        break;
+    case '\\':
+        unit = u'\\';
+        break;
+    case '/':
+        unit = u'/';
+        break;
+    case 'b':
+        unit = u'\b';
+        break;
+    case 'f':
+        unit = u'\f';
+        break;
+    case 'n':
+        unit = u'\n';
+        break;
+    case 'r':
+        unit = u'\r';
+        break;
+    case 't':
+        unit = u'\t';
+        break;
+    case 'u': {
+        auto hex4 = [this](char16_t* value) {
+            if (m_end - m_p < 4) return false;
+            int v = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int h = hexValue(m_p[i]);
+                if (h < 0) return false;
+                v = v * 16 + h;
+            }
+            m_p += 4;
+            *value = static_cast<char16_t>(v);
+            return true;
+        };
+        if (!hex4(&unit) || unit == 0) return false;
+        if (QChar::isLowSurrogate(unit)) return false;
+        if (QChar::isHighSurrogate(unit)) {
+            char16_t low = 0;
+            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u') return false;
+            m_p += 2;
+            if (!hex4(&low) || !QChar::isLowSurrogate(low)) return false;
+            if (out) {
+                out->append(QChar(unit));
+                out->append(QChar(low));
+            }
+            return true;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    if (out) out->append(QChar(unit));
+    return true;
+}
+
+// A number whose integer part the full parser reads exactly (at most 18
+// digits), followed by a fraction only where `fraction` allows one; never an
+// exponent. `integer`, when given, gets the integer part.
+bool JsonScanner::readNumber(bool fraction, qint64* integer) {
     const bool negative = m_p < m_end && *m_p == '-';
     if (negative) ++m_p;
     if (m_p == m_end || !isDigit(*m_p)) return false;
     qint64 value = 0;
-    int digits = 0;
     if (*m_p == '0') {
         ++m_p;
-        digits = 1;
     } else {
+        int digits = 0;
         while (m_p < m_end && isDigit(*m_p)) {
             if (++digits > kMaxIntegerDigits) return false;
             value = value * 10 + (*m_p++ - '0');
         }
     }
+    if (fraction && m_p < m_end && *m_p == '.') {
+        ++m_p;
+        if (m_p == m_end || !isDigit(*m_p)) return false;
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    }
     if (m_p < m_end && (isDigit(*m_p) || *m_p == '.' || *m_p == 'e' || *m_p == 'E')) return false;
-    *out = negative ? -value : value;
+    if (integer) *integer = negative ? -value : value;
     return true;
 }
 
@@ -244,29 +251,8 @@ bool JsonScanner::skipValue(int depth) {
         return takeWord("false");
     case 'n':
         return takeWord("null");
-    default: {
-        // A number: an integer part the full parser reads exactly, then an
-        // optional fraction; exponents are left to the full parser.
-        if (*m_p == '-') ++m_p;
-        if (m_p == m_end || !isDigit(*m_p)) return false;
-        if (*m_p == '0') {
-            ++m_p;
-        } else {
-            int digits = 0;
-            while (m_p < m_end && isDigit(*m_p))
-                if (++digits > kMaxIntegerDigits)
-                    return false;
-                else
-                    ++m_p;
-        }
-        if (m_p < m_end && *m_p == '.') {
-            ++m_p;
-            if (m_p == m_end || !isDigit(*m_p)) return false;
-            while (m_p < m_end && isDigit(*m_p))
-                ++m_p;
-        }
-        return m_p == m_end || (!isDigit(*m_p) && *m_p != 'e' && *m_p != 'E');
-    }
+    default:
+        return readNumber(true, nullptr);
     }
 }
 
@@ -299,7 +285,7 @@ std::optional<MemberValue> JsonScanner::value() {
     }
     default: {
         qint64 number = 0;
-        if (!readInteger(&number)) return {};
+        if (!readNumber(false, &number)) return {};
         return MemberValue::ofInteger(number);
     }
     }

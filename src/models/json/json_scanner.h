@@ -59,7 +59,8 @@ public:
 private:
     bool skipValue(int depth);
     bool readString(QString* out);
-    bool readInteger(qint64* out);
+    bool readEscape(QString* out);
+    bool readNumber(bool fraction, qint64* integer);
     bool takeWord(const char* word);
     void skipSpace() {
         while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))

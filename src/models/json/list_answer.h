@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/json/api_response.h"
 #include "models/json/json_scanner.h"
 #include "models/json/record_fields.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 
 #include <optional>
+#include <utility>
 
 namespace kivo {
 
@@ -20,45 +22,37 @@ namespace kivo {
 template <class Record, class Keys>
 std::optional<QList<Record>> scanListAnswer(const QByteArray& text) {
     JsonScanner scanner(text);
-    if (!scanner.take('{') || scanner.take('}')) return {};
-    bool sawOk = false, sawCode = false, sawMsg = false, sawData = false;
+    if (!scanner.take('{')) return {};
+    // "ok", "code" and "msg", for the envelope rules to judge.
+    QJsonObject envelope;
+    bool sawData = false;
     QList<Record> records;
-    const auto once = [](bool& seen) { return !std::exchange(seen, true); };
-    do {
-        const std::optional<QByteArrayView> key = scanner.key();
-        if (!key) return {};
-        if (*key == "ok") {
-            const auto value = scanner.value();
-            const QJsonValue* ok = value ? value->other() : nullptr;
-            if (!once(sawOk) || !ok || !ok->isBool() || !ok->toBool()) return {};
-        } else if (*key == "code") {
-            const auto value = scanner.value();
-            if (!value || !once(sawCode)) return {};
-            // The codes of an expired login take the envelope's own road.
-            if (const qint64* code = value->integer()) {
-                if (*code >= 1001 && *code <= 1003) return {};
-            } else if (!value->other() || !value->other()->isNull()) {
+    const auto add = [&records](const RecordFields<Keys>& fields) {
+        if (auto record = Record::from(fields)) records.append(std::move(*record));
+    };
+    if (!scanner.take('}')) {
+        do {
+            const std::optional<QByteArrayView> key = scanner.key();
+            if (!key) return {};
+            if (*key == "data") {
+                if (std::exchange(sawData, true) || !RecordFields<Keys>::scanArray(scanner, add))
+                    return {};
+            } else if (*key == "ok" || *key == "code" || *key == "msg") {
+                const QString name = QString::fromLatin1(key->data(), key->size());
+                const std::optional<MemberValue> value = scanner.value();
+                if (!value || envelope.contains(name)) return {};
+                envelope.insert(name, value->json());
+            } else if (!scanner.skipValue()) {
                 return {};
             }
-        } else if (*key == "msg") {
-            const auto value = scanner.value();
-            if (!value || !once(sawMsg)) return {};
-            if (!value->isString() && (!value->other() || !value->other()->isNull())) return {};
-        } else if (*key == "data") {
-            if (!once(sawData) || !scanner.take('[')) return {};
-            if (!scanner.take(']')) {
-                RecordFields<Keys> fields;
-                do {
-                    if (!RecordFields<Keys>::scan(scanner, fields)) return {};
-                    if (auto record = Record::from(fields)) records.append(std::move(*record));
-                } while (scanner.take(','));
-                if (!scanner.take(']')) return {};
-            }
-        } else if (!scanner.skipValue()) {
-            return {};
-        }
-    } while (scanner.take(','));
-    if (!scanner.take('}') || !scanner.atEnd() || !sawOk || !sawData) return {};
+        } while (scanner.take(','));
+        if (!scanner.take('}')) return {};
+    }
+    if (!scanner.atEnd() || !sawData) return {};
+    // Only a plain success is read here; an expired login takes the envelope's
+    // own road.
+    const auto response = APIResponse<EmptyData>::decode(envelope);
+    if (!response || response->isAuthExpired() || response->ok != true) return {};
     return records;
 }
 

@@ -82,6 +82,20 @@ public:
         return scanner.take('}');
     }
 
+    // Reads an array of objects at the scanner's position, handing each
+    // object's fields to `row` in turn; false when the scanner cannot read it
+    // or an element is not an object.
+    template <class Row> static bool scanArray(JsonScanner& scanner, Row row) {
+        if (!scanner.take('[')) return false;
+        if (scanner.take(']')) return true;
+        RecordFields fields;
+        do {
+            if (!scan(scanner, fields)) return false;
+            row(fields);
+        } while (scanner.take(','));
+        return scanner.take(']');
+    }
+
     static std::optional<Key> keyOf(QByteArrayView utf8Name) {
         return lookUp(utf8Name.size(), [utf8Name](std::string_view candidate) {
             return candidate.front() == utf8Name.front() &&
