@@ -63,7 +63,7 @@ void paint(const ChatMessage& m) {
     (void)m.cardInfo(), (void)m.locationInfo(), (void)m.shareLocationSessionId();
     (void)m.callInfo(), (void)m.redPacketInfo(), (void)m.transferInfo(), (void)m.forwardInfo();
     (void)m.quote(), (void)m.isBurnDestroyed(), (void)m.canForward(), (void)m.canWithdraw();
-    (void)QuotePayload::from(m);
+    (void)QuotePayload::from(m, QStringLiteral("me"));
     // A copy with its text changed must not keep the old derived fields.
     ChatMessage edited = m;
     edited.c = QStringLiteral("x");

@@ -1,9 +1,9 @@
 #include "models/chat/chat_message.h"
 
 #include "crypto/p2p_sm_crypto.h"
-#include "models/chat/message_readers.h"
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
 #include "util/text_util.h"
 
@@ -19,26 +19,26 @@ using Key = MessageKey;
 // Some server paths put the content of a red packet, a transfer or a merged
 // record beside the message instead of in "c".
 template <class Members> void foldSideObject(const Members& fields, ChatMessage& message) {
-    if (message.ct && *message.ct != 1) return;
+    if (message.ct && *message.ct != rawValue(MessageContentType::text)) return;
     struct Side {
         Key key;
-        qint64 code;
+        MessageContentType kind;
     };
-    static constexpr Side kSides[] = {{Key::red, 12},
-                                      {Key::transAmountVo, 16},
-                                      {Key::transAmount, 16},
-                                      {Key::innerMsgHistory, 17}};
+    static constexpr Side kSides[] = {{Key::red, MessageContentType::redPacket},
+                                      {Key::transAmountVo, MessageContentType::transfer},
+                                      {Key::transAmount, MessageContentType::transfer},
+                                      {Key::innerMsgHistory, MessageContentType::mergeForward}};
     for (const Side& side : kSides) {
         const auto& value = fields[side.key];
         if (!value.isObject()) continue;
         message.c = writeJsonText(value.json(), SlashStyle::Plain);
-        message.ct = side.code;
+        message.ct = rawValue(side.kind);
         return;
     }
 }
 
 template <class Members> void foldSticker(const Members& fields, ChatMessage& message) {
-    if (message.ct != 15) return;
+    if (message.ct != rawValue(MessageContentType::emotion)) return;
     const auto& value = fields[Key::faceEmotion];
     if (value.isObject())
         message.c = writeJsonText(value.json(), SlashStyle::Plain);
@@ -50,22 +50,27 @@ template <class Members> void foldSticker(const Members& fields, ChatMessage& me
 // its content-type code and JSON text.
 template <class Members>
 std::optional<std::pair<qint64, QString>> attachmentPayload(const Members& fields) {
+    using Kind = MessageContentType;
     struct Slot {
         Key key;
-        qint64 code;
+        std::optional<Kind> kind; // nothing: a call record, video or voice
     };
-    static constexpr Slot kSlots[] = {
-        {Key::ic, 6},   {Key::fc, 3},   {Key::vc, 5}, {Key::ac, 4},  {Key::cardc, 9},
-        {Key::call, 0}, {Key::red, 12}, {Key::bc, 2}, {Key::lc, 14}, {Key::location, 14}};
+    static constexpr Slot kSlots[] = {{Key::ic, Kind::image},      {Key::fc, Kind::file},
+                                      {Key::vc, Kind::video},      {Key::ac, Kind::voice},
+                                      {Key::cardc, Kind::card},    {Key::call, std::nullopt},
+                                      {Key::red, Kind::redPacket}, {Key::bc, Kind::link},
+                                      {Key::lc, Kind::location},   {Key::location, Kind::location}};
     for (const Slot& slot : kSlots) {
         const auto& value = fields[slot.key];
         if (!value.isObject()) continue;
-        qint64 code = slot.code;
-        if (code == 0) {
+        Kind kind = Kind::voiceCall;
+        if (slot.kind) {
+            kind = *slot.kind;
+        } else if (int64(value.toObject().value(QLatin1StringView("type"))) == 2) {
             // A call record says in its own "type" whether it was a video call.
-            code = int64(value.toObject().value(QLatin1StringView("type"))) == 2 ? 10 : 11;
+            kind = Kind::videoCall;
         }
-        return std::pair{code, writeJsonText(value.json(), SlashStyle::Plain)};
+        return std::pair{rawValue(kind), writeJsonText(value.json(), SlashStyle::Plain)};
     }
     return {};
 }
@@ -102,7 +107,7 @@ template <class Members> std::optional<ChatMessage> read(const Members& fields) 
     m.tonicks = stringMember(fields[Key::tonicks]);
     m.operbizdata = stringMember(fields[Key::operbizdata]);
 
-    m.c = message::contentMember(fields[Key::c]);
+    m.c = payload::contentMember(fields[Key::c]);
 
     foldSideObject(fields, m);
     foldSticker(fields, m);
@@ -116,7 +121,7 @@ template <class Members> std::optional<ChatMessage> read(const Members& fields) 
 
     // One-to-one texts travel encrypted; group texts are left for the display
     // text to decrypt.
-    const bool textKind = !m.ct || *m.ct == 1;
+    const bool textKind = !m.ct || *m.ct == rawValue(MessageContentType::text);
     if (!m.g && textKind && m.c &&
         (m.c->startsWith(QLatin1StringView(P2pSmCrypto::kPrefix)) || m.encryptflag == 1))
         m.c = P2pSmCrypto::decryptForDisplay(m.c, m.encryptflag);

@@ -79,10 +79,8 @@ struct ChatMessage {
     bool canDelete() const;
 
     // The message as one line of text; a pat names the signed-in user (by
-    // currentNick) as "你".
+    // currentNick, nothing when no one is signed in) as "你".
     QString displayText(const std::optional<QString>& currentNick) const;
-    // The same with the signed-in user's nick from the process-wide state.
-    QString displayText() const;
     QString patPatDisplayText(const std::optional<QString>& currentNick) const;
     bool isBurnDestroyed() const;
 

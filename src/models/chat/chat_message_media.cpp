@@ -4,8 +4,8 @@
 
 #include "config/app_config.h"
 #include "models/chat/collect_msg_builder.h"
-#include "models/chat/message_readers.h"
 #include "models/json/json_readers.h"
+#include "models/json/payload_readers.h"
 #include "util/text_util.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ constexpr qint64 kEmotionDefaultPixels = 120;
 std::optional<QUrl> resolvedString(const std::optional<QJsonObject>& content,
                                    std::initializer_list<const char*> keys) {
     if (!content) return {};
-    return AppConfig::resolveResourceURL(message::firstString(*content, keys));
+    return AppConfig::resolveResourceURL(payload::firstString(*content, keys));
 }
 
 QJsonValue contentValue(const std::optional<QJsonObject>& content, const char* key) {
@@ -78,7 +78,7 @@ void readKindFields(std::optional<Kind> kind, const std::optional<QJsonObject>& 
     case Kind::emotion:
         if (content)
             d.emotionRelativePath = CollectMsgBuilder::relativeResourcePath(
-                message::firstString(*content, {"emotion", "url"}));
+                payload::firstString(*content, {"emotion", "url"}));
         break;
     case Kind::card:
         if (content) d.cardInfo = MsgCardInfo::from(*content);
@@ -127,7 +127,7 @@ void ChatMessageDerived::readFrom(const ChatMessage& message) {
     d.ct = message.ct;
     d.sendbysys = message.sendbysys;
     d.sysmsgkey = message.sysmsgkey;
-    d.content = message::contentObject(message.c);
+    d.content = payload::contentObject(message.c);
     readKindFields(message.kind(), d.content, d);
     if (d.content) d.fileName = jsonString(d.content->value(QLatin1StringView("filename")));
     d.fileBytes = fileBytesOf(d.content);

@@ -3,8 +3,7 @@
 
 #include "crypto/p2p_sm_crypto.h"
 #include "models/chat/chat_time_format.h"
-#include "models/chat/message_readers.h"
-#include "util/app_state_bridge.h"
+#include "models/json/payload_readers.h"
 #include "util/text_util.h"
 
 namespace kivo {
@@ -74,10 +73,6 @@ bool ChatMessage::canForward() const {
 
 bool ChatMessage::canDelete() const {
     return mid && !isSystem();
-}
-
-QString ChatMessage::displayText() const {
-    return displayText(AppStateBridge::currentNick());
 }
 
 QString ChatMessage::displayText(const std::optional<QString>& currentNick) const {
@@ -153,7 +148,8 @@ QString ChatMessage::patPatDisplayText(const std::optional<QString>& currentNick
 }
 
 bool ChatMessage::isBurnDestroyed() const {
-    return c == kBurnDestroyed || displayText() == kBurnDestroyed;
+    // No pat reads as the burnt text, so whose nick it names does not matter.
+    return c == kBurnDestroyed || displayText(std::nullopt) == kBurnDestroyed;
 }
 
 } // namespace kivo

@@ -15,7 +15,7 @@ struct ChatSession {
     qint64 id = 0;
     std::optional<QString> name;
     std::optional<QString> avatar;
-    // 2 for a group chat; anything else is one-to-one.
+    // kGroupChatMode for a group chat; anything else is one-to-one.
     std::optional<qint64> chatmode;
     // The peer user's or the group's id.
     std::optional<qint64> bizid;
@@ -38,6 +38,7 @@ struct ChatSession {
     std::optional<qint64> sysflag;
     std::optional<QString> fromnick;
 
+    static constexpr qint64 kGroupChatMode = 2;
     static constexpr const char* kCacheKey = "kivo.sessionCache.v1";
 
     // Reads a chat-list or activation row, or a cached dictionary; nothing
@@ -48,7 +49,7 @@ struct ChatSession {
     // The dictionary kept in the local session cache; `from` reads it back.
     QJsonObject cacheDict() const;
 
-    bool isGroup() const { return chatmode == 2; }
+    bool isGroup() const { return chatmode == kGroupChatMode; }
     QString displayName() const;
     QString previewText() const;
 

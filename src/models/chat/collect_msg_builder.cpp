@@ -3,8 +3,8 @@
 #include "config/app_config.h"
 #include "models/chat/chat_message.h"
 #include "models/json/json_text.h"
-#include "util/text_util.h"
 #include "settings/user_defaults.h"
+#include "util/text_util.h"
 
 #include <QJsonObject>
 
@@ -62,10 +62,11 @@ QString cutWithEllipsis(const QString& text, qsizetype length) {
     return graphemePrefix(text, length) + QStringLiteral("…");
 }
 
-CollectKind collectKind(const ChatMessage& message) {
+CollectKind collectKind(const ChatMessage& message, const std::optional<QString>& currentNick) {
     const auto k = message.kind();
     if (!k || k == Kind::text)
-        return {QStringLiteral("text"), 1, cutWithEllipsis(message.displayText(), kMaxTitleLength)};
+        return {QStringLiteral("text"), 1,
+                cutWithEllipsis(message.displayText(currentNick), kMaxTitleLength)};
     switch (*k) {
     case Kind::image:
         return {QStringLiteral("image"), 2, QStringLiteral("[图片]")};
@@ -120,10 +121,10 @@ bool hasLoneSurrogate(QStringView text) {
 
 } // namespace
 
-QString buildJSON(const ChatMessage& message) {
-    const CollectKind kind = collectKind(message);
+QString buildJSON(const ChatMessage& message, const std::optional<QString>& currentNick) {
+    const CollectKind kind = collectKind(message, currentNick);
 
-    QString payload = message.c ? *message.c : message.displayText();
+    QString payload = message.c ? *message.c : message.displayText(currentNick);
     if (graphemeCount(payload) > kMaxPayloadLength)
         payload = graphemePrefix(payload, kMaxPayloadLength);
     payload = relativisePayload(payload);

@@ -1,16 +1,16 @@
 #include "models/chat/msg_card_info.h"
 
 #include "models/json/json_readers.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
 
 namespace kivo {
 
 std::optional<MsgCardInfo> MsgCardInfo::from(const QJsonObject& content) {
     MsgCardInfo card;
-    card.bizid = message::stringValue(content.value(QLatin1StringView("bizid")));
-    card.bizname = pick(content, {"bizname", "name"}, message::stringValue);
-    card.bizavatar = pick(content, {"bizavatar", "avatar"}, message::stringValue);
+    card.bizid = payload::stringValue(content.value(QLatin1StringView("bizid")));
+    card.bizname = pick(content, {"bizname", "name"}, payload::stringValue);
+    card.bizavatar = pick(content, {"bizavatar", "avatar"}, payload::stringValue);
     if (auto type = int64(content.value(QLatin1StringView("cardtype")))) card.cardtype = *type;
     return card;
 }

@@ -1,7 +1,7 @@
 #include "models/chat/msg_forward_info.h"
 
 #include "models/json/json_readers.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
 
 #include <QJsonArray>
@@ -16,7 +16,7 @@ constexpr qsizetype kSummaryRows = 3;
 
 std::optional<MsgForwardInfo> MsgForwardInfo::from(const QJsonObject& object) {
     MsgForwardInfo info;
-    if (auto v = pick(object, {"title", "name"}, message::stringValue)) info.title = *v;
+    if (auto v = pick(object, {"title", "name"}, payload::stringValue)) info.title = *v;
 
     const QJsonValue listValue = object.value(QLatin1StringView("list"));
     const QJsonArray list = listValue.toArray();
@@ -27,14 +27,14 @@ std::optional<MsgForwardInfo> MsgForwardInfo::from(const QJsonObject& object) {
     else
         info.count = listValue.isArray() ? list.size() : 0;
 
-    const auto summary = pick(object, {"summary", "content"}, message::stringValue);
+    const auto summary = pick(object, {"summary", "content"}, payload::stringValue);
     if (summary && !summary->isEmpty()) {
         info.summary = *summary;
     } else if (listValue.isArray()) {
         QStringList lines;
         for (qsizetype i = 0; i < list.size() && i < kSummaryRows; ++i) {
             const QJsonObject row = list.at(i).toObject();
-            if (auto text = pick(row, {"c", "text"}, message::stringValue)) lines.append(*text);
+            if (auto text = pick(row, {"c", "text"}, payload::stringValue)) lines.append(*text);
         }
         info.summary = lines.join(u'\n');
     }

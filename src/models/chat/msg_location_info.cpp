@@ -2,19 +2,19 @@
 
 #include "config/app_config.h"
 #include "models/json/json_readers.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
 
 namespace kivo {
 
 std::optional<MsgLocationInfo> MsgLocationInfo::from(const QJsonObject& content) {
     MsgLocationInfo info;
-    info.lat = message::doubleValue(content.value(QLatin1StringView("lat")));
-    info.lng = message::doubleValue(content.value(QLatin1StringView("lng")));
+    info.lat = payload::doubleValue(content.value(QLatin1StringView("lat")));
+    info.lng = payload::doubleValue(content.value(QLatin1StringView("lng")));
     info.coverURL =
-        AppConfig::resolveResourceURL(message::firstString(content, {"coverurl", "url"}));
-    info.title = pick(content, {"title", "name"}, message::stringValue);
-    info.address = message::stringValue(content.value(QLatin1StringView("address")));
+        AppConfig::resolveResourceURL(payload::firstString(content, {"coverurl", "url"}));
+    info.title = pick(content, {"title", "name"}, payload::stringValue);
+    info.address = payload::stringValue(content.value(QLatin1StringView("address")));
     return info;
 }
 

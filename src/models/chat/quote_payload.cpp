@@ -3,7 +3,7 @@
 #include "models/chat/chat_message.h"
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
 #include "util/text_util.h"
 
@@ -28,7 +28,7 @@ QString prefix() {
     return QString::fromLatin1(QuotePayload::kPrefix);
 }
 
-QString quotePreview(const ChatMessage& message) {
+QString quotePreview(const ChatMessage& message, const std::optional<QString>& currentNick) {
     const auto k = message.kind();
     if (k) {
         switch (*k) {
@@ -61,7 +61,7 @@ QString quotePreview(const ChatMessage& message) {
             break;
         }
     }
-    const QString text = message.displayText();
+    const QString text = message.displayText(currentNick);
     if (graphemeCount(text) <= kPreviewLength) return text;
     return graphemePrefix(text, kPreviewLength) + kEllipsis;
 }
@@ -94,14 +94,15 @@ QList<qsizetype> graphemeEnds(const QString& text) {
 
 } // namespace
 
-QuotePayload QuotePayload::from(const ChatMessage& message) {
+QuotePayload QuotePayload::from(const ChatMessage& message,
+                                const std::optional<QString>& currentNick) {
     QuotePayload payload;
     if (message.mid) payload.mid = QString::number(*message.mid);
     if (const auto sender = message.uid ? message.uid : message.f)
         payload.uid = QString::number(*sender);
     payload.nick = message.nick.value_or(QString());
-    payload.content = quotePreview(message);
-    payload.msgType = message.ct.value_or(1);
+    payload.content = quotePreview(message, currentNick);
+    payload.msgType = message.ct.value_or(rawValue(MessageContentType::text));
     payload.ct = payload.msgType;
     return payload;
 }
@@ -167,7 +168,7 @@ std::optional<QuotePayload> QuotePayload::decode(const std::optional<QString>& t
     if (!object) return {};
     QuotePayload payload;
     auto read = [&](const char* key) {
-        return message::stringValue(object->value(QLatin1StringView(key)));
+        return payload::stringValue(object->value(QLatin1StringView(key)));
     };
     payload.mid = read("mid");
     payload.uid = read("uid");

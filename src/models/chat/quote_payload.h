@@ -24,8 +24,9 @@ struct QuotePayload {
     static constexpr const char* kPrefix = "zorq_quote:";
     static constexpr qsizetype kMaxLength = 255;
 
-    // The payload for quoting a message.
-    static QuotePayload from(const ChatMessage& message);
+    // The payload for quoting a message, its preview as the signed-in user
+    // (currentNick) reads it.
+    static QuotePayload from(const ChatMessage& message, const std::optional<QString>& currentNick);
     // The wire form; nothing when there is no message id to quote.
     static std::optional<QString> encode(const std::optional<QuotePayload>& payload);
     // Reads the prefixed form, a bare JSON object or a bare numeric mid.

@@ -66,6 +66,11 @@ std::optional<qint64> int64(const QJsonValue& value) {
     }
 }
 
+std::optional<qint64> wholeNumber(const QJsonValue& value) {
+    if (value.isBool()) return {};
+    return int64(value);
+}
+
 std::optional<qint64> int64Member(const MemberValue& value) {
     if (value.isString()) return parseStrictDecimal(value.text());
     if (const qint64* number = value.integer()) return *number;

@@ -24,6 +24,10 @@ std::optional<qint64> int64(const QJsonValue& value);
 // The same readings of an object member.
 std::optional<qint64> int64Member(const MemberValue& value);
 
+// The integers of IM bodies: as int64 reads them, except that a Boolean is no
+// number here and gives nothing.
+std::optional<qint64> wholeNumber(const QJsonValue& value);
+
 // A trimmed, non-empty string, or a number as its plain decimal text.
 std::optional<QString> stringFlex(const QJsonValue& value);
 

@@ -1,18 +1,18 @@
 #include "models/money/msg_red_packet_info.h"
 
 #include "models/json/json_readers.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
 
 namespace kivo {
 
 std::optional<MsgRedPacketInfo> MsgRedPacketInfo::from(const QJsonObject& object) {
     MsgRedPacketInfo info;
-    if (auto v = pick(object, {"serialnumber", "serialNumber"}, message::stringValue))
+    if (auto v = pick(object, {"serialnumber", "serialNumber"}, payload::stringValue))
         info.serialnumber = *v;
-    if (auto v = pick(object, {"text", "remark"}, message::stringValue)) info.text = *v;
+    if (auto v = pick(object, {"text", "remark"}, payload::stringValue)) info.text = *v;
     if (auto v = int64(object.value(QLatin1StringView("mode")))) info.mode = *v;
-    if (auto v = message::stringValue(object.value(QLatin1StringView("status")))) info.status = *v;
+    if (auto v = payload::stringValue(object.value(QLatin1StringView("status")))) info.status = *v;
     return info;
 }
 

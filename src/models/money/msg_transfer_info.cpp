@@ -1,7 +1,7 @@
 #include "models/money/msg_transfer_info.h"
 
 #include "models/json/json_readers.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
 
 namespace kivo {
@@ -9,13 +9,13 @@ namespace kivo {
 std::optional<MsgTransferInfo> MsgTransferInfo::from(const QJsonObject& object) {
     MsgTransferInfo info;
     if (auto v = int64(object.value(QLatin1StringView("id")))) info.id = *v;
-    info.serial = message::stringValue(object.value(QLatin1StringView("serial")));
-    info.remark = message::stringValue(object.value(QLatin1StringView("remark")));
+    info.serial = payload::stringValue(object.value(QLatin1StringView("serial")));
+    info.remark = payload::stringValue(object.value(QLatin1StringView("remark")));
     if (auto v = int64(object.value(QLatin1StringView("type")))) info.type = *v;
     const QJsonValue amount = object.value(QLatin1StringView("amount"));
     if (auto v = int64(amount)) {
         info.amount = *v;
-    } else if (auto text = message::stringValue(amount)) {
+    } else if (auto text = payload::stringValue(amount)) {
         info.amount = int64(QJsonValue(*text)).value_or(0);
     }
     if (auto v = int64(object.value(QLatin1StringView("status")))) info.status = *v;

@@ -1,10 +1,10 @@
 #include "models/stickers/collect_emotion.h"
 
-#include "models/stickers/derived_id.h"
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
+#include "models/stickers/derived_id.h"
 
 namespace kivo {
 
@@ -19,10 +19,9 @@ std::optional<CollectEmotion> CollectEmotion::from(const QJsonObject& object) {
     if (content.isString()) inner = parseJsonObject(content.toString());
     const QJsonObject& source = inner ? *inner : object;
     if (inner)
-        emotion.url =
-            jsonString(inner->value(QLatin1StringView("url"))).value_or(QString());
+        emotion.url = jsonString(inner->value(QLatin1StringView("url"))).value_or(QString());
     else
-        emotion.url = message::firstString(object, {"url", "emotion"}).value_or(QString());
+        emotion.url = payload::firstString(object, {"url", "emotion"}).value_or(QString());
     if (emotion.url.isEmpty()) return {};
     emotion.width = int64(source.value(QLatin1StringView("width"))).value_or(kDefaultPixels);
     emotion.height = int64(source.value(QLatin1StringView("height"))).value_or(kDefaultPixels);

@@ -1,9 +1,9 @@
 #include "models/stickers/emj_item.h"
 
-#include "models/stickers/derived_id.h"
 #include "models/json/json_readers.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
+#include "models/stickers/derived_id.h"
 
 #include <QUuid>
 
@@ -11,7 +11,7 @@ namespace kivo {
 
 std::optional<EmjItem> EmjItem::from(const QJsonObject& object) {
     EmjItem item;
-    item.fileURL = message::firstString(object, {"file_url", "fileUrl", "url", "emotion"});
+    item.fileURL = payload::firstString(object, {"file_url", "fileUrl", "url", "emotion"});
     if (!item.fileURL && !object.contains(QLatin1StringView("thumb_url")) &&
         !object.contains(QLatin1StringView("thumbUrl")))
         return {};
@@ -22,7 +22,7 @@ std::optional<EmjItem> EmjItem::from(const QJsonObject& object) {
         item.id = derivedId(fileUrl ? *fileUrl : QUuid::createUuid().toString());
     }
     item.name = jsonString(object.value(QLatin1StringView("name")));
-    item.thumbURL = message::firstString(object, {"thumb_url", "thumbUrl"});
+    item.thumbURL = payload::firstString(object, {"thumb_url", "thumbUrl"});
     item.width = int64(object.value(QLatin1StringView("width"))).value_or(48);
     item.height = int64(object.value(QLatin1StringView("height"))).value_or(48);
     item.packId = pick(object, {"pack_id", "packId"}, int64);

@@ -1,7 +1,7 @@
 #include "models/stickers/emj_pack.h"
 
 #include "models/json/json_readers.h"
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 #include "models/json/record_hash.h"
 
 namespace kivo {
@@ -12,8 +12,8 @@ std::optional<EmjPack> EmjPack::from(const QJsonObject& object) {
     EmjPack pack;
     pack.id = id;
     if (auto name = jsonString(object.value(QLatin1StringView("name")))) pack.name = *name;
-    pack.coverURL = message::firstString(object, {"cover_url", "coverUrl"});
-    pack.description = message::firstString(object, {"description", "desc"});
+    pack.coverURL = payload::firstString(object, {"cover_url", "coverUrl"});
+    pack.description = payload::firstString(object, {"description", "desc"});
     pack.author = jsonString(object.value(QLatin1StringView("author")));
     pack.installed = flag(object.value(QLatin1StringView("installed")));
     return pack;

@@ -2,10 +2,10 @@
 #include "models/chat/chat_message.h"
 #include "models/chat/collect_msg_builder.h"
 #include "models/json/json_text.h"
-#include "util/text_util.h"
 #include "settings/user_defaults.h"
 #include "support/json_literals.h"
 #include "support/test_env.h"
+#include "util/text_util.h"
 
 #include <QTest>
 
@@ -24,12 +24,12 @@ ChatMessage withContent(std::optional<qint64> ct, const QString& content) {
 }
 
 QJsonObject built(const ChatMessage& m) {
-    return parseJsonObject(CollectMsgBuilder::buildJSON(m)).value_or(QJsonObject());
+    return parseJsonObject(CollectMsgBuilder::buildJSON(m, std::nullopt)).value_or(QJsonObject());
 }
 
 QString refusal(const ChatMessage& m) {
     try {
-        CollectMsgBuilder::buildJSON(m);
+        CollectMsgBuilder::buildJSON(m, std::nullopt);
     } catch (const APIError& error) {
         return error.message();
     }
@@ -125,7 +125,8 @@ private Q_SLOTS:
     }
 
     void escapesSlashes() {
-        const QString text = CollectMsgBuilder::buildJSON(withContent(1, QStringLiteral("a/b")));
+        const QString text =
+            CollectMsgBuilder::buildJSON(withContent(1, QStringLiteral("a/b")), std::nullopt);
         QVERIFY(text.contains(QStringLiteral("\"payload\":\"a\\/b\"")));
         QVERIFY(!text.contains(u' '));
     }

@@ -3,15 +3,15 @@
 // texts give nothing or a fallback, never a crash.
 #include "models/chat/chat_message.h"
 #include "models/chat/chat_session.h"
-#include "models/stickers/collect_emotion.h"
 #include "models/chat/collect_msg_builder.h"
+#include "models/json/json_text.h"
+#include "models/relay/group_relay_payload.h"
+#include "models/stickers/collect_emotion.h"
 #include "models/stickers/emj_item.h"
 #include "models/stickers/emj_pack.h"
 #include "models/stickers/emotion_list_rows.h"
-#include "models/relay/group_relay_payload.h"
-#include "models/json/json_text.h"
-#include "util/text_util.h"
 #include "support/test_env.h"
+#include "util/text_util.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -142,7 +142,7 @@ void exercise(const ChatMessage& m) {
     m.canWithdraw();
     m.canForward();
     m.canDelete();
-    m.displayText();
+    m.displayText(std::nullopt);
     m.patPatDisplayText(QStringLiteral("Me"));
     m.isBurnDestroyed();
     m.imageURL();
@@ -165,10 +165,10 @@ void exercise(const ChatMessage& m) {
     m.forwardInfo();
     GroupRelayPayload::parse(m.c);
     m.quote();
-    const auto encoded = QuotePayload::encode(QuotePayload::from(m));
+    const auto encoded = QuotePayload::encode(QuotePayload::from(m, std::nullopt));
     if (encoded) QVERIFY(graphemeCount(*encoded) <= QuotePayload::kMaxLength);
     try {
-        const QString json = CollectMsgBuilder::buildJSON(m);
+        const QString json = CollectMsgBuilder::buildJSON(m, std::nullopt);
         QVERIFY(parseJsonObject(json).has_value());
     } catch (const APIError& error) {
         QVERIFY(!error.message().isEmpty());

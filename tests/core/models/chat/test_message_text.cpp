@@ -1,5 +1,4 @@
 #include "crypto/p2p_sm_crypto.h"
-#include "util/app_state_bridge.h"
 #include "models/chat/chat_message.h"
 #include "models/chat/chat_time_format.h"
 #include "support/json_literals.h"
@@ -21,9 +20,6 @@ ChatMessage message(const QByteArray& json) {
 class TestMessageText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { AppStateBridge::clear(); }
-    void cleanupTestCase() { AppStateBridge::clear(); }
-
     void capabilities_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("system");
@@ -144,15 +140,15 @@ private Q_SLOTS:
     void displayText() {
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
-        QCOMPARE(message(json).displayText(), expected);
+        QCOMPARE(message(json).displayText(std::nullopt), expected);
     }
 
     void timeTipBeatsCallNumber() {
         const ChatMessage m = message(R"({"mid":1,"ct":1,"c":"1700000000"})");
         const auto tip = ChatTimeFormat::formatTipTimeContent(QStringLiteral("1700000000"));
         QVERIFY(tip);
-        QCOMPARE(m.displayText(), *tip);
-        QVERIFY(m.displayText() != QStringLiteral("[通话]"));
+        QCOMPARE(m.displayText(std::nullopt), *tip);
+        QVERIFY(m.displayText(std::nullopt) != QStringLiteral("[通话]"));
     }
 
     void groupCipherIsDecryptedForDisplay() {
@@ -163,7 +159,7 @@ private Q_SLOTS:
         const auto m = ChatMessage::from(object);
         QVERIFY(m);
         QCOMPARE(m->c, *cipher);
-        QCOMPARE(m->displayText(), QStringLiteral("群里的话"));
+        QCOMPARE(m->displayText(std::nullopt), QStringLiteral("群里的话"));
     }
 
     void patText_data() {
@@ -208,8 +204,7 @@ private Q_SLOTS:
         QVERIFY(m.isSystem());
         QCOMPARE(m.patPatDisplayText(currentNick), expected);
         // The display text reads the signed-in user's nick.
-        AppStateBridge::set(1, currentNick, {});
-        QCOMPARE(m.displayText(), expected);
+        QCOMPARE(m.displayText(currentNick), expected);
     }
 
     void burnDestroyed() {
@@ -217,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(!message(R"({"mid":1,"c":"x"})").isBurnDestroyed());
         ChatMessage empty;
         QVERIFY(!empty.isBurnDestroyed());
-        QCOMPARE(empty.displayText(), QString());
+        QCOMPARE(empty.displayText(std::nullopt), QString());
     }
 };
 

@@ -1,9 +1,9 @@
 #include "models/chat/chat_message.h"
-#include "models/json/json_text.h"
 #include "models/chat/quote_payload.h"
-#include "util/text_util.h"
+#include "models/json/json_text.h"
 #include "support/json_literals.h"
 #include "support/record_describe.h"
+#include "util/text_util.h"
 
 #include <QTest>
 
@@ -65,16 +65,17 @@ private Q_SLOTS:
     void fromMessage() {
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
-        QCOMPARE(describe(QuotePayload::from(message(json))), expected);
+        QCOMPARE(describe(QuotePayload::from(message(json), std::nullopt)), expected);
     }
 
     void previewCutsLongTexts() {
         ChatMessage m;
         m.mid = 1;
         m.c = QString(50, u'字');
-        QCOMPARE(QuotePayload::from(m).content, QString(40, u'字') + QStringLiteral("…"));
+        QCOMPARE(QuotePayload::from(m, std::nullopt).content,
+                 QString(40, u'字') + QStringLiteral("…"));
         m.c = QString(40, u'字');
-        QCOMPARE(QuotePayload::from(m).content, QString(40, u'字'));
+        QCOMPARE(QuotePayload::from(m, std::nullopt).content, QString(40, u'字'));
     }
 
     void encodeShort() {
@@ -242,7 +243,7 @@ private Q_SLOTS:
     void roundTrip() {
         const ChatMessage quoted = message("{\"mid\":314,\"uid\":15,\"nick\":\"Ann/"
                                            "Bo\",\"ct\":6,\"c\":\"{\\\"url\\\":\\\"/a.png\\\"}\"}");
-        const QuotePayload original = QuotePayload::from(quoted);
+        const QuotePayload original = QuotePayload::from(quoted, std::nullopt);
         const auto decoded = QuotePayload::decode(QuotePayload::encode(original));
         QCOMPARE(describe(decoded), describe(original));
     }

@@ -59,6 +59,14 @@ private Q_SLOTS:
         QCOMPARE(int64(value), expected);
     }
 
+    // The IM bodies' reader reads the same, but never a Boolean as a number.
+    void wholeNumberReader_data() { int64Reader_data(); }
+    void wholeNumberReader() {
+        QFETCH(QJsonValue, value);
+        QFETCH(std::optional<qint64>, expected);
+        QCOMPARE(wholeNumber(value), value.isBool() ? std::nullopt : expected);
+    }
+
     void nonFiniteDoubles() {
         QCOMPARE(int64(QJsonValue(std::numeric_limits<double>::infinity())), std::nullopt);
         QCOMPARE(int64(QJsonValue(-std::numeric_limits<double>::infinity())), std::nullopt);

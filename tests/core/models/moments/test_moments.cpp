@@ -4,7 +4,6 @@
 #include "support/json_literals.h"
 #include "support/optional_columns.h"
 #include "support/test_env.h"
-#include "util/app_state_bridge.h"
 
 #include <QTest>
 
@@ -29,9 +28,7 @@ private Q_SLOTS:
     void init() {
         m_env.resetDefaults();
         UserDefaults::setValue(QStringLiteral("kivo.resTarget"), kRes + u'/');
-        AppStateBridge::clear();
     }
-    void cleanupTestCase() { AppStateBridge::clear(); }
 
     void mediaPaths_data() {
         QTest::addColumn<QJsonValue>("value");

@@ -9,8 +9,9 @@
 #include <optional>
 #include <utility>
 
-// Readers private to the message model and its payload records.
-namespace kivo::message {
+// Readers of the payload texts of messages, shared by the chat, money and
+// sticker records.
+namespace kivo::payload {
 
 // A string unchanged (empty kept), a number as its text, a Boolean as 1 or 0.
 std::optional<QString> stringValue(const QJsonValue& value);
@@ -31,4 +32,4 @@ std::optional<QJsonObject> contentObject(const std::optional<QString>& text);
 std::optional<QString> firstString(const QJsonObject& object,
                                    std::initializer_list<const char*> keys);
 
-} // namespace kivo::message
+} // namespace kivo::payload

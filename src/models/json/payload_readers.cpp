@@ -1,4 +1,4 @@
-#include "models/chat/message_readers.h"
+#include "models/json/payload_readers.h"
 
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
@@ -11,7 +11,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
-namespace kivo::message {
+namespace kivo::payload {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::optional<QString> firstString(const QJsonObject& object,
     return pick(object, keys, jsonString);
 }
 
-} // namespace kivo::message
+} // namespace kivo::payload
