@@ -1,10 +1,13 @@
 #include "network/api/api_account.h"
 
 #include "models/json/json_readers.h"
+#include "network/api/api_form.h"
 #include "network/api/api_helpers.h"
 #include "network/api/api_login.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
+
+#include <utility>
 
 namespace kivo::APIService {
 
@@ -14,15 +17,15 @@ constexpr const char* kPatPath = "/chat/patPat";
 
 using api::yesNo;
 
-// One form POST whose verdict is all that matters.
 QCoro::Task<> update(const char* path, APIParams form, PathSuffix suffix = PathSuffix::none) {
-    co_await APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(path), form, suffix);
+    return api::postForm(QString::fromLatin1(path), std::move(form), suffix);
 }
 
+// A form of one field.
 QCoro::Task<> updateOne(const char* path, const char* key, QString value,
                         PathSuffix suffix = PathSuffix::none) {
     const APIParams form{{QString::fromLatin1(key), value}};
-    co_await update(path, form, suffix);
+    return update(path, form, suffix);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "models/json/json_readers.h"
 #include "models/json/list_answer.h"
+#include "network/api/api_form.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
@@ -14,13 +15,8 @@ namespace {
 
 using api::yesNo;
 
-// A form POST with the suffix, once more to the bare path on failure.
 QCoro::Task<> suffixedUpdate(const char* path, APIParams form) {
-    const QString target = QString::fromLatin1(path);
-    auto request = api::suffixFallback([target, form](PathSuffix suffix) {
-        return APIClient::shared().postJSON<EmptyData>(target, form, suffix);
-    });
-    co_await std::move(request);
+    return api::postFormWithFallback(QString::fromLatin1(path), std::move(form));
 }
 
 } // namespace
@@ -44,6 +40,11 @@ QCoro::Task<QList<ChatSession>> chatList() {
     auto loading = APIClient::shared().postBuilt(QStringLiteral("/chat/list"), {}, PathSuffix::none,
                                                  BuildChatList{});
     co_return co_await std::move(loading);
+}
+
+QCoro::Task<> readAck(qint64 chatlinkid) {
+    const APIParams form{{QStringLiteral("chatlinkid"), chatlinkid}};
+    co_await api::postForm(QStringLiteral("/chat/readAck"), form, PathSuffix::none);
 }
 
 QCoro::Task<std::optional<ChatSession>> activateChat(std::optional<qint64> touid,

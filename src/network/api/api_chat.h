@@ -14,6 +14,8 @@
 namespace kivo::APIService {
 
 QCoro::Task<QList<ChatSession>> chatList();
+// Marks everything in the chat as read.
+QCoro::Task<> readAck(qint64 chatlinkid);
 // Opens (or creates) the chat with a user or a group; nothing when the
 // answer holds no usable row.
 QCoro::Task<std::optional<ChatSession>> activateChat(std::optional<qint64> touid,

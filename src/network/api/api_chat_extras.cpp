@@ -1,6 +1,7 @@
 #include "network/api/api_chat_extras.h"
 
 #include "models/json/json_readers.h"
+#include "network/api/api_form.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
@@ -9,13 +10,14 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <utility>
 
 namespace kivo::APIService {
 
 namespace {
 
 QCoro::Task<> post(QString path, APIParams body) {
-    co_await APIClient::shared().postJSON<EmptyData>(path, body, PathSuffix::zorq);
+    return api::postForm(std::move(path), std::move(body), PathSuffix::zorq);
 }
 
 // The favourites rows: a list of objects, else "data" (strictly a list of

@@ -27,6 +27,8 @@ namespace {
 constexpr const char* kBaseConfigPath = "/config/base";
 constexpr const char* kLoginPath = "/login";
 constexpr const char* kCurrentUserPath = "/user/curr";
+constexpr const char* kIMServerPath = "/im/imserver";
+constexpr const char* kLogoutPath = "/logout";
 constexpr const char* kAppLockStatusPath = "/user/appLock/status";
 constexpr const char* kAppLockReportPath = "/user/appLock/reportLock";
 constexpr const char* kAppLockUnlockPath = "/user/appLock/requestUnlock";
@@ -73,7 +75,7 @@ QCoro::Task<User> loginAttempt(const QString& loginname, const QString& pd5) {
     // The answer's session cookie must be the stored token before the
     // current-user request builds its Cookie header.
     CookieStore::shared().saveFromHTTPCookieStorage(AppConfig::apiBaseURL());
-    co_return co_await client.postJSON<User>(path(kCurrentUserPath), {}, PathSuffix::none);
+    co_return co_await currentUser();
 }
 
 } // namespace
@@ -124,6 +126,20 @@ QCoro::Task<User> login(QString loginname, QString password) {
         if (!isCredentialFailure(errorText(error))) throw;
     }
     co_return co_await loginAttempt(loginname, api::plainPasswordForm(password));
+}
+
+QCoro::Task<User> currentUser() {
+    co_return co_await APIClient::shared().postJSON<User>(path(kCurrentUserPath), {},
+                                                          PathSuffix::none);
+}
+
+QCoro::Task<IMServerInfo> imServer() {
+    co_return co_await APIClient::shared().postJSON<IMServerInfo>(path(kIMServerPath), {},
+                                                                  PathSuffix::none);
+}
+
+QCoro::Task<> logout() {
+    co_await APIClient::shared().postJSON<EmptyData>(path(kLogoutPath), {}, PathSuffix::none);
 }
 
 QCoro::Task<QJsonObject> currentUserDict() {

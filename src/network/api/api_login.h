@@ -1,8 +1,10 @@
 #pragma once
 
-// Bootstrap configuration, password login, the current user and the app lock.
+// Bootstrap configuration, password login, the current user, the IM server,
+// logout and the app lock.
 
 #include "models/contacts/user.h"
+#include "models/login/im_server_info.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -47,8 +49,16 @@ QCoro::Task<BaseConfig> fetchBaseConfig();
 // more with the plain form.
 QCoro::Task<User> login(QString loginname, QString password);
 
+// The signed-in user, read with the session the cookie store holds.
+QCoro::Task<User> currentUser();
 // The current user's raw dictionary; "用户信息为空" when it is not an object.
 QCoro::Task<QJsonObject> currentUserDict();
+
+// Where the IM connection goes.
+QCoro::Task<IMServerInfo> imServer();
+
+// Ends the session on the server.
+QCoro::Task<> logout();
 
 QCoro::Task<AppLockStatus> appLockStatus();
 QCoro::Task<> appLockReportLock();

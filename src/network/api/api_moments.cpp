@@ -2,10 +2,12 @@
 
 #include "models/json/json_readers.h"
 #include "models/json/json_text.h"
+#include "network/api/api_form.h"
 #include "network/api/api_helpers.h"
 #include "network/api_request.h"
-#include "util/app_state_bridge.h"
 #include "util/log.h"
+
+#include <utility>
 
 namespace kivo::APIService {
 
@@ -16,12 +18,13 @@ void addLastId(APIParams& params, std::optional<qint64> lastId) {
 }
 
 QCoro::Task<> post(QString path, APIParams body) {
-    co_await APIClient::shared().postJSON<EmptyData>(path, body, PathSuffix::zorq);
+    return api::postForm(std::move(path), std::move(body), PathSuffix::zorq);
 }
 
-MomentFeedPage parseMomentsFeed(const AnyJSON& answer, std::optional<qint64> lastId, int pageSize) {
+MomentFeedPage parseMomentsFeed(const AnyJSON& answer, std::optional<qint64> lastId, int pageSize,
+                                std::optional<qint64> currentUid) {
     const QList<QJsonObject> rows = parseListJSON(answer);
-    const QList<MomentItem> items = recordsOf<MomentItem>(rows, AppStateBridge::currentUserId());
+    const QList<MomentItem> items = recordsOf<MomentItem>(rows, currentUid);
     MomentFeedPage page;
     page.items = api::dedupeById(items);
     page.hasMore = api::hasMorePages(answer, page.items.size(), pageSize);
@@ -37,31 +40,33 @@ MomentFeedPage parseMomentsFeed(const AnyJSON& answer, std::optional<qint64> las
 }
 
 QCoro::Task<MomentFeedPage> feed(QString path, APIParams params, std::optional<qint64> lastId,
-                                 int pageSize) {
+                                 int pageSize, std::optional<qint64> currentUid) {
     addLastId(params, lastId);
     const AnyJSON answer = co_await api::queryThenForm<AnyJSON>(path, params, PathSuffix::zorq);
-    co_return parseMomentsFeed(answer, lastId, pageSize);
+    co_return parseMomentsFeed(answer, lastId, pageSize, currentUid);
 }
 
 } // namespace
 
-QCoro::Task<MomentFeedPage> momentsFeed(std::optional<qint64> lastId, int pageSize) {
+QCoro::Task<MomentFeedPage> momentsFeed(std::optional<qint64> lastId, int pageSize,
+                                        std::optional<qint64> currentUid) {
     const APIParams params{{QStringLiteral("pageSize"), pageSize}};
-    co_return co_await feed(QStringLiteral("/moments/feed"), params, lastId, pageSize);
+    co_return co_await feed(QStringLiteral("/moments/feed"), params, lastId, pageSize, currentUid);
 }
 
-QCoro::Task<MomentFeedPage> momentsUserFeed(qint64 uid, std::optional<qint64> lastId,
-                                            int pageSize) {
+QCoro::Task<MomentFeedPage> momentsUserFeed(qint64 uid, std::optional<qint64> lastId, int pageSize,
+                                            std::optional<qint64> currentUid) {
     const APIParams params{{QStringLiteral("uid"), uid}, {QStringLiteral("pageSize"), pageSize}};
-    co_return co_await feed(QStringLiteral("/moments/userFeed"), params, lastId, pageSize);
+    co_return co_await feed(QStringLiteral("/moments/userFeed"), params, lastId, pageSize,
+                            currentUid);
 }
 
-QCoro::Task<MomentItem> momentsDetail(qint64 id) {
+QCoro::Task<MomentItem> momentsDetail(qint64 id, std::optional<qint64> currentUid) {
     const APIParams params{{QStringLiteral("momentId"), id}};
     const AnyJSON answer = co_await api::queryThenForm<AnyJSON>(QStringLiteral("/moments/detail"),
                                                                 params, PathSuffix::zorq);
     const QJsonObject object = api::answerObject(answer);
-    const std::optional<qint64> me = AppStateBridge::currentUserId();
+    const std::optional<qint64>& me = currentUid;
     if (auto item = MomentItem::from(object, me)) co_return *item;
     const QJsonValue nested = object.value(QLatin1StringView("moment"));
     if (nested.isObject()) {

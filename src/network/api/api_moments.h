@@ -20,12 +20,17 @@ struct MomentFeedPage {
     std::optional<QString> coverUrl;
 };
 
+// The posts are read for the signed-in user `currentUid` (nothing when no one
+// is signed in): whether they liked a post, whether it is their own.
+
 // The friends' feed, each post once. `lastId` pages on when above 0.
-QCoro::Task<MomentFeedPage> momentsFeed(std::optional<qint64> lastId, int pageSize);
+QCoro::Task<MomentFeedPage> momentsFeed(std::optional<qint64> lastId, int pageSize,
+                                        std::optional<qint64> currentUid);
 // One user's posts.
-QCoro::Task<MomentFeedPage> momentsUserFeed(qint64 uid, std::optional<qint64> lastId, int pageSize);
+QCoro::Task<MomentFeedPage> momentsUserFeed(qint64 uid, std::optional<qint64> lastId, int pageSize,
+                                            std::optional<qint64> currentUid);
 // One post; throws the server error "动态不存在" when the answer holds none.
-QCoro::Task<MomentItem> momentsDetail(qint64 id);
+QCoro::Task<MomentItem> momentsDetail(qint64 id, std::optional<qint64> currentUid);
 // The same request likes and unlikes.
 QCoro::Task<> momentsLike(qint64 id);
 QCoro::Task<> momentsComment(qint64 id, QString text, QStringList images,

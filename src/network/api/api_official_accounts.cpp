@@ -1,6 +1,7 @@
 #include "network/api/api_official_accounts.h"
 
 #include "models/json/json_readers.h"
+#include "network/api/api_form.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 
@@ -20,8 +21,7 @@ QCoro::Task<AnyJSON> read(const char* path, APIParams params) {
 
 // One form POST with the suffix whose verdict is all that matters.
 QCoro::Task<> post(const char* path, APIParams form) {
-    co_await APIClient::shared().postJSON<EmptyData>(QString::fromLatin1(path), form,
-                                                     PathSuffix::zorq);
+    return api::postForm(QString::fromLatin1(path), std::move(form), PathSuffix::zorq);
 }
 
 template <class T> QList<T> rowsOf(const AnyJSON& payload) {

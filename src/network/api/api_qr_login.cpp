@@ -3,13 +3,13 @@
 #include "config/app_config.h"
 #include "models/contacts/user.h"
 #include "models/json/json_readers.h"
+#include "network/api/api_login.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
-
 #include "network/cookie_store.h"
-#include <utility>
 
 #include <exception>
+#include <utility>
 
 namespace kivo::APIService {
 
@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kQRCodePath = "/login/qrcode";
 constexpr const char* kQRCheckPath = "/login/qrcode/check";
-constexpr const char* kCurrentUserPath = "/user/curr";
 
 bool sessionStored() {
     return CookieStore::shared().token().has_value();
@@ -25,8 +24,7 @@ bool sessionStored() {
 
 QCoro::Task<bool> currentUserReadable() {
     try {
-        co_await APIClient::shared().postJSON<User>(QString::fromLatin1(kCurrentUserPath), {},
-                                                    PathSuffix::none);
+        co_await currentUser();
         co_return true;
     } catch (const std::exception&) {
         co_return false;

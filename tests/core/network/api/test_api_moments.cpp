@@ -35,7 +35,7 @@ private Q_SLOTS:
     void requests_data() {
         kivo::test::CatalogueFixture::addRequestColumns();
 
-        const auto feed = call([] { return APIService::momentsFeed(31, 20); });
+        const auto feed = call([] { return APIService::momentsFeed(31, 20, std::nullopt); });
         QTest::newRow("feed")
             << feed << QString()
             << QList<QByteArray>{"GET /myzorq/moments/feed.zorq_x?lastId=31&pageSize=20"} << true;
@@ -45,9 +45,10 @@ private Q_SLOTS:
                                  "POST /myzorq/moments/feed.zorq_x lastId=31&pageSize=20"}
             << true;
         QTest::newRow("feed, lastId 0")
-            << call([] { return APIService::momentsFeed(0, 20); }) << QString()
+            << call([] { return APIService::momentsFeed(0, 20, std::nullopt); }) << QString()
             << QList<QByteArray>{"GET /myzorq/moments/feed.zorq_x?pageSize=20"} << true;
-        const auto userFeed = call([] { return APIService::momentsUserFeed(6, std::nullopt, 4); });
+        const auto userFeed =
+            call([] { return APIService::momentsUserFeed(6, std::nullopt, 4, std::nullopt); });
         QTest::newRow("user feed sends uid")
             << userFeed << QString()
             << QList<QByteArray>{"GET /myzorq/moments/userFeed.zorq_x?pageSize=4&uid=6"} << true;
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QFETCH(QString, log);
         m_fixture.answerData(QStringLiteral("/moments/feed.zorq_x"), data);
         kivo::test::LogCapture capture;
-        const auto outcome = runTask(APIService::momentsFeed(std::nullopt, 20));
+        const auto outcome = runTask(APIService::momentsFeed(std::nullopt, 20, std::nullopt));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->items.size(), count);
         QCOMPARE(outcome.value->hasMore, hasMore);
@@ -143,7 +144,7 @@ private Q_SLOTS:
     void userFeedLogsItsLastId() {
         m_fixture.answerData(QStringLiteral("/moments/userFeed.zorq_x"), idRows(idRange(3)));
         kivo::test::LogCapture capture;
-        const auto outcome = runTask(APIService::momentsUserFeed(1, 55, 4));
+        const auto outcome = runTask(APIService::momentsUserFeed(1, 55, 4, std::nullopt));
         QVERIFY(outcome.value);
         QCOMPARE(
             capture.linesStartingWith(QStringLiteral("[moments]")),
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, data);
         QFETCH(qint64, id);
         m_fixture.answerData(QStringLiteral("/moments/detail.zorq_x"), data);
-        const auto outcome = runTask(APIService::momentsDetail(5));
+        const auto outcome = runTask(APIService::momentsDetail(5, std::nullopt));
         if (id) {
             QVERIFY(outcome.value);
             QCOMPARE(outcome.value->id, id);
@@ -179,7 +180,7 @@ private Q_SLOTS:
     void detailFallsBackToTheForm() {
         m_fixture.failFirst(QStringLiteral("/moments/detail.zorq_x"));
         m_fixture.answerData(QStringLiteral("/moments/detail.zorq_x"), "{\"id\":5}");
-        const auto outcome = runTask(APIService::momentsDetail(5));
+        const auto outcome = runTask(APIService::momentsDetail(5, std::nullopt));
         QVERIFY(outcome.value);
         QCOMPARE(m_fixture.sent(),
                  (QList<QByteArray>{"GET /myzorq/moments/detail.zorq_x?momentId=5",
