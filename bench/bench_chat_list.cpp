@@ -3,7 +3,10 @@
 // keystroke in the search field, and painting one screen of rows. The view
 // is the real one, shown on the offscreen platform.
 
+#include "network/im_frame.h"
+#include "network/im_socket_client.h"
 #include "services/store/app_state.h"
+#include "services/store/session_store.h"
 #include "views/chat/chat_list_view.h"
 #include "views/chat/session_filter_model.h"
 
@@ -31,7 +34,10 @@ QList<SessionRow> makeRows(int count) {
         ChatSession s;
         s.id = 1000 + i;
         s.name = QStringLiteral("会话 %1").arg(i);
-        s.chatmode = i % 5 == 0 ? 2 : 1;
+        if (i % 5 == 0)
+            s.chatmode = ChatSession::kGroupChatMode;
+        else
+            s.chatmode = 1;
         s.notreadcount = i % 7;
         s.topflag = i < 3 ? 1 : 0;
         s.msgfreeflag = i % 11 == 0 ? 1 : 0;
@@ -52,7 +58,7 @@ struct Fixture {
         options.startBootstrap = false;
         options.installAuthExpiredHandler = false;
         store = std::make_unique<AppState>(options);
-        store->sessions()->replaceAll(makeRows(sessions));
+        store->sessions()->list()->replaceAll(makeRows(sessions));
         list = std::make_unique<ChatListView>(*store);
         list->resize(292, 800);
         list->show();
@@ -76,8 +82,9 @@ void moveToTop(benchmark::State& state) {
     Fixture f(int(state.range(0)));
     qint64 mid = 1;
     for (auto _ : state) {
-        const qint64 chat = f.store->sessions()->at(50).id;
-        f.store->imSocket(nullptr, kivo::imCommandFromRaw(603), 603, message(chat, ++mid));
+        const qint64 chat = f.store->sessions()->list()->at(50).id;
+        Q_EMIT f.store->im()->didReceive(
+            kivo::IMFrame{kivo::imCommandFromRaw(603), 603, message(chat, ++mid), {}});
         QCoreApplication::processEvents();
         f.list->listView()->viewport()->repaint();
     }
@@ -90,12 +97,13 @@ void moveToTopRowsOnly(benchmark::State& state) {
     options.startBootstrap = false;
     options.installAuthExpiredHandler = false;
     AppState store(options);
-    store.sessions()->replaceAll(makeRows(int(state.range(0))));
-    kivo::SessionFilterModel rows(store.sessions());
+    store.sessions()->list()->replaceAll(makeRows(int(state.range(0))));
+    kivo::SessionFilterModel rows(store.sessions()->list());
     qint64 mid = 1;
     for (auto _ : state) {
-        const qint64 chat = store.sessions()->at(50).id;
-        store.imSocket(nullptr, kivo::imCommandFromRaw(603), 603, message(chat, ++mid));
+        const qint64 chat = store.sessions()->list()->at(50).id;
+        Q_EMIT store.im()->didReceive(
+            kivo::IMFrame{kivo::imCommandFromRaw(603), 603, message(chat, ++mid), {}});
         QCoreApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations());

@@ -3,9 +3,13 @@
 // notification rules applied. The store is the real one; there is no socket,
 // so a sent frame is dropped and marked as such, as it would be offline.
 
+#include "network/im_frame.h"
+#include "network/im_socket_client.h"
 #include "platform/recording_notification_backend.h"
 #include "services/notifications/desktop_notify.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "settings/user_defaults.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +34,10 @@ QList<SessionRow> makeSessions(int count) {
         ChatSession s;
         s.id = 1000 + i;
         s.name = QStringLiteral("会话 %1").arg(i);
-        s.chatmode = i % 5 == 0 ? 2 : 1;
+        if (i % 5 == 0)
+            s.chatmode = ChatSession::kGroupChatMode;
+        else
+            s.chatmode = 1;
         s.notreadcount = 0;
         rows.append(SessionRow::make(std::move(s)));
     }
@@ -48,7 +55,7 @@ QList<MessageRow> makeMessages(qint64 chat, int count) {
         m.ct = 1;
         m.c = QStringLiteral("历史消息 %1").arg(i);
         m.t = QStringLiteral("2024-05-01 09:00:00");
-        rows.append(MessageRow::make(std::move(m)));
+        rows.append(MessageRow::make(std::move(m), std::nullopt));
     }
     return rows;
 }
@@ -58,7 +65,7 @@ std::unique_ptr<AppState> makeStore(int sessions) {
     options.startBootstrap = false;
     options.installAuthExpiredHandler = false;
     auto store = std::make_unique<AppState>(options);
-    store->sessions()->replaceAll(makeSessions(sessions));
+    store->sessions()->list()->replaceAll(makeSessions(sessions));
     return store;
 }
 
@@ -66,16 +73,16 @@ std::unique_ptr<AppState> makeStore(int sessions) {
 // the row shown at once and the frame handed to the connection.
 void sendTextInto(benchmark::State& state) {
     auto store = makeStore(100);
-    const ChatSession chat = store->sessions()->at(1);
-    store->selectSession(chat);
+    const ChatSession chat = store->sessions()->list()->at(1);
+    store->conversation()->selectSession(chat);
     QCoreApplication::processEvents();
-    store->messages()->replaceAll(makeMessages(chat.id, int(state.range(0))));
+    store->conversation()->messages()->replaceAll(makeMessages(chat.id, int(state.range(0))));
     int n = 0;
     for (auto _ : state) {
-        store->sendText(QStringLiteral("你好 %1").arg(++n));
+        store->conversation()->sendText(QStringLiteral("你好 %1").arg(++n));
         QCoreApplication::processEvents();
         state.PauseTiming();
-        store->messages()->removeAt(store->messages()->count() - 1);
+        store->conversation()->messages()->removeAt(store->conversation()->messages()->count() - 1);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
@@ -90,14 +97,15 @@ void incomingBurstOver100Chats(benchmark::State& state) {
     qint64 mid = 1;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
-            const QJsonObject body{{"chatlinkid", store->sessions()->at(i % 100).id},
+            const QJsonObject body{{"chatlinkid", store->sessions()->list()->at(i % 100).id},
                                    {"mid", ++mid},
                                    {"uid", 42},
                                    {"nick", "李雷"},
                                    {"ct", 1},
                                    {"c", QStringLiteral("你好 %1").arg(mid)},
                                    {"t", "2024-06-01 08:00:00"}};
-            store->imSocket(nullptr, kivo::IMCommand::friendChatNtf, 603, body);
+            Q_EMIT store->im()->didReceive(
+                kivo::IMFrame{kivo::IMCommand::friendChatNtf, 603, body, {}});
         }
         QCoreApplication::processEvents();
         state.PauseTiming();

@@ -1,9 +1,13 @@
 // The store's session list and open conversation at 100 and 10,000 chats:
 // one incoming message, a burst of 1,000 frames, and opening a chat with a
-// page of 20 messages. Frames reach the store through its IM delegate as
-// the connection hands them over; the models are the ones the views show.
+// page of 20 messages. Frames reach the store as its IM connection hands
+// them over once read (no socket); the models are the ones the views show.
 
+#include "network/im_frame.h"
+#include "network/im_socket_client.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "settings/user_defaults.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +33,10 @@ QList<SessionRow> makeRows(int count) {
         ChatSession s;
         s.id = 1000 + i;
         s.name = QStringLiteral("会话 %1").arg(i);
-        s.chatmode = i % 5 == 0 ? 2 : 1;
+        if (i % 5 == 0)
+            s.chatmode = ChatSession::kGroupChatMode;
+        else
+            s.chatmode = 1;
         s.notreadcount = 0;
         s.msgresume = QStringLiteral("最后一条消息 %1").arg(i);
         s.sendtime =
@@ -45,7 +52,7 @@ std::unique_ptr<AppState> makeStore(int sessions) {
     options.startBootstrap = false;
     options.installAuthExpiredHandler = false;
     auto store = std::make_unique<AppState>(options);
-    store->sessions()->replaceAll(makeRows(sessions));
+    store->sessions()->list()->replaceAll(makeRows(sessions));
     return store;
 }
 
@@ -60,7 +67,7 @@ QJsonObject message(qint64 chat, qint64 mid) {
 }
 
 void deliver(AppState& store, int code, const QJsonObject& body) {
-    store.imSocket(nullptr, kivo::imCommandFromRaw(code), code, body);
+    Q_EMIT store.im()->didReceive(kivo::IMFrame{kivo::imCommandFromRaw(code), code, body, {}});
 }
 
 // One message for the chat at row 50: its row moves to the top and its
@@ -69,7 +76,7 @@ void incomingMessage(benchmark::State& state) {
     auto store = makeStore(int(state.range(0)));
     qint64 mid = 1;
     for (auto _ : state) {
-        const qint64 chat = store->sessions()->at(50).id;
+        const qint64 chat = store->sessions()->list()->at(50).id;
         deliver(*store, 603, message(chat, ++mid));
         QCoreApplication::processEvents();
     }
@@ -81,7 +88,8 @@ void incomingMessageLastRow(benchmark::State& state) {
     auto store = makeStore(int(state.range(0)));
     qint64 mid = 1;
     for (auto _ : state) {
-        const qint64 chat = store->sessions()->at(store->sessions()->count() - 1).id;
+        const qint64 chat =
+            store->sessions()->list()->at(store->sessions()->list()->count() - 1).id;
         deliver(*store, 603, message(chat, ++mid));
         QCoreApplication::processEvents();
     }
@@ -94,7 +102,7 @@ void burstOf1000(benchmark::State& state) {
     qint64 mid = 1;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i)
-            deliver(*store, 603, message(store->sessions()->at(i % 100).id, ++mid));
+            deliver(*store, 603, message(store->sessions()->list()->at(i % 100).id, ++mid));
         QCoreApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations() * 1000);
@@ -105,7 +113,7 @@ void oneModelReset(benchmark::State& state) {
     auto store = makeStore(int(state.range(0)));
     const QList<SessionRow> rows = makeRows(int(state.range(0)));
     for (auto _ : state)
-        store->sessions()->replaceAll(rows);
+        store->sessions()->list()->replaceAll(rows);
 }
 
 // Opening a chat (no IM socket: the requests are dropped) and merging the
@@ -118,23 +126,24 @@ void openChatWith20(benchmark::State& state) {
         page.append(message(0, 7000 + i));
     int turn = 0;
     for (auto _ : state) {
-        const ChatSession chat = store->sessions()->at(turn++ % 2 ? 10 : 11);
+        const ChatSession chat = store->sessions()->list()->at(turn++ % 2 ? 10 : 11);
         QJsonArray data = page;
         for (auto&& value : data) {
             QJsonObject object = value.toObject();
             object.insert(QStringLiteral("chatlinkid"), chat.id);
             value = object;
         }
-        store->selectSession(chat);
+        store->conversation()->selectSession(chat);
         QCoreApplication::processEvents();
         deliver(*store, 605,
                 QJsonObject{{"chatlinkid", chat.id}, {"lastPage", false}, {"data", data}});
         // The page is decoded on the thread pool and merged when it is back.
         QElapsedTimer waited;
         waited.start();
-        while (store->messages()->count() != 20 && waited.elapsed() < 2000)
+        while (store->conversation()->messages()->count() != 20 && waited.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (store->messages()->count() != 20) state.SkipWithError("page not merged");
+        if (store->conversation()->messages()->count() != 20)
+            state.SkipWithError("page not merged");
     }
 }
 

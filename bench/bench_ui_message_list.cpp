@@ -6,6 +6,7 @@
 
 #include "services/media/voice_player.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "services/store/lists/message_list_model.h"
 #include "settings/user_defaults.h"
 #include "views/chat/message_list_view.h"
@@ -37,7 +38,7 @@ MessageRow textRow(qint64 mid, qint64 uid) {
         {"ct", 1},
         {"c", QStringLiteral("第 %1 条消息，今天的天气不错[微笑]，我们去爬山吧").arg(mid)},
         {"t", "2024-06-01 08:00:00"}};
-    return MessageRow::make(*ChatMessage::from(object));
+    return MessageRow::make(*ChatMessage::from(object), std::nullopt);
 }
 
 MessageRow mixedRow(qint64 mid, int i) {
@@ -66,7 +67,7 @@ MessageRow mixedRow(qint64 mid, int i) {
         object.insert("c", R"({"url":"/v.m4a","seconds":4})");
         break;
     }
-    return MessageRow::make(*ChatMessage::from(object));
+    return MessageRow::make(*ChatMessage::from(object), std::nullopt);
 }
 
 struct Fixture {
@@ -85,7 +86,7 @@ struct Fixture {
         rows.reserve(count);
         for (int i = 0; i < count; ++i)
             rows.append(textRow(++g_nextMid, i % 3 ? 42 : 7));
-        store->messages()->replaceAll(std::move(rows));
+        store->conversation()->messages()->replaceAll(std::move(rows));
         pane = std::make_unique<MessagePaneState>();
         player = std::make_unique<VoicePlayer>();
         view = std::make_unique<MessageListView>(*store, *pane, *player);
@@ -106,7 +107,7 @@ struct Fixture {
 
 void BM_AppendOne(benchmark::State& state) {
     Fixture f(int(state.range(0)));
-    MessageListModel* model = f.store->messages();
+    MessageListModel* model = f.store->conversation()->messages();
     for (auto _ : state) {
         model->append(textRow(++g_nextMid, 42));
         f.settle();
@@ -120,7 +121,7 @@ BENCHMARK(BM_AppendOne)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 void BM_PrependOlderPage(benchmark::State& state) {
     Fixture f(int(state.range(0)));
-    MessageListModel* model = f.store->messages();
+    MessageListModel* model = f.store->conversation()->messages();
     for (auto _ : state) {
         QList<MessageRow> page;
         for (int i = 0; i < 20; ++i)
@@ -150,7 +151,7 @@ BENCHMARK(BM_PaintScreenWhileScrolling)->Arg(100)->Arg(10'000)->Unit(benchmark::
 
 void BM_OpenChatToFirstPaint(benchmark::State& state) {
     Fixture f(0);
-    MessageListModel* model = f.store->messages();
+    MessageListModel* model = f.store->conversation()->messages();
     for (auto _ : state) {
         QList<MessageRow> page;
         for (int i = 0; i < 20; ++i)

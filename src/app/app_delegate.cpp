@@ -12,6 +12,7 @@
 #include "services/shortcuts/shortcut_hotkey_center.h"
 #include "services/shortcuts/shortcut_prefs.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "util/log.h"
@@ -108,9 +109,10 @@ void AppDelegate::startDesktopServices() {
             [this](const QString& name, const QVariantMap& userInfo) {
                 if (name == QLatin1StringView(DesktopNotify::kOpenSessionFromNotify)) {
                     showMainWindow();
-                    appState().openSessionFromNotify(userInfo.value(QStringLiteral("chatlinkid")));
+                    appState().conversation()->openSessionFromNotify(
+                        userInfo.value(QStringLiteral("chatlinkid")));
                 } else if (name == QLatin1StringView(ShortcutPrefs::kScreenshotKey)) {
-                    appState().handleScreenshotShortcut();
+                    appState().conversation()->handleScreenshotShortcut();
                 } else if (name == QLatin1StringView(ShortcutPrefs::kLockKey)) {
                     if (RootView* root = rootView()) root->handleLockShortcut();
                 } else if (name == QLatin1StringView(ShortcutPrefs::kToggleWindowKey)) {

@@ -1,6 +1,7 @@
 #include "app/feature_views.h"
 
 #include "services/avatars/remote_picture_loader.h"
+#include "services/store/navigation.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -49,9 +50,9 @@ void installMessagePanePieces() {
 
 void installFeatureViews() {
     MainShellView::setTabViewFactory(
-        [](AppState::Tab tab, AppState& state, QWidget* parent) -> QWidget* {
+        [](Navigation::Tab tab, AppState& state, QWidget* parent) -> QWidget* {
             switch (tab) {
-            case AppState::Tab::chat:
+            case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
             default:
                 return nullptr;

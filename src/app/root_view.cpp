@@ -4,6 +4,7 @@
 #include "app/app_style.h"
 #include "app/busy_spinner.h"
 #include "app/theme.h"
+#include "services/store/account_store.h"
 #include "views/common/error_alert.h"
 #include "views/common/glass_preference.h"
 #include "views/common/toast_view.h"
@@ -95,13 +96,15 @@ RootView::RootView(AppState& state, QWidget* parent)
     m_toast = new ToastView(this);
     m_alert = new ErrorAlert(this);
 
-    connect(&m_state, &AppState::isBootstrappingChanged, this, &RootView::updateScreen);
-    connect(&m_state, &AppState::isLoggedInChanged, this, &RootView::updateScreen);
-    connect(&m_state, &AppState::isAppLockedChanged, this, &RootView::updateScreen);
-    connect(&m_state, &AppState::toastMessageChanged, this, &RootView::showToast);
-    connect(&m_state, &AppState::errorMessageChanged, this, &RootView::showError);
+    connect(m_state.account(), &AccountStore::isBootstrappingChanged, this,
+            &RootView::updateScreen);
+    connect(m_state.account(), &AccountStore::isLoggedInChanged, this, &RootView::updateScreen);
+    connect(m_state.account(), &AccountStore::isAppLockedChanged, this, &RootView::updateScreen);
+    connect(m_state.account(), &AccountStore::toastMessageChanged, this, &RootView::showToast);
+    connect(m_state.account(), &AccountStore::errorMessageChanged, this, &RootView::showError);
     // Pressing "好", Escape or closing the alert clears the error it showed.
-    connect(m_alert, &ErrorAlert::dismissed, this, [this] { m_state.clearErrorMessage(); });
+    connect(m_alert, &ErrorAlert::dismissed, this,
+            [this] { m_state.account()->clearErrorMessage(); });
     connect(&GlassPreference::shared(), &GlassPreference::changed, this, [this] { update(); });
 
     updateScreen();
@@ -111,7 +114,8 @@ RootView::RootView(AppState& state, QWidget* parent)
 
 void RootView::updateScreen() {
     const Screen wanted =
-        screenFor(m_state.isBootstrapping(), m_state.isLoggedIn(), m_state.isAppLocked());
+        screenFor(m_state.account()->isBootstrapping(), m_state.account()->isLoggedIn(),
+                  m_state.account()->isAppLocked());
     if (m_built && wanted == m_screen) return;
     const bool lockChange = m_built && (wanted == Screen::Locked || m_screen == Screen::Locked);
     m_built = true;
@@ -166,24 +170,24 @@ QWidget* RootView::buildScreen(Screen screen) {
 
 void RootView::bindLockScreen(AppLockScreen* lock) {
     const auto sync = [this, lock] {
-        lock->setUnlockRequestPending(m_state.unlockRequestPending());
-        lock->setUnlockRequestBusy(m_state.unlockRequestBusy());
+        lock->setUnlockRequestPending(m_state.account()->unlockRequestPending());
+        lock->setUnlockRequestBusy(m_state.account()->unlockRequestBusy());
     };
-    connect(&m_state, &AppState::unlockRequestPendingChanged, lock, sync);
-    connect(&m_state, &AppState::unlockRequestBusyChanged, lock, sync);
+    connect(m_state.account(), &AccountStore::unlockRequestPendingChanged, lock, sync);
+    connect(m_state.account(), &AccountStore::unlockRequestBusyChanged, lock, sync);
     connect(lock, &AppLockScreen::unlockRequested, this,
-            [this] { m_state.requestUnlockFromPhone(); });
+            [this] { m_state.account()->requestUnlockFromPhone(); });
     sync();
 }
 
 void RootView::showToast() {
     // The toast clears on its own timer too, so that it never stays up
     // whatever its source does.
-    m_toast->showMessage(m_state.toastMessage());
+    m_toast->showMessage(m_state.account()->toastMessage());
 }
 
 void RootView::showError() {
-    const std::optional<QString>& text = m_state.errorMessageValue();
+    const std::optional<QString>& text = m_state.account()->errorMessageValue();
     if (text)
         m_alert->present(*text);
     else
@@ -191,11 +195,11 @@ void RootView::showError() {
 }
 
 void RootView::handleLockShortcut() {
-    if (!m_state.isLoggedIn()) return;
-    if (m_state.isAppLocked())
-        m_state.requestUnlockFromPhone();
+    if (!m_state.account()->isLoggedIn()) return;
+    if (m_state.account()->isAppLocked())
+        m_state.account()->requestUnlockFromPhone();
     else
-        m_state.lockApp();
+        m_state.account()->lockApp();
 }
 
 void RootView::toggleMainWindow() {

@@ -2,6 +2,9 @@
 
 #include "services/media/voice_recorder.h"
 #include "services/speech/speech_input_helper.h"
+#include "services/store/account_store.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "support/fake_microphone.h"
 #include "support/fake_speech_recognizer.h"
 #include "support/store_fixture.h"
@@ -37,7 +40,7 @@ struct ComposerFixture {
         f.reset();
         if (prepare) prepare();
         store = f.makeStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->wsConnected(); }, 5000)) return false;
         pane = std::make_unique<MessagePaneState>();
         mic = std::make_shared<MicState>();
@@ -49,10 +52,11 @@ struct ComposerFixture {
     }
 
     bool select(qint64 chat) {
-        const auto row = store->sessions()->find(chat);
+        const auto row = store->sessions()->list()->find(chat);
         if (!row) return false;
-        store->selectSession(*row);
-        return QTest::qWaitFor([&] { return store->selectedSessionIDValue() == chat; }, 5000);
+        store->conversation()->selectSession(*row);
+        return QTest::qWaitFor(
+            [&] { return store->conversation()->selectedSessionIDValue() == chat; }, 5000);
     }
 
     // The text messages the client sent (602 to a friend, 606 to a group).
@@ -68,8 +72,8 @@ struct ComposerFixture {
     // The texts of the local copies the store shows, oldest first.
     QStringList localCopies() const {
         QStringList out;
-        for (int i = 0; i < store->messages()->count(); ++i) {
-            const ChatMessage& m = store->messages()->at(i);
+        for (int i = 0; i < store->conversation()->messages()->count(); ++i) {
+            const ChatMessage& m = store->conversation()->messages()->at(i);
             if (!m.mid) out << m.c.value_or(QString());
         }
         return out;

@@ -4,6 +4,7 @@
 #include "fakezorq/fake_zorq.h"
 #include "fakezorq/fake_zorq_ws.h"
 #include "network/cookie_store.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
 #include "settings/user_defaults.h"
 #include "support/task_runner.h"
@@ -44,12 +45,12 @@ struct DemoStoreFixture {
     }
 
     static bool waitForBootstrap(AppState& store) {
-        return QTest::qWaitFor([&] { return !store.isBootstrapping(); }, 10000);
+        return QTest::qWaitFor([&] { return !store.account()->isBootstrapping(); }, 10000);
     }
 
     static bool loginAs(AppState& store, const fakezorq::DemoWorld::Account& account) {
-        runTask(store.login(account.loginname, account.password));
-        return QTest::qWaitFor([&] { return store.isLoggedIn(); }, 10000);
+        runTask(store.account()->login(account.loginname, account.password));
+        return QTest::qWaitFor([&] { return store.account()->isLoggedIn(); }, 10000);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "fakezorq/fake_zorq.h"
 #include "fakezorq/fake_zorq_ws.h"
 #include "network/cookie_store.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
 #include "settings/user_defaults.h"
 #include "support/task_runner.h"
@@ -63,8 +64,25 @@ struct StoreFixture {
     // A store signed in as the demo world's user.
     std::unique_ptr<AppState> signedIn() {
         auto store = makeStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         return store;
+    }
+
+    // Reloads the signed-in demo user's settings as the server now reports
+    // them: its usual answer with `fields` set over it.
+    void reloadSettingsWith(AppState& store, const QJsonObject& fields) {
+        const fakezorq::DemoWorld::Account demo = fakezorq::DemoWorld::demo();
+        QJsonObject answer{{"id", demo.uid},
+                           {"nick", demo.nick},
+                           {"loginname", demo.loginname},
+                           {"sign", QStringLiteral("你好，Kivo")},
+                           {"searchflag", 1},
+                           {"fdvalidtype", 1}};
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            answer.insert(it.key(), it.value());
+        const QString path = QStringLiteral("/myzorq/user/curr");
+        http.replyNth(path, http.callCount(path) + 1, fakezorq::Reply::success(answer));
+        runTask(store.account()->refreshUserSettings(true));
     }
 
     // The paths of the HTTP requests so far, without "/myzorq".

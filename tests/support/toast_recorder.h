@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
 
 #include <QObject>
@@ -15,9 +16,11 @@ struct ToastRecorder {
     QMetaObject::Connection connection;
 
     explicit ToastRecorder(AppState& store) {
-        connection = QObject::connect(&store, &AppState::toastMessageChanged, [this, &store] {
-            if (!store.toastMessage().isEmpty()) shown << store.toastMessage();
-        });
+        connection =
+            QObject::connect(store.account(), &AccountStore::toastMessageChanged, [this, &store] {
+                if (!store.account()->toastMessage().isEmpty())
+                    shown << store.account()->toastMessage();
+            });
     }
     ~ToastRecorder() { QObject::disconnect(connection); }
     ToastRecorder(const ToastRecorder&) = delete;

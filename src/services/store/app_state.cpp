@@ -1,18 +1,124 @@
+// The root: the stores, the IM connection's frames routed to them a burst at
+// a time, and the steps of signing in and out that span several stores.
+
 #include "services/store/app_state.h"
 
+#include "models/chat/chat_message.h"
+#include "network/api/api_login.h"
+#include "network/im/im_notices.h"
+#include "network/im_socket_client.h"
 #include "services/calls/call_controller.h"
-
-#include "network/api_client.h"
-#include "services/store/lists/friend_list_model.h"
-#include "services/store/lists/group_list_model.h"
-#include "services/store/lists/message_list_model.h"
-#include "services/store/lists/session_list_model.h"
+#include "services/store/account_store.h"
+#include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
+#include "services/store/feed_store.h"
+#include "services/store/im_log_text.h"
+#include "services/store/navigation.h"
+#include "services/store/session_store.h"
+#include "settings/user_defaults.h"
+#include "util/api_error.h"
 #include "util/log.h"
 
-#include <QJsonValue>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QWindow>
 
 namespace kivo {
+
+namespace {
+
+constexpr auto kBringFrontOnLaunch = "kivo.bringFrontOnLaunch";
+
+void bringApplicationToFront() {
+    if (!qGuiApp) return;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible()) continue;
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+bool isIncomingMessage(int rawCmd) {
+    return rawCmd == rawValue(IMCommand::friendChatNtf) ||
+           rawCmd == rawValue(IMCommand::groupChatNtf);
+}
+
+bool isCallSignal(int rawCmd) {
+    return rawCmd >= 800 && rawCmd <= 899;
+}
+
+} // namespace
+
+// The connection's delegate: frames of one turn of the event loop are
+// applied together, in order.
+struct AppState::Private : IMSocketClientDelegate {
+    Private(AppState* owner, AppStateOptions storeOptions);
+
+    void imSocketDidConnect(IMSocketClient*) override;
+    void imSocket(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
+                  const std::optional<QJsonObject>& body) override;
+    void imSocketPage(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
+                      const QByteArray& bodyText) override;
+    void imSocketDidDisconnect(IMSocketClient*, const QString& error) override;
+    void imSocketDidDropFrame(IMSocketClient*, IMCommand command,
+                              const std::optional<QJsonObject>& body) override;
+
+    void scheduleFlush();
+    void flushFrames();
+    void applyMessages(const QList<QJsonObject>& bodies);
+    void dispatch(std::optional<IMCommand> command, int rawCmd,
+                  const std::optional<QJsonObject>& body);
+    void setWsConnected(bool on);
+
+    QCoro::Task<> afterSignIn();
+    void dropSession(std::optional<qint64> owner);
+
+    AppState* q;
+    AppStateOptions options;
+    IMSocketClient* im = nullptr;
+    CallController* calls = nullptr;
+    Navigation* navigation = nullptr;
+    AccountStore* account = nullptr;
+    SessionStore* sessions = nullptr;
+    ContactsStore* contacts = nullptr;
+    ConversationStore* conversation = nullptr;
+    FeedStore* feeds = nullptr;
+    bool wsConnected = false;
+
+    struct PendingFrame {
+        std::optional<IMCommand> command;
+        int rawCmd = 0;
+        std::optional<QJsonObject> body;
+        QByteArray pageText; // a page of history left as text
+    };
+    QList<PendingFrame> pendingFrames;
+    bool flushScheduled = false;
+};
+
+AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
+    : q(owner)
+    , options(std::move(storeOptions)) {
+    im = new IMSocketClient(options.imTimings, q);
+    // The call controller sends through the IM client; the desktop installs
+    // its media engine once the application can make one.
+    calls = new CallController(im, nullptr, {}, q);
+    navigation = new Navigation(q);
+    account = new AccountStore(options, q);
+    sessions = new SessionStore(options, account, q);
+    contacts = new ContactsStore(options, account, sessions, q);
+    conversation = new ConversationStore(
+        options, ConversationStore::Peers{account, sessions, contacts, navigation, im, calls}, q);
+    feeds = new FeedStore(options, account, navigation, q);
+
+    account->setSessionSteps(AccountStore::SessionSteps{
+        [this] { return afterSignIn(); },
+        [this] { im->disconnect(false); },
+        [this](std::optional<qint64> owner) { dropSession(owner); },
+        [this] { setWsConnected(false); },
+    });
+    im->setDelegate(this, q);
+}
 
 AppState::AppState(QObject* parent)
     : AppState(AppStateOptions{}, parent) {
@@ -20,205 +126,234 @@ AppState::AppState(QObject* parent)
 
 AppState::AppState(AppStateOptions options, QObject* parent)
     : QObject(parent)
-    , m_options(std::move(options)) {
-    m_sessions = new SessionListModel(this);
-    m_messages = new MessageListModel(this);
-    m_friends = new FriendListModel(this);
-    m_groups = new GroupListModel(this);
-    m_moments = new MomentListModel(this);
-    m_channels = new ChannelVideoListModel(this);
-
-    m_cacheWriteTimer.setSingleShot(true);
-    m_cacheWriteTimer.setInterval(m_options.timings.sessionCacheWriteDelay);
-    QObject::connect(&m_cacheWriteTimer, &QTimer::timeout, this,
-                     [this] { writeSessionCache(m_cacheOwner); });
-
-    m_toastTimer.setSingleShot(true);
-    QObject::connect(&m_toastTimer, &QTimer::timeout, this, [this] {
-        if (!m_toastMessage) return;
-        m_toastMessage.reset();
-        Q_EMIT toastMessageChanged();
-    });
-
-    m_im = new IMSocketClient(m_options.imTimings, this);
-    m_im->setDelegate(this);
-    // The call controller sends through the IM client; the desktop installs
-    // its media engine once the application can make one.
-    m_calls = new CallController(m_im, nullptr, {}, this);
-
-    if (m_options.installAuthExpiredHandler) {
-        QPointer<AppState> self(this);
-        APIClient::shared().onAuthExpired = [self] {
-            if (!self) return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self) self->handleLogout(false);
-                },
-                Qt::QueuedConnection);
-        };
-    }
-
-    if (m_options.startBootstrap) {
+    , d(std::make_unique<Private>(this, std::move(options))) {
+    if (d->options.startBootstrap) {
         QMetaObject::invokeMethod(
-            this, [this] { [[maybe_unused]] auto task = bootstrap(); }, Qt::QueuedConnection);
+            d->account,
+            [account = d->account] { [[maybe_unused]] auto task = account->bootstrap(); },
+            Qt::QueuedConnection);
     }
 }
 
 AppState::~AppState() {
-    flushSessionCache();
-    if (m_options.installAuthExpiredHandler) APIClient::shared().onAuthExpired = nullptr;
-    // The connection must not call back into a half-destroyed store.
-    m_im->setDelegate(nullptr, nullptr);
+    // The connection must not call back into a half-destroyed store, and the
+    // stores go before those they work with.
+    d->im->setDelegate(nullptr, nullptr);
+    delete d->feeds;
+    delete d->conversation;
+    delete d->contacts;
+    delete d->sessions;
+    delete d->account;
+    delete d->navigation;
 }
 
-QDateTime AppState::now() const {
-    return m_options.clock ? m_options.clock() : QDateTime::currentDateTimeUtc();
+AccountStore* AppState::account() const {
+    return d->account;
 }
 
-std::optional<ChatSession> AppState::selectedSession() const {
-    if (!m_selectedSessionID) return std::nullopt;
-    return m_sessions->find(*m_selectedSessionID);
+Navigation* AppState::navigation() const {
+    return d->navigation;
 }
 
-// --- Published setters --------------------------------------------------------
-
-void AppState::setErrorMessage(const QString& text) {
-    assign(m_errorMessage, text.isEmpty() ? std::nullopt : std::optional<QString>(text),
-           &AppState::errorMessageChanged);
+SessionStore* AppState::sessions() const {
+    return d->sessions;
 }
 
-void AppState::clearErrorMessage() {
-    assign(m_errorMessage, std::optional<QString>(), &AppState::errorMessageChanged);
+ConversationStore* AppState::conversation() const {
+    return d->conversation;
 }
 
-void AppState::setSelectedTab(Tab tab) {
-    assign(m_selectedTab, tab, &AppState::selectedTabChanged);
+ContactsStore* AppState::contacts() const {
+    return d->contacts;
 }
 
-void AppState::setPendingQuote(const std::optional<QuotePayload>& quote) {
-    assign(m_pendingQuote, quote, &AppState::pendingQuoteChanged);
+FeedStore* AppState::feeds() const {
+    return d->feeds;
 }
 
-void AppState::setPendingAtUids(const QList<qint64>& uids) {
-    assign(m_pendingAtUids, uids, &AppState::pendingAtUidsChanged);
+CallController* AppState::calls() const {
+    return d->calls;
 }
 
-void AppState::setReeditDraft(const QString& text) {
-    assign(m_reeditDraft, text.isEmpty() ? std::nullopt : std::optional<QString>(text),
-           &AppState::reeditDraftChanged);
+IMSocketClient* AppState::im() const {
+    return d->im;
 }
 
-void AppState::setBurnAfterReadEnabled(bool on) {
-    assign(m_burnAfterReadEnabled, on, &AppState::burnAfterReadEnabledChanged);
+bool AppState::wsConnected() const {
+    return d->wsConnected;
 }
 
-void AppState::setMultiSelectMode(bool on) {
-    assign(m_multiSelectMode, on, &AppState::multiSelectModeChanged);
+void AppState::Private::setWsConnected(bool on) {
+    if (wsConnected == on) return;
+    wsConnected = on;
+    Q_EMIT q->wsConnectedChanged();
 }
 
-void AppState::setSelectedMessageMids(const QSet<qint64>& mids) {
-    assign(m_selectedMessageMids, mids, &AppState::selectedMessageMidsChanged);
-}
+// --- Signing in and out --------------------------------------------------------------
 
-void AppState::setBootstrapping(bool on) {
-    assign(m_isBootstrapping, on, &AppState::isBootstrappingChanged);
-}
+QCoro::Task<> AppState::Private::afterSignIn() {
+    QPointer<AppState> self(q);
+    if (UserDefaults::boolValue(QString::fromLatin1(kBringFrontOnLaunch), false))
+        bringApplicationToFront();
+    sessions->restoreCacheIfNeeded();
 
-void AppState::setLoggedIn(bool on) {
-    assign(m_isLoggedIn, on, &AppState::isLoggedInChanged);
-}
-
-void AppState::setCurrentUser(std::optional<User> user) {
-    assign(m_currentUser, std::move(user), &AppState::currentUserChanged);
-}
-
-void AppState::setLoginBusy(bool on) {
-    assign(m_loginBusy, on, &AppState::loginBusyChanged);
-}
-
-void AppState::setLoadingMessages(bool on) {
-    assign(m_isLoadingMessages, on, &AppState::isLoadingMessagesChanged);
-}
-
-void AppState::setHasMoreHistory(bool on) {
-    assign(m_hasMoreHistory, on, &AppState::hasMoreHistoryChanged);
-}
-
-void AppState::setSelectedSessionID(std::optional<qint64> id) {
-    assign(m_selectedSessionID, id, &AppState::selectedSessionIDChanged);
-}
-
-void AppState::setAppLocked(bool on) {
-    assign(m_isAppLocked, on, &AppState::isAppLockedChanged);
-}
-
-void AppState::setUnlockRequestPending(bool on) {
-    assign(m_unlockRequestPending, on, &AppState::unlockRequestPendingChanged);
-}
-
-void AppState::setUnlockRequestBusy(bool on) {
-    assign(m_unlockRequestBusy, on, &AppState::unlockRequestBusyChanged);
-}
-
-void AppState::setWsConnected(bool on) {
-    assign(m_wsConnected, on, &AppState::wsConnectedChanged);
-}
-
-void AppState::setUpdateAvailable(std::optional<AppUpdateCheckResult> result) {
-    assign(m_updateAvailable, std::move(result), &AppState::updateAvailableChanged);
-}
-
-void AppState::setUserSettings(const UserSettings& settings) {
-    assign(m_userSettings, settings, &AppState::userSettingsChanged);
-}
-
-void AppState::setEnterToSend(bool on) {
-    assign(m_enterToSend, on, &AppState::enterToSendChanged);
-}
-
-// --- Tolerant integers ----------------------------------------------------------
-
-std::optional<qint64> AppState::intValue(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || number >= 9.2233720368547758e18 ||
-            number < -9.2233720368547758e18)
-            return std::nullopt;
-        return static_cast<qint64>(number); // the fraction is dropped
+    std::optional<IMServerInfo> server;
+    bool requestFailed = false;
+    try {
+        auto request = APIService::imServer();
+        server = co_await std::move(request);
+    } catch (const std::exception& error) {
+        requestFailed = true;
+        if (self) account->setErrorMessage(errorText(error));
     }
-    if (value.isString()) {
-        const QString text = value.toString();
-        int start = 0;
-        if (text.startsWith(u'+') || text.startsWith(u'-')) start = 1;
-        if (text.size() <= start) return std::nullopt;
-        for (int i = start; i < text.size(); ++i)
-            if (text.at(i) < u'0' || text.at(i) > u'9') return std::nullopt;
-        bool ok = false;
-        const qint64 number = QStringView(text).mid(text.startsWith(u'+') ? 1 : 0).toLongLong(&ok);
-        if (!ok) return std::nullopt;
-        return number;
+    if (!self) co_return;
+    if (!requestFailed) {
+        if (!server || !server->ip || !server->port) {
+            account->setErrorMessage(QStringLiteral("无法获取 IM 服务器"));
+            co_return;
+        }
+        logLine(QStringLiteral("[IM] server %1:%2 ssl=%3")
+                    .arg(*server->ip)
+                    .arg(*server->port)
+                    .arg(server->ssl.value_or(-1)));
+        im->connect(*server->ip, int(*server->port), server->useTLS());
     }
-    return std::nullopt;
+
+    co_await sessions->refreshSessions(true);
+    if (!self) co_return;
+    co_await contacts->refreshContacts(true);
+    if (!self) co_return;
+    co_await account->refreshUserSettings(true);
+    if (!self) co_return;
+    co_await account->syncAppLockStatus();
+    if (!self) co_return;
+    // Desktop-notification permission is asked for here once the desktop
+    // notification service exists.
+    QMetaObject::invokeMethod(
+        account, [store = account] { [[maybe_unused]] auto task = store->checkForAppUpdate(true); },
+        Qt::QueuedConnection);
 }
 
-// --- Notification clicks --------------------------------------------------------
+void AppState::Private::dropSession(std::optional<qint64> owner) {
+    sessions->signOut(owner);
+    pendingFrames.clear();
+    conversation->signOut();
+    contacts->signOut();
+    feeds->signOut();
+}
 
-void AppState::openSessionFromNotify(const QVariant& chatlinkid) {
-    if (!chatlinkid.isValid() || chatlinkid.isNull()) return;
-    const std::optional<qint64> id = intValue(QJsonValue(chatlinkid.toString()));
-    if (!id) return;
-    setSelectedTab(Tab::chat);
-    if (const auto row = m_sessions->find(*id)) {
-        selectSession(*row);
+// --- The IM connection's events ------------------------------------------------------
+
+void AppState::Private::imSocketDidConnect(IMSocketClient*) {
+    logLine(QStringLiteral("[IM] connected (awaiting handshake)"));
+}
+
+void AppState::Private::imSocketDidDisconnect(IMSocketClient*, const QString& error) {
+    setWsConnected(false);
+    logLine(QStringLiteral("[IM] disconnected ") + error);
+}
+
+void AppState::Private::imSocketDidDropFrame(IMSocketClient*, IMCommand command,
+                                             const std::optional<QJsonObject>& body) {
+    conversation->frameDropped(command, body);
+}
+
+void AppState::Private::imSocket(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
+                                 const std::optional<QJsonObject>& body) {
+    pendingFrames.append(PendingFrame{command, rawCmd, body, {}});
+    scheduleFlush();
+}
+
+void AppState::Private::imSocketPage(IMSocketClient*, std::optional<IMCommand> command, int rawCmd,
+                                     const QByteArray& bodyText) {
+    pendingFrames.append(PendingFrame{command, rawCmd, std::nullopt, bodyText});
+    scheduleFlush();
+}
+
+void AppState::Private::scheduleFlush() {
+    if (flushScheduled) return;
+    flushScheduled = true;
+    QMetaObject::invokeMethod(
+        q, [this] { flushFrames(); }, Qt::QueuedConnection);
+}
+
+void AppState::Private::flushFrames() {
+    flushScheduled = false;
+    const QList<PendingFrame> frames = std::exchange(pendingFrames, {});
+    QList<QJsonObject> messages;
+    for (const PendingFrame& frame : frames) {
+        if (isIncomingMessage(frame.rawCmd)) {
+            if (frame.body) messages.append(*frame.body);
+            continue;
+        }
+        if (!messages.isEmpty()) applyMessages(std::exchange(messages, {}));
+        if (!frame.pageText.isNull())
+            conversation->applyHistoryPageText(frame.pageText);
+        else
+            dispatch(frame.command, frame.rawCmd, frame.body);
+    }
+    if (!messages.isEmpty()) applyMessages(messages);
+}
+
+void AppState::Private::applyMessages(const QList<QJsonObject>& bodies) {
+    // Each message is read once, for the signed-in user, and handed to the
+    // open conversation and then to the chat list.
+    const std::optional<QString> nick = account->currentNick();
+    QList<MessageRow> rows;
+    rows.reserve(bodies.size());
+    for (const QJsonObject& body : bodies)
+        if (auto parsed = ChatMessage::from(body))
+            rows.append(MessageRow::make(std::move(*parsed), nick));
+    if (rows.isEmpty()) return;
+    conversation->applyIncoming(rows);
+    sessions->applyIncoming(rows, conversation->selectedSessionID());
+}
+
+void AppState::Private::dispatch(std::optional<IMCommand> command, int rawCmd,
+                                 const std::optional<QJsonObject>& body) {
+    if (!command) {
+        logLine(QStringLiteral("[IM] unhandled cmd=%1 body=%2")
+                    .arg(rawCmd)
+                    .arg(IMLogText::describe(body)));
         return;
     }
-    auto reloadThenOpen = [](QPointer<AppState> self, qint64 chatId) -> QCoro::Task<> {
-        co_await self->refreshSessions(true);
-        if (!self) co_return;
-        if (const auto row = self->m_sessions->find(chatId)) self->selectSession(*row);
-    };
-    [[maybe_unused]] auto task = reloadThenOpen(QPointer<AppState>(this), *id);
+    // Call signalling belongs to the call controller, which logs each notice
+    // itself (SDP and candidates masked).
+    if (isCallSignal(rawCmd)) {
+        calls->handleNotice(*command, body);
+        return;
+    }
+    switch (*command) {
+    case IMCommand::handshakeResp: {
+        setWsConnected(true);
+        conversation->handshakeCompleted();
+        QPointer<AccountStore> store(account);
+        QMetaObject::invokeMethod(
+            account,
+            [store] {
+                if (store) [[maybe_unused]]
+                    auto task = store->syncAppLockStatus();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    case IMCommand::friendMsgResp:
+    case IMCommand::groupMsgResp:
+        conversation->applyHistoryPage(body);
+        return;
+    case IMCommand::userOperNtf:
+    case IMCommand::groupOperNtf:
+        conversation->applyOperNotice(body ? OperNotice::from(*body) : OperNotice{},
+                                      *command == IMCommand::groupOperNtf);
+        sessions->scheduleRefresh();
+        return;
+    case IMCommand::userSysNtf:
+        if (!body || !account->applyAppLockNotice(UserSysNotice::from(*body)))
+            sessions->scheduleRefresh();
+        return;
+    default:
+        return;
+    }
 }
 
 } // namespace kivo

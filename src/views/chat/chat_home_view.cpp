@@ -2,6 +2,8 @@
 
 #include "app/theme.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "views/chat/chat_list_view.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/message_pane_view.h"
@@ -35,8 +37,9 @@ ChatHomeView::ChatHomeView(AppState& state, QWidget* parent)
 
     // The selected row can appear or vanish with any change of the list, not
     // only with a new selection.
-    connect(&state, &AppState::selectedSessionIDChanged, this, &ChatHomeView::updateDetail);
-    SessionListModel* sessions = state.sessions();
+    connect(state.conversation(), &ConversationStore::selectedSessionIDChanged, this,
+            &ChatHomeView::updateDetail);
+    SessionListModel* sessions = state.sessions()->list();
     connect(sessions, &QAbstractItemModel::modelReset, this, &ChatHomeView::updateDetail);
     connect(sessions, &QAbstractItemModel::rowsInserted, this, &ChatHomeView::updateDetail);
     connect(sessions, &QAbstractItemModel::rowsRemoved, this, &ChatHomeView::updateDetail);
@@ -44,7 +47,7 @@ ChatHomeView::ChatHomeView(AppState& state, QWidget* parent)
 }
 
 void ChatHomeView::updateDetail() {
-    const bool open = m_state.selectedSession().has_value();
+    const bool open = m_state.conversation()->selectedSession().has_value();
     if (open == bool(m_pane) && m_detail) return;
     if (m_detail) {
         m_layout->removeWidget(m_detail);

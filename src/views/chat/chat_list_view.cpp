@@ -2,6 +2,8 @@
 
 #include "app/theme.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "util/log.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/delegates/session_row_delegate.h"
@@ -123,7 +125,7 @@ ChatListView::ChatListView(AppState& state, QWidget* parent)
     bodyLayout->addWidget(m_body);
     layout->addWidget(bodyBackground, 1);
 
-    m_rows = new SessionFilterModel(state.sessions(), this);
+    m_rows = new SessionFilterModel(state.sessions()->list(), this);
     m_list = new QListView(m_body);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -168,7 +170,7 @@ ChatListView::ChatListView(AppState& state, QWidget* parent)
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, &ChatListView::updateBody);
     // The tint follows the open chat, which the store changes on its own
     // schedule.
-    connect(&state, &AppState::selectedSessionIDChanged, m_list->viewport(),
+    connect(state.conversation(), &ConversationStore::selectedSessionIDChanged, m_list->viewport(),
             qOverload<>(&QWidget::update));
     connect(&GlassPreference::shared(), &GlassPreference::changed, this, &ChatListView::applyGlass);
     applyGlass(m_glass);
@@ -252,7 +254,7 @@ void ChatListView::activate(int row) {
     if (!session) return;
     logLine(QStringLiteral("[chat] select ") + session->displayName);
     // Also for the open chat: the store decides whether anything is due.
-    m_state.selectSession(session->session);
+    m_state.conversation()->selectSession(session->session);
 }
 
 void ChatListView::setShowAddFriend(bool show) {
@@ -288,7 +290,7 @@ void ChatListView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_rows->refreshFolded();
     // The store decides whether a reload is due.
-    m_state.refreshSessions(false);
+    m_state.sessions()->refreshSessions(false);
 }
 
 void ChatListView::paintEvent(QPaintEvent*) {

@@ -3,6 +3,8 @@
 #include "app/busy_spinner.h"
 #include "app/theme.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/message_pane_state.h"
 #include "views/common/glass_preference.h"
@@ -52,32 +54,36 @@ ConversationHeaderView::ConversationHeaderView(AppState& state, MessagePaneState
     row->addWidget(m_busy, 0, Qt::AlignVCenter);
 
     m_audio = makeButton(QStringLiteral("phone.fill"), kCallSymbolSize, QStringLiteral("语音通话"));
-    connect(m_audio, &QToolButton::clicked, this, [this] { m_state.startCall(CallType::audio); });
+    connect(m_audio, &QToolButton::clicked, this,
+            [this] { m_state.conversation()->startCall(CallType::audio); });
     row->addWidget(m_audio, 0, Qt::AlignVCenter);
     m_video = makeButton(QStringLiteral("video.fill"), kCallSymbolSize, QStringLiteral("视频通话"));
-    connect(m_video, &QToolButton::clicked, this, [this] { m_state.startCall(CallType::video); });
+    connect(m_video, &QToolButton::clicked, this,
+            [this] { m_state.conversation()->startCall(CallType::video); });
     row->addWidget(m_video, 0, Qt::AlignVCenter);
     m_info = makeButton(QStringLiteral("ellipsis"), kInfoSymbolSize, QStringLiteral("聊天信息"));
     m_info->setFixedSize(kInfoFrame, kInfoFrame);
     connect(m_info, &QToolButton::clicked, this, [this] { m_pane.raise(PaneSheet::ChatInfo); });
     row->addWidget(m_info, 0, Qt::AlignVCenter);
 
-    connect(&state, &AppState::selectedSessionIDChanged, this, &ConversationHeaderView::refresh);
-    SessionListModel* sessions = state.sessions();
+    connect(state.conversation(), &ConversationStore::selectedSessionIDChanged, this,
+            &ConversationHeaderView::refresh);
+    SessionListModel* sessions = state.sessions()->list();
     connect(sessions, &QAbstractItemModel::modelReset, this, &ConversationHeaderView::refresh);
     connect(sessions, &QAbstractItemModel::rowsRemoved, this, &ConversationHeaderView::refresh);
     connect(sessions, &QAbstractItemModel::rowsInserted, this, &ConversationHeaderView::refresh);
     connect(sessions, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                const auto id = m_state.selectedSessionID();
+                const auto id = m_state.conversation()->selectedSessionID();
                 if (!id) return;
-                const int row = m_state.sessions()->rowOf(*id);
+                const int row = m_state.sessions()->list()->rowOf(*id);
                 if (row >= topLeft.row() && row <= bottomRight.row()) refresh();
             });
-    connect(&state, &AppState::isLoadingMessagesChanged, this,
+    connect(state.conversation(), &ConversationStore::isLoadingMessagesChanged, this,
             &ConversationHeaderView::refreshBusy);
-    connect(&state, &AppState::isUploadingChanged, this, &ConversationHeaderView::refreshBusy);
-    connect(&state, &AppState::isCapturingScreenshotChanged, this,
+    connect(state.conversation(), &ConversationStore::isUploadingChanged, this,
+            &ConversationHeaderView::refreshBusy);
+    connect(state.conversation(), &ConversationStore::isCapturingScreenshotChanged, this,
             &ConversationHeaderView::refreshBusy);
     connect(&GlassPreference::shared(), &GlassPreference::changed, this,
             &ConversationHeaderView::applyGlass);
@@ -122,7 +128,7 @@ void ConversationHeaderView::applyGlass(bool glass) {
 }
 
 void ConversationHeaderView::refresh() {
-    const std::optional<ChatSession> session = m_state.selectedSession();
+    const std::optional<ChatSession> session = m_state.conversation()->selectedSession();
     m_title->setText(session ? session->displayName() : QString());
     m_mute->setVisible(session && session->msgfreeflag == 1);
     // A missing chat mode counts as one-to-one.
@@ -132,8 +138,9 @@ void ConversationHeaderView::refresh() {
 }
 
 void ConversationHeaderView::refreshBusy() {
-    m_busy->setVisible(m_state.isLoadingMessages() || m_state.isUploading() ||
-                       m_state.isCapturingScreenshot());
+    m_busy->setVisible(m_state.conversation()->isLoadingMessages() ||
+                       m_state.conversation()->isUploading() ||
+                       m_state.conversation()->isCapturingScreenshot());
 }
 
 void ConversationHeaderView::paintEvent(QPaintEvent*) {

@@ -1,11 +1,12 @@
 #include "views/chat/message_list_actions.h"
 
-#include "network/api/api_official_accounts.h"
-#include "network/api/api_system.h"
 #include "platform/local_file_opener.h"
 #include "platform/url_opener.h"
 #include "services/media/voice_player.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
+#include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
 #include "util/api_error.h"
 #include "views/chat/message_pane_state.h"
 
@@ -67,21 +68,21 @@ MessageListActions::MessageListActions(AppState& store, MessagePaneState& pane, 
 }
 
 void MessageListActions::withdraw(const ChatMessage& message) {
-    [[maybe_unused]] auto task = m_store.withdrawMessage(message);
+    [[maybe_unused]] auto task = m_store.conversation()->withdrawMessage(message);
 }
 
 void MessageListActions::remove(const ChatMessage& message) {
-    [[maybe_unused]] auto task = m_store.deleteMessage(message);
+    [[maybe_unused]] auto task = m_store.conversation()->deleteMessage(message);
 }
 
 void MessageListActions::quote(const ChatMessage& message) {
-    m_store.setPendingQuote(QuotePayload::from(message));
+    m_store.conversation()->quoteMessage(message);
     m_pane.setInputFocused(true);
 }
 
 void MessageListActions::forward(const ChatMessage& message) {
-    if (m_store.friends()->isEmpty() && m_store.groups()->isEmpty()) {
-        [[maybe_unused]] auto task = m_store.refreshContacts(true);
+    if (m_store.contacts()->friends()->isEmpty() && m_store.contacts()->groups()->isEmpty()) {
+        [[maybe_unused]] auto task = m_store.contacts()->refreshContacts(true);
     }
     m_pane.selectedForwardFriends.clear();
     m_pane.selectedForwardGroups.clear();
@@ -89,11 +90,11 @@ void MessageListActions::forward(const ChatMessage& message) {
 }
 
 void MessageListActions::collect(const ChatMessage& message) {
-    [[maybe_unused]] auto task = m_store.collectMessage(message);
+    [[maybe_unused]] auto task = m_store.conversation()->collectMessage(message);
 }
 
 void MessageListActions::translate(const ChatMessage& message) {
-    [[maybe_unused]] auto task = m_store.translateMessage(message);
+    [[maybe_unused]] auto task = m_store.conversation()->translateMessage(message);
 }
 
 void MessageListActions::grabRed(const ChatMessage& message) {
@@ -101,7 +102,7 @@ void MessageListActions::grabRed(const ChatMessage& message) {
 }
 
 void MessageListActions::receiveTransfer(const ChatMessage& message) {
-    [[maybe_unused]] auto task = m_store.receiveTransfer(message);
+    [[maybe_unused]] auto task = m_store.conversation()->receiveTransfer(message);
 }
 
 void MessageListActions::openRelay(const ChatMessage& message) {
@@ -117,7 +118,8 @@ QCoro::Task<> MessageListActions::joinLiveLocationTask(qint64 sessionId) {
     auto fetch = m_fetchCoordinate(kLocationTimeout);
     const std::optional<QPointF> coordinate = co_await std::move(fetch);
     if (!self || !coordinate) co_return;
-    auto join = m_store.joinLiveLocation(sessionId, coordinate->x(), coordinate->y());
+    auto join =
+        m_store.conversation()->joinLiveLocation(sessionId, coordinate->x(), coordinate->y());
     co_await std::move(join);
 }
 
@@ -133,7 +135,7 @@ QCoro::Task<> MessageListActions::openRemoteFile(QUrl url, QString name) {
     QPointer<MessageListActions> self(this);
     QString failure;
     try {
-        auto download = APIService::downloadChatResource(url, name);
+        auto download = m_store.conversation()->localFileOf(url, name);
         const QUrl local = co_await std::move(download);
         if (!self) co_return;
         const auto opened = openLocalFile(local.toLocalFile());
@@ -143,24 +145,24 @@ QCoro::Task<> MessageListActions::openRemoteFile(QUrl url, QString name) {
         failure = errorText(error);
     }
     if (!self || failure.isNull()) co_return;
-    m_store.setErrorMessage(kOpenFileFailed + failure);
+    m_store.account()->setErrorMessage(kOpenFileFailed + failure);
 }
 
 void MessageListActions::openReadUsers(const ChatMessage& message) {
     std::optional<qint64> groupId;
-    if (const auto session = m_store.selectedSession(); session && session->bizid)
+    if (const auto session = m_store.conversation()->selectedSession(); session && session->bizid)
         groupId = session->bizid;
     else
         groupId = message.g;
     if (!groupId || !message.mid) {
-        m_store.setErrorMessage(kReadUsersUnavailable);
+        m_store.account()->setErrorMessage(kReadUsersUnavailable);
         return;
     }
     m_pane.setReadUsersRequest(GroupReadUsersRequest{*groupId, *message.mid});
 }
 
 void MessageListActions::appearBurn(const ChatMessage& message) {
-    m_store.ackBurnIfNeeded(message);
+    m_store.conversation()->ackBurnIfNeeded(message);
 }
 
 void MessageListActions::openCard(const MsgCardInfo& card) {
@@ -170,14 +172,14 @@ void MessageListActions::openCard(const MsgCardInfo& card) {
 QCoro::Task<> MessageListActions::openChatCard(MsgCardInfo card) {
     const std::optional<qint64> id = card.bizIdValue();
     if (!id || *id < 1) {
-        m_store.setErrorMessage(kInvalidCard);
+        m_store.account()->setErrorMessage(kInvalidCard);
         co_return;
     }
     if (card.cardtype == kCardOfficialAccount) {
         QPointer<MessageListActions> self(this);
         std::optional<MpAccount> account;
         try {
-            auto lookup = APIService::mpDetail(*id);
+            auto lookup = m_store.conversation()->cardAccount(*id);
             account = co_await std::move(lookup);
         } catch (const std::exception&) {
             // The card still opens, with what it carries itself.
@@ -190,7 +192,7 @@ QCoro::Task<> MessageListActions::openChatCard(MsgCardInfo card) {
 }
 
 void MessageListActions::patAvatar(const ChatMessage& message) {
-    if (m_store.handlePatAvatar(message)) m_pane.raise(PaneSheet::RecallPat);
+    if (m_store.conversation()->handlePatAvatar(message)) m_pane.raise(PaneSheet::RecallPat);
 }
 
 void MessageListActions::openProfile(const ChatMessage& message) {
@@ -200,20 +202,20 @@ void MessageListActions::openProfile(const ChatMessage& message) {
 
 void MessageListActions::toggleSelected(const ChatMessage& message) {
     if (!message.mid) return;
-    QSet<qint64> mids = m_store.selectedMessageMids();
+    QSet<qint64> mids = m_store.conversation()->selectedMessageMids();
     if (!mids.remove(*message.mid)) mids.insert(*message.mid);
-    m_store.setSelectedMessageMids(mids);
+    m_store.conversation()->setSelectedMessageMids(mids);
 }
 
 void MessageListActions::loadEarlier() {
-    if (!m_store.selectedSession()) return;
-    m_store.loadOlderHistory();
+    if (!m_store.conversation()->selectedSession()) return;
+    m_store.conversation()->loadOlderHistory();
 }
 
 void MessageListActions::copy(const ChatMessage& message) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(message.displayText());
+    clipboard->setText(message.displayText(m_store.account()->currentNick()));
 }
 
 void MessageListActions::perform(BubbleRules::MenuItem item, const ChatMessage& message) {

@@ -1,7 +1,9 @@
 #include "views/chat/message_list_view.h"
 
 #include "app/theme.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "services/store/lists/message_list_model.h"
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_actions.h"
@@ -64,9 +66,9 @@ MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoiceP
     m_delegate->setBaseFont(font());
     m_actions = new MessageListActions(store, pane, player, this);
     setItemDelegate(m_delegate);
-    setModel(store.messages());
+    setModel(store.conversation()->messages());
 
-    MessageListModel* model = store.messages();
+    MessageListModel* model = store.conversation()->messages();
     connect(
         model, &QAbstractItemModel::rowsAboutToBeInserted, this,
         [this](const QModelIndex&, int start, int end) { onRowsAboutToBeInserted(start, end); });
@@ -80,11 +82,14 @@ MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoiceP
             qOverload<>(&QWidget::update));
 
     // Inputs of every row's layout.
-    connect(&store, &AppState::currentUserChanged, this, [this] { remeasureAll(); });
-    connect(&store, &AppState::selectedSessionIDChanged, this, [this] { remeasureAll(); });
-    connect(&store, &AppState::multiSelectModeChanged, this, [this] { remeasureAll(); });
-    connect(&store, &AppState::translationsChanged, this, [this] { remeasureAll(); });
-    connect(&store, &AppState::selectedMessageMidsChanged, viewport(),
+    connect(store.account(), &AccountStore::currentUserChanged, this, [this] { remeasureAll(); });
+    connect(store.conversation(), &ConversationStore::selectedSessionIDChanged, this,
+            [this] { remeasureAll(); });
+    connect(store.conversation(), &ConversationStore::multiSelectModeChanged, this,
+            [this] { remeasureAll(); });
+    connect(store.conversation(), &ConversationStore::translationsChanged, this,
+            [this] { remeasureAll(); });
+    connect(store.conversation(), &ConversationStore::selectedMessageMidsChanged, viewport(),
             qOverload<>(&QWidget::update));
 
     m_profileTimer.setSingleShot(true);
@@ -117,7 +122,7 @@ void MessageListView::setPictureLoader(RemotePictureLoader* loader) {
 }
 
 void MessageListView::repaintRowKey(qint64 rowKey) {
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     const int offset = verticalOffset();
     QList<int> rows;
     for (int row = rowAtContentY(offset);
@@ -136,7 +141,7 @@ int MessageListView::rowWidth() const {
 }
 
 bool MessageListView::showsLoadEarlier() const {
-    return m_store.messages()->count() > L::kLoadEarlierThreshold;
+    return m_store.conversation()->messages()->count() > L::kLoadEarlierThreshold;
 }
 
 int MessageListView::loadEarlierHeight() const {
@@ -177,7 +182,7 @@ void MessageListView::remeasureAll() {
     if (!m_delegate) return;
     const auto kept = anchor();
     closeSelectionEditor();
-    const int count = m_store.messages()->count();
+    const int count = m_store.conversation()->messages()->count();
     m_measuredWidth = rowWidth();
     m_heights.resize(count);
     for (int row = 0; row < count; ++row)
@@ -209,8 +214,8 @@ std::optional<MessageListView::Anchor> MessageListView::anchor() const {
     a.atBottom = isAtBottom();
     const int offset = verticalOffset();
     const int row = std::min(rowAtContentY(offset), int(m_tops.size()) - 1);
-    if (row >= m_store.messages()->count()) return std::nullopt;
-    a.rowId = m_store.messages()->rowAt(row).rowId;
+    if (row >= m_store.conversation()->messages()->count()) return std::nullopt;
+    a.rowId = m_store.conversation()->messages()->rowAt(row).rowId;
     a.delta = m_tops[row] - offset;
     a.row = row;
     return a;
@@ -222,7 +227,7 @@ void MessageListView::restore(const std::optional<Anchor>& a) {
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
         return;
     }
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     const int rows = std::min(model->count(), int(m_tops.size()));
     // The row is usually where it was, or moved down by the rows just put in
     // front; only otherwise is the list searched.
@@ -269,7 +274,7 @@ QModelIndex MessageListView::indexAt(const QPoint& point) const {
     const int row = rowAtContentY(y);
     if (row >= int(m_tops.size()) || m_tops[row] > y) return {};
     if (point.x() < 0 || point.x() >= rowWidth()) return {};
-    return m_store.messages()->index(row);
+    return m_store.conversation()->messages()->index(row);
 }
 
 void MessageListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -306,7 +311,7 @@ void MessageListView::doItemsLayout() {
     // The base view lays out again after every insertion and removal; the
     // rows concerned were measured already, so only a new width or a lost
     // count measures every row again.
-    if (m_delegate && int(m_heights.size()) == m_store.messages()->count() &&
+    if (m_delegate && int(m_heights.size()) == m_store.conversation()->messages()->count() &&
         rowWidth() == m_measuredWidth) {
         recomputeTops();
         updateGeometries();
@@ -322,8 +327,8 @@ void MessageListView::reset() {
     m_delegate->dropAll();
     m_heights.clear();
     remeasureAll();
-    m_lastCount = m_store.messages()->count();
-    MessageListModel* model = m_store.messages();
+    m_lastCount = m_store.conversation()->messages()->count();
+    MessageListModel* model = m_store.conversation()->messages();
     m_lastRowId = model->isEmpty() ? QString() : model->rowAt(model->count() - 1).rowId;
     // A chat opened (or emptied): show its newest message, without animation.
     if (m_lastCount > 0) scheduleScrollToBottom(false);
@@ -332,7 +337,7 @@ void MessageListView::reset() {
 // --- Model changes -----------------------------------------------------------------
 
 void MessageListView::onRowsAboutToBeInserted(int start, int) {
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     // An older page in front of messages already read keeps the reading
     // position; anything else shows the newest message.
     m_insertAnchor.reset();
@@ -364,7 +369,7 @@ void MessageListView::rowsInserted(const QModelIndex& parent, int start, int end
 
 void MessageListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     if (!parent.isValid()) {
-        MessageListModel* model = m_store.messages();
+        MessageListModel* model = m_store.conversation()->messages();
         for (int row = start; row <= end && row < model->count(); ++row) {
             const QString& id = model->rowAt(row).rowId;
             if (id == m_editorRowId) closeSelectionEditor();
@@ -378,7 +383,7 @@ void MessageListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
 }
 
 void MessageListView::onRowsRemoved() {
-    if (int(m_heights.size()) != m_store.messages()->count()) {
+    if (int(m_heights.size()) != m_store.conversation()->messages()->count()) {
         remeasureAll();
     } else {
         recomputeTops();
@@ -391,7 +396,7 @@ void MessageListView::onRowsRemoved() {
 
 void MessageListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QList<int>& roles) {
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     if (topLeft.isValid() && bottomRight.isValid() && int(m_heights.size()) == model->count()) {
         const auto kept = anchor();
         for (int row = topLeft.row(); row <= bottomRight.row() && row < model->count(); ++row) {
@@ -411,7 +416,7 @@ void MessageListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
 }
 
 void MessageListView::afterCountOrLastChange(bool keptPosition) {
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     const int count = model->count();
     const QString lastId = count > 0 ? model->rowAt(count - 1).rowId : QString();
     const bool countChanged = count != m_lastCount;
@@ -434,7 +439,7 @@ void MessageListView::scheduleScrollToBottom(bool animated) {
 }
 
 void MessageListView::scrollToBottomNow(bool animated) {
-    if (m_store.messages()->isEmpty()) return;
+    if (m_store.conversation()->messages()->isEmpty()) return;
     QScrollBar* bar = verticalScrollBar();
     m_scrollAnimation->stop();
     m_scrollAnimation->disconnect(this);
@@ -452,7 +457,7 @@ void MessageListView::scrollToBottomNow(bool animated) {
 }
 
 void MessageListView::updateVisibleRows() {
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     QSet<QString> now;
     if (isVisible() && int(m_tops.size()) == model->count()) {
         const int offset = verticalOffset();
@@ -483,7 +488,7 @@ void MessageListView::paintEvent(QPaintEvent* event) {
             painter.drawText(button, Qt::AlignCenter, kLoadEarlierText);
         }
     }
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     if (int(m_tops.size()) != model->count()) return;
     const int offset = verticalOffset();
     QStyleOptionViewItem option;
@@ -532,7 +537,7 @@ MessageListView::Hit MessageListView::hitAt(const QPoint& point) const {
     const QModelIndex index = indexAt(point);
     if (!index.isValid()) return hit;
     hit.row = index.row();
-    hit.rowId = m_store.messages()->rowAt(hit.row).rowId;
+    hit.rowId = m_store.conversation()->messages()->rowAt(hit.row).rowId;
     const QRect rect = visualRect(index);
     hit.hit = m_delegate->hitTest(hit.row, rowWidth(), point - rect.topLeft());
     hit.hit.rect.translate(rect.topLeft());
@@ -612,7 +617,7 @@ void MessageListView::mouseDoubleClickEvent(QMouseEvent* event) {
         m_profileTimer.stop();
         m_profileMessage.reset();
         m_suppressRelease = true;
-        m_actions->patAvatar(m_store.messages()->at(hit.row));
+        m_actions->patAvatar(m_store.conversation()->messages()->at(hit.row));
         return;
     }
     // Anything else counts as a second click.
@@ -620,7 +625,7 @@ void MessageListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MessageListView::act(const Hit& hit) {
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     if (hit.row < 0 || hit.row >= model->count()) return;
     const ChatMessage& message = model->at(hit.row);
     switch (hit.hit.part) {
@@ -649,18 +654,18 @@ void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
     if (hit.hit.part != BubblePart::Body && hit.hit.part != BubblePart::Text &&
         hit.hit.part != BubblePart::Bubble)
         return;
-    QMenu* menu = createContextMenu(m_store.messages()->index(hit.row));
+    QMenu* menu = createContextMenu(m_store.conversation()->messages()->index(hit.row));
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
 
 QMenu* MessageListView::createContextMenu(const QModelIndex& index) {
-    MessageListModel* model = m_store.messages();
+    MessageListModel* model = m_store.conversation()->messages();
     if (!index.isValid() || index.row() >= model->count()) return nullptr;
     const ChatMessage message = model->at(index.row());
     if (message.isSystem()) return nullptr;
-    const bool mine = BubbleRules::isMine(message, m_store.currentUser());
+    const bool mine = BubbleRules::isMine(message, m_store.account()->currentUser());
     auto* menu = new QMenu(this);
     QPointer<MessageListActions> actions(m_actions);
     for (const BubbleRules::MenuItem item : BubbleRules::menuItems(message, mine)) {
@@ -715,7 +720,7 @@ void MessageListView::openSelectionEditor(int row, const QRect& rect, QMouseEven
     editor->show();
     editor->setFocus(Qt::MouseFocusReason);
     m_editor = editor;
-    m_editorRowId = m_store.messages()->rowAt(row).rowId;
+    m_editorRowId = m_store.conversation()->messages()->rowAt(row).rowId;
     m_forwardingToEditor = true;
     forwardToEditor(press);
 }

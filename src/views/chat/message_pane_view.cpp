@@ -5,6 +5,7 @@
 #include "services/media/voice_recorder.h"
 #include "services/speech/speech_input_helper.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/conversation_header_view.h"
 #include "views/chat/message_pane_pieces.h"
@@ -43,7 +44,7 @@ MessagePaneView::MessagePaneView(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_pane(new MessagePaneState(this))
-    , m_shownChat(state.selectedSessionID()) {
+    , m_shownChat(state.conversation()->selectedSessionID()) {
     m_presenter = new PaneSheetPresenter(state, *m_pane, this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -53,11 +54,11 @@ MessagePaneView::MessagePaneView(AppState& state, QWidget* parent)
     m_layout->addWidget(makeDivider(this));
 
     // Neither reaction fires for the values the pane starts with.
-    connect(&state, &AppState::selectedSessionIDChanged, this,
+    connect(state.conversation(), &ConversationStore::selectedSessionIDChanged, this,
             &MessagePaneView::onSelectionChanged);
-    connect(&state, &AppState::reeditDraftChanged, this, [this] {
+    connect(state.conversation(), &ConversationStore::reeditDraftChanged, this, [this] {
         // The store keeps no empty re-edit text: empty means none.
-        m_pane->setShowReeditBanner(!m_state.reeditDraft().isEmpty());
+        m_pane->setShowReeditBanner(!m_state.conversation()->reeditDraft().isEmpty());
     });
     connect(m_pane, &MessagePaneState::showEmojiPickerChanged, this,
             &MessagePaneView::updateEmojiPanel);
@@ -118,7 +119,7 @@ void MessagePaneView::updateEmojiPanel() {
 }
 
 void MessagePaneView::onSelectionChanged() {
-    const std::optional<qint64> now = m_state.selectedSessionID();
+    const std::optional<qint64> now = m_state.conversation()->selectedSessionID();
     if (now == m_shownChat) return;
     m_shownChat = now;
     resetForChatSwitch();

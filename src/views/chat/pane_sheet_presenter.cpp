@@ -1,6 +1,8 @@
 #include "views/chat/pane_sheet_presenter.h"
 
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "util/log.h"
 #include "views/chat/pane_sheet_registry.h"
 
@@ -160,16 +162,16 @@ QCoro::Task<> PaneSheetPresenter::checkAndSend(QPointer<PaneSheetPresenter> self
     // The pane closed meanwhile: the chat it was for is no longer open.
     if (!self) co_return;
     if (!problem.isEmpty()) {
-        self->m_state.setErrorMessage(problem);
+        self->m_state.account()->setErrorMessage(problem);
         Q_EMIT self->importChecked(path, false);
         co_return;
     }
     // The store reads the file from disk as it uploads and reports its own
     // failures.
     if (importer == PaneSheet::ImageImporter)
-        self->m_state.sendImageFromPath(path);
+        self->m_state.conversation()->sendImageFromPath(path);
     else
-        self->m_state.sendFileFromPath(path);
+        self->m_state.conversation()->sendFileFromPath(path);
     Q_EMIT self->importChecked(path, true);
 }
 

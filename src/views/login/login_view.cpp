@@ -3,6 +3,7 @@
 #include "app/root_view.h"
 #include "app/theme.h"
 #include "config/app_config.h"
+#include "services/store/account_store.h"
 #include "settings/user_defaults.h"
 #include "views/common/plain_label.h"
 #include "views/common/segmented_control.h"
@@ -135,7 +136,7 @@ LoginView::LoginView(AppState& state, QWidget* parent, std::chrono::milliseconds
     layout->addWidget(m_server, 0, Qt::AlignHCenter);
     layout->addSpacing(kServerLabelBottom);
 
-    connect(&state, &AppState::loginBusyChanged, this, [this] {
+    connect(state.account(), &AccountStore::loginBusyChanged, this, [this] {
         updateLoginButton();
         updateQR();
     });
@@ -279,7 +280,7 @@ bool LoginView::canLogin() const {
 void LoginView::doLogin() {
     // A login already on its way is not sent again (Return in the password
     // box as well as the button).
-    if (!canLogin() || m_loginRunning || m_state.loginBusy()) return;
+    if (!canLogin() || m_loginRunning || m_state.account()->loginBusy()) return;
     m_loginRunning = true;
     updateLoginButton();
     [[maybe_unused]] auto task = runLogin(m_username->text().trimmed(), m_password->boundText());
@@ -287,16 +288,16 @@ void LoginView::doLogin() {
 
 QCoro::Task<> LoginView::runLogin(QString username, QString password) {
     QPointer<LoginView> self(this);
-    co_await m_state.login(std::move(username), std::move(password));
+    co_await m_state.account()->login(std::move(username), std::move(password));
     if (!self) co_return;
     m_loginRunning = false;
     updateLoginButton();
 }
 
 void LoginView::updateLoginButton() {
-    const bool busy = m_state.loginBusy() || m_loginRunning;
+    const bool busy = m_state.account()->loginBusy() || m_loginRunning;
     m_loginButton->setReady(canLogin());
-    m_loginButton->setBusy(m_state.loginBusy());
+    m_loginButton->setBusy(m_state.account()->loginBusy());
     m_loginButton->setEnabled(canLogin() && !busy);
 }
 
@@ -304,7 +305,7 @@ void LoginView::updateQR() {
     m_qrBox->setPayload(m_qr->payload());
     m_qrBox->setBusy(m_qr->busy());
     m_qrStatus->setText(m_qr->statusText());
-    m_refresh->setEnabled(!m_qr->busy() && !m_state.loginBusy());
+    m_refresh->setEnabled(!m_qr->busy() && !m_state.account()->loginBusy());
 }
 
 void LoginView::showEvent(QShowEvent* event) {

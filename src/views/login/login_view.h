@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 
 class QLabel;

@@ -1,7 +1,6 @@
 #include "views/login/qr_login_flow.h"
 
-#include "network/api/api_qr_login.h"
-#include "network/cookie_store.h"
+#include "services/store/account_store.h"
 #include "util/api_error.h"
 
 #include <QPointer>
@@ -59,7 +58,7 @@ void QRLoginFlow::startPoll() {
 
 void QRLoginFlow::refresh() {
     stopPoll();
-    CookieStore::shared().clear();
+    m_state.account()->clearSessionCookies();
     m_busy = true;
     m_phase = QRCheckPhase::pending;
     setOverride(QStringLiteral("正在获取二维码…"));
@@ -72,7 +71,7 @@ QCoro::Task<> QRLoginFlow::fetch(quint64 generation) {
     std::optional<LoginQRCode> code;
     QString failure;
     try {
-        code = co_await APIService::fetchLoginQRCode();
+        code = co_await m_state.account()->fetchLoginQRCode();
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
@@ -86,7 +85,7 @@ QCoro::Task<> QRLoginFlow::fetch(quint64 generation) {
     if (!code) {
         setOverride(QStringLiteral("获取失败，请刷新重试"));
         Q_EMIT changed();
-        m_state.setErrorMessage(failure);
+        m_state.account()->setErrorMessage(failure);
         co_return;
     }
     m_uuid = code->uuid;
@@ -104,7 +103,7 @@ QCoro::Task<> QRLoginFlow::checkOnce(quint64 generation, QString uuid) {
     QPointer<QRLoginFlow> self(this);
     std::optional<QRCheckResult> result;
     try {
-        result = co_await APIService::checkLoginQRCode(uuid);
+        result = co_await m_state.account()->checkLoginQRCode(uuid);
     } catch (const std::exception&) {
     }
     if (!self) co_return;
@@ -123,7 +122,7 @@ QCoro::Task<> QRLoginFlow::checkOnce(quint64 generation, QString uuid) {
     applyCheck(result->phase, result->message);
     if (m_phase != QRCheckPhase::success) co_return;
     // The screen may go while the store finishes; the store outlives it.
-    co_await m_state.completeQRLogin();
+    co_await m_state.account()->completeQRLogin();
 }
 
 void QRLoginFlow::applyCheck(const QRCheckPhase phase, const std::optional<QString>& message) {

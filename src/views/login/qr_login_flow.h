@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <optional>
 

@@ -1,6 +1,8 @@
 #include "views/main/main_shell_view.h"
 
 #include "app/theme.h"
+#include "services/store/account_store.h"
+#include "services/store/navigation.h"
 #include "views/common/glass_preference.h"
 #include "views/common/pane_empty_state.h"
 #include "views/main/main_style.h"
@@ -69,8 +71,8 @@ void MainShellView::setTabViewFactory(TabViewFactory factory) {
     tabViewFactory() = std::move(factory);
 }
 
-QWidget* MainShellView::makeEmptyPane(AppState::Tab tab, QWidget* parent) {
-    using Tab = AppState::Tab;
+QWidget* MainShellView::makeEmptyPane(Navigation::Tab tab, QWidget* parent) {
+    using Tab = Navigation::Tab;
     switch (tab) {
     case Tab::chat:
         return new PaneEmptyState(QStringLiteral("bubble.left.and.bubble.right"),
@@ -115,17 +117,17 @@ MainShellView::MainShellView(AppState& state, QWidget* parent)
     connect(m_menu, &SidebarMoreMenu::selected, this, &MainShellView::perform);
 
     connect(m_sidebar, &SidebarView::tabPressed, this,
-            [this](AppState::Tab tab) { m_state.setSelectedTab(tab); });
+            [this](Navigation::Tab tab) { m_state.navigation()->setSelectedTab(tab); });
     connect(m_sidebar, &SidebarView::moreToggled, this,
             [this] { setShowSidebarMore(!m_showMore); });
-    connect(&m_state, &AppState::selectedTabChanged, this, [this] {
-        const AppState::Tab tab = m_state.selectedTab();
+    connect(m_state.navigation(), &Navigation::selectedTabChanged, this, [this] {
+        const Navigation::Tab tab = m_state.navigation()->selectedTab();
         if (m_shownTab == tab) return;
         // A change of tab closes the menu.
         setShowSidebarMore(false);
         showTab(tab);
     });
-    connect(&m_state, &AppState::currentUserChanged, this, &MainShellView::updateUser);
+    connect(m_state.account(), &AccountStore::currentUserChanged, this, &MainShellView::updateUser);
     connect(&GlassPreference::shared(), &GlassPreference::changed, this,
             &MainShellView::applyGlass);
 
@@ -133,10 +135,10 @@ MainShellView::MainShellView(AppState& state, QWidget* parent)
 
     updateUser();
     applyGlass(GlassPreference::enabled());
-    showTab(m_state.selectedTab());
+    showTab(m_state.navigation()->selectedTab());
 }
 
-void MainShellView::showTab(AppState::Tab tab) {
+void MainShellView::showTab(Navigation::Tab tab) {
     m_shownTab = tab;
     m_sidebar->setSelectedTab(tab);
     // Only the selected tab's view exists: a tab shown again starts afresh.
@@ -151,7 +153,7 @@ void MainShellView::showTab(AppState::Tab tab) {
 }
 
 void MainShellView::updateUser() {
-    const std::optional<User>& user = m_state.currentUser();
+    const std::optional<User>& user = m_state.account()->currentUser();
     if (!user) {
         m_sidebar->setUser(std::nullopt, std::nullopt);
         return;
@@ -205,13 +207,13 @@ void MainShellView::perform(SidebarMoreAction action) {
         setShowChatHistory(true);
         break;
     case SidebarMoreAction::lock:
-        m_state.lockApp();
+        m_state.account()->lockApp();
         break;
     case SidebarMoreAction::feedback:
         setShowFeedback(true);
         break;
     case SidebarMoreAction::settings:
-        m_state.setSelectedTab(AppState::Tab::settings);
+        m_state.navigation()->setSelectedTab(Navigation::Tab::settings);
         break;
     }
 }

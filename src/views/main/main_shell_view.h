@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/store/app_state.h"
+#include "services/store/navigation.h"
 #include "views/main/sidebar_more_action.h"
 
 #include <QPointer>
@@ -22,7 +23,7 @@ class MainShellView : public QWidget {
 public:
     // Builds a tab's view; nullptr leaves the tab to its empty pane. The
     // features register theirs as they arrive.
-    using TabViewFactory = std::function<QWidget*(AppState::Tab, AppState&, QWidget*)>;
+    using TabViewFactory = std::function<QWidget*(Navigation::Tab, AppState&, QWidget*)>;
     static void setTabViewFactory(TabViewFactory factory);
 
     explicit MainShellView(AppState& state, QWidget* parent = nullptr);
@@ -46,7 +47,7 @@ public:
     void perform(SidebarMoreAction action);
 
     // The empty pane of a tab whose view has not arrived.
-    static QWidget* makeEmptyPane(AppState::Tab tab, QWidget* parent);
+    static QWidget* makeEmptyPane(Navigation::Tab tab, QWidget* parent);
 
 Q_SIGNALS:
     void showSidebarMoreChanged(bool show);
@@ -59,7 +60,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showTab(AppState::Tab tab);
+    void showTab(Navigation::Tab tab);
     void placeOverlays();
     void applyGlass(bool glass);
     void updateUser();
@@ -68,7 +69,7 @@ private:
     SidebarView* m_sidebar = nullptr;
     QWidget* m_content = nullptr;
     QPointer<QWidget> m_tabView;
-    std::optional<AppState::Tab> m_shownTab;
+    std::optional<Navigation::Tab> m_shownTab;
     QWidget* m_catcher = nullptr;
     SidebarMoreMenu* m_menu = nullptr;
     bool m_showMore = false;

@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "config/app_config.h"
+#include "services/store/navigation.h"
 #include "util/log.h"
 #include "views/common/avatar_view.h"
 #include "views/common/kivo_visual_effect.h"
@@ -18,7 +19,7 @@ namespace kivo {
 using namespace MainStyle;
 
 QList<SidebarView::TabItem> SidebarView::tabItems() {
-    using Tab = AppState::Tab;
+    using Tab = Navigation::Tab;
     return {
         {QStringLiteral("聊天"), QStringLiteral("message.fill"), Tab::chat},
         {QStringLiteral("好友"), QStringLiteral("person.2.fill"), Tab::friends},
@@ -46,7 +47,7 @@ SidebarView::SidebarView(QWidget* parent)
 
     for (const TabItem& item : tabItems()) {
         auto* button = new SidebarButton(SidebarButton::Kind::Tab, item.title, item.symbol, this);
-        const AppState::Tab tab = item.tab;
+        const Navigation::Tab tab = item.tab;
         const QString title = item.title;
         connect(button, &QAbstractButton::clicked, this, [this, tab, title] {
             logLine(QStringLiteral("[sidebar] tap ") + title);
@@ -71,14 +72,14 @@ SidebarView::SidebarView(QWidget* parent)
     setSelectedTab(m_selected);
 }
 
-SidebarButton* SidebarView::tabButton(AppState::Tab tab) const {
+SidebarButton* SidebarView::tabButton(Navigation::Tab tab) const {
     const QList<TabItem> items = tabItems();
     for (int i = 0; i < items.size(); ++i)
         if (items[i].tab == tab) return m_tabs[i];
     return nullptr;
 }
 
-void SidebarView::setSelectedTab(AppState::Tab tab) {
+void SidebarView::setSelectedTab(Navigation::Tab tab) {
     m_selected = tab;
     for (SidebarButton* button : m_tabs)
         button->setActive(tabButton(tab) == button);
@@ -99,7 +100,7 @@ void SidebarView::setMoreMenuOpen(bool open) {
 }
 
 void SidebarView::updateMore() {
-    m_more->setActive(m_menuOpen || m_selected == AppState::Tab::settings);
+    m_more->setActive(m_menuOpen || m_selected == Navigation::Tab::settings);
 }
 
 void SidebarView::setLiquidGlass(bool glass) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/store/app_state.h"
+#include "services/store/navigation.h"
 
 #include <QList>
 #include <QUrl>
@@ -23,14 +24,14 @@ public:
     struct TabItem {
         QString title;
         QString symbol;
-        AppState::Tab tab;
+        Navigation::Tab tab;
     };
     // The tabs in sidebar order.
     static QList<TabItem> tabItems();
 
     explicit SidebarView(QWidget* parent = nullptr);
 
-    void setSelectedTab(AppState::Tab tab);
+    void setSelectedTab(Navigation::Tab tab);
     // The current user's avatar path (resolved against the resource server)
     // and display name; no user shows "U".
     void setUser(const std::optional<QString>& avatarPath, const std::optional<QString>& name);
@@ -38,12 +39,12 @@ public:
     void setLiquidGlass(bool glass);
     bool liquidGlass() const { return m_glass; }
 
-    SidebarButton* tabButton(AppState::Tab tab) const;
+    SidebarButton* tabButton(Navigation::Tab tab) const;
     SidebarButton* moreButton() const { return m_more; }
     AvatarView* avatar() const { return m_avatar; }
 
 Q_SIGNALS:
-    void tabPressed(AppState::Tab tab);
+    void tabPressed(Navigation::Tab tab);
     void moreToggled();
 
 protected:
@@ -55,7 +56,7 @@ private:
     AvatarView* m_avatar = nullptr;
     QList<SidebarButton*> m_tabs;
     SidebarButton* m_more = nullptr;
-    AppState::Tab m_selected = AppState::Tab::chat;
+    Navigation::Tab m_selected = Navigation::Tab::chat;
     bool m_menuOpen = false;
     bool m_glass = false;
     qreal m_glassMix = 0; // 0 plain, 1 glass; animated between the two

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "services/store/account_store.h"
+#include "services/store/navigation.h"
 #include "support/demo_store_fixture.h"
 
 using namespace kivo;
@@ -59,16 +61,16 @@ private Q_SLOTS:
         QTRY_COMPARE(view.screen(), Screen::Main);
         QVERIFY(qobject_cast<MainShellView*>(view.screenWidget()));
 
-        store->applyLockState(true, false);
+        store->account()->applyLockState(true, false);
         QCOMPARE(view.screen(), Screen::Locked);
         auto* lock = qobject_cast<AppLockScreen*>(view.screenWidget());
         QVERIFY(lock);
         QCOMPARE(lock->statusText(), AppLockScreen::kStatusLocked);
-        store->applyLockState(true, true);
+        store->account()->applyLockState(true, true);
         QCOMPARE(lock->statusText(), AppLockScreen::kStatusWaiting);
         QCOMPARE(lock->unlockButton()->text(), AppLockScreen::kButtonAgain);
 
-        store->applyLockState(false, false);
+        store->account()->applyLockState(false, false);
         QCOMPARE(view.screen(), Screen::Main);
     }
 
@@ -80,17 +82,17 @@ private Q_SLOTS:
         QVERIFY(m_fixture.waitForBootstrap(*store));
         QVERIFY(m_fixture.loginAs(*store, DemoWorld::demo()));
         QTRY_COMPARE(view.screen(), Screen::Main);
-        store->setSelectedTab(AppState::Tab::groups);
+        store->navigation()->setSelectedTab(Navigation::Tab::groups);
         auto* shell = qobject_cast<MainShellView*>(view.screenWidget());
         shell->setShowSidebarMore(true);
         QTest::mouseClick(shell->moreMenu()->rowButton(SidebarMoreAction::lock), Qt::LeftButton);
-        QVERIFY(store->isAppLocked());
+        QVERIFY(store->account()->isAppLocked());
         QCOMPARE(view.screen(), Screen::Locked);
-        store->applyLockState(false, false);
+        store->account()->applyLockState(false, false);
         QCOMPARE(view.screen(), Screen::Main);
         shell = qobject_cast<MainShellView*>(view.screenWidget());
         QVERIFY(!shell->showSidebarMore());
-        QCOMPARE(store->selectedTab(), AppState::Tab::groups);
+        QCOMPARE(store->navigation()->selectedTab(), Navigation::Tab::groups);
     }
 
     void lockShortcut() {
@@ -99,15 +101,15 @@ private Q_SLOTS:
         QVERIFY(m_fixture.waitForBootstrap(*store));
         // Logged out: nothing.
         view.handleLockShortcut();
-        QVERIFY(!store->isAppLocked());
+        QVERIFY(!store->account()->isAppLocked());
         QVERIFY(m_fixture.loginAs(*store, DemoWorld::demo()));
         view.handleLockShortcut();
-        QVERIFY(store->isAppLocked());
+        QVERIFY(store->account()->isAppLocked());
         // Locked: asks the phone instead of locking again.
-        QSignalSpy busy(store.get(), &AppState::unlockRequestBusyChanged);
+        QSignalSpy busy(store->account(), &AccountStore::unlockRequestBusyChanged);
         view.handleLockShortcut();
-        QVERIFY(store->unlockRequestBusy() || !busy.isEmpty());
-        QVERIFY(store->isAppLocked());
+        QVERIFY(store->account()->unlockRequestBusy() || !busy.isEmpty());
+        QVERIFY(store->account()->isAppLocked());
     }
 
     void toastFollowsTheStoreAndLetsClicksThrough() {
@@ -118,11 +120,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(m_fixture.waitForBootstrap(*store));
         QVERIFY(m_fixture.loginAs(*store, DemoWorld::demo()));
-        store->applyLockState(true, false);
+        store->account()->applyLockState(true, false);
         auto* lock = qobject_cast<AppLockScreen*>(view.screenWidget());
         QVERIFY(lock);
 
-        store->showToast(QStringLiteral("已发送解锁请求，请在手机上确认"));
+        store->account()->showToast(QStringLiteral("已发送解锁请求，请在手机上确认"));
         QTRY_VERIFY(view.toast()->isShowing());
         QCOMPARE(view.toast()->message(), QStringLiteral("已发送解锁请求，请在手机上确认"));
         // The button beneath stays clickable.
@@ -141,19 +143,19 @@ private Q_SLOTS:
         RootView view(*store);
         view.show();
         QVERIFY(m_fixture.waitForBootstrap(*store));
-        store->setErrorMessage(QStringLiteral("会话列表加载失败：网络错误"));
+        store->account()->setErrorMessage(QStringLiteral("会话列表加载失败：网络错误"));
         QVERIFY(view.alert()->isShown() || view.alert()->box());
         QMessageBox* box = view.alert()->box();
         QCOMPARE(box->windowTitle(), QStringLiteral("提示"));
         QCOMPARE(box->text(), QStringLiteral("会话列表加载失败：网络错误"));
         QCOMPARE(box->buttons().first()->text(), QStringLiteral("好"));
         box->buttons().first()->click();
-        QVERIFY(!store->errorMessageValue().has_value());
+        QVERIFY(!store->account()->errorMessageValue().has_value());
         QVERIFY(!view.alert()->box());
         // It does not return until a new error is set.
         QTest::qWait(0);
         QVERIFY(!view.alert()->box());
-        store->setErrorMessage(QStringLiteral("二"));
+        store->account()->setErrorMessage(QStringLiteral("二"));
         QVERIFY(view.alert()->box());
     }
 

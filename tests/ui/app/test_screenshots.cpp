@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "services/store/account_store.h"
 #include "support/demo_store_fixture.h"
 
 using namespace kivo;
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(shoot(window).save(artefact(QStringLiteral("more_menu.png"))));
         shellView->setShowSidebarMore(false);
 
-        store->applyLockState(true, true);
+        store->account()->applyLockState(true, true);
         // The lock screen fades in; the picture is taken once it is in place.
         QTRY_VERIFY(!root->screenWidget()->graphicsEffect());
         const QPixmap lock = shoot(window);

@@ -17,6 +17,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "services/store/account_store.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
+#include "support/im_frames.h"
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
@@ -99,9 +103,10 @@ class TestChatList : public QObject {
 
     std::unique_ptr<AppState> loggedIn() {
         auto store = offlineStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        if (!QTest::qWaitFor([&] { return store->wsConnected() && !store->sessions()->isEmpty(); },
-                             5000))
+        runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        if (!QTest::qWaitFor(
+                [&] { return store->wsConnected() && !store->sessions()->list()->isEmpty(); },
+                5000))
             return nullptr;
         return store;
     }
@@ -160,7 +165,7 @@ private Q_SLOTS:
 
         auto store = offlineStore();
         LocalPrefs::setFoldedChatIds(idSet(folded));
-        store->sessions()->replaceAll(rowsOf(chats));
+        store->sessions()->list()->replaceAll(rowsOf(chats));
         ChatListView list(*store);
         list.resize(292, 600);
         list.show();
@@ -186,15 +191,15 @@ private Q_SLOTS:
 
     void anIncomingMessageMovesOneRowInPlace() {
         auto store = offlineStore();
-        store->sessions()->replaceAll(rowsOf({"A|a", "B|b", "C|c", "D|d", "E|e"}));
+        store->sessions()->list()->replaceAll(rowsOf({"A|a", "B|b", "C|c", "D|d", "E|e"}));
         LocalPrefs::setFoldedChatIds({2});
-        SessionFilterModel model(store->sessions());
+        SessionFilterModel model(store->sessions()->list());
         model.setShowFolded(true);
         QCOMPARE(shown(model), (QStringList{"A", "C", "D", "E", "折叠的聊天（1）", "B"}));
 
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
-        store->imSocket(nullptr, imCommandFromRaw(603), 603, incoming(4, 9001, "新消息"));
+        deliverFrame(*store, 603, incoming(4, 9001, "新消息"));
         QTRY_COMPARE(shown(model), (QStringList{"D", "A", "C", "E", "折叠的聊天（1）", "B"}));
         QCOMPARE(reset.count(), 0);
         QCOMPARE(moved.count(), 1);
@@ -203,20 +208,20 @@ private Q_SLOTS:
                  QStringLiteral("新消息"));
 
         // A folded chat moves inside its group and the group keeps its place.
-        store->imSocket(nullptr, imCommandFromRaw(603), 603, incoming(2, 9002, "x"));
+        deliverFrame(*store, 603, incoming(2, 9002, "x"));
         QTRY_COMPARE(model.rowOfChat(2), 5);
         QCOMPARE(reset.count(), 0);
 
         // While searching, a message that makes a chat match brings it in.
         model.setFilter(QStringLiteral("关键词"));
         QCOMPARE(model.rowCount(), 0);
-        store->imSocket(nullptr, imCommandFromRaw(603), 603, incoming(5, 9003, "有关键词"));
+        deliverFrame(*store, 603, incoming(5, 9003, "有关键词"));
         QTRY_COMPARE(shown(model), QStringList{"E"});
     }
 
     void foldingElsewhereRegroupsAtTheNextTurn() {
         auto store = offlineStore();
-        store->sessions()->replaceAll(rowsOf({"A|a", "B|b"}));
+        store->sessions()->list()->replaceAll(rowsOf({"A|a", "B|b"}));
         LocalPrefs::setFoldedChatIds({});
         ChatListView list(*store);
         list.show();
@@ -283,10 +288,10 @@ private Q_SLOTS:
         s.id = 1;
         s.name = QStringLiteral("Alice");
         s.sendtime = sendtime;
-        store->sessions()->replaceAll({SessionRow::make(s)});
+        store->sessions()->list()->replaceAll({SessionRow::make(s)});
         ChatListView list(*store);
         list.delegate()->setClock([now] { return now; });
-        QCOMPARE(list.delegate()->layoutFor(store->sessions()->rowAt(0), 292).time, text);
+        QCOMPARE(list.delegate()->layoutFor(store->sessions()->list()->rowAt(0), 292).time, text);
     }
 
     void pinnedAndMutedShowBothMarksPinFirst() {
@@ -308,15 +313,15 @@ private Q_SLOTS:
 
     void rowLayoutIsKeptUntilTheRowChanges() {
         auto store = offlineStore();
-        store->sessions()->replaceAll(rowsOf({"A|a", "B|b"}));
+        store->sessions()->list()->replaceAll(rowsOf({"A|a", "B|b"}));
         ChatListView list(*store);
         list.resize(292, 400);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QTRY_COMPARE(list.delegate()->cachedLayouts(), 2);
-        ChatSession changed = store->sessions()->at(1);
+        ChatSession changed = store->sessions()->list()->at(1);
         changed.msgresume = QStringLiteral("新的预览");
-        store->sessions()->update(changed);
+        store->sessions()->list()->update(changed);
         QCOMPARE(list.delegate()->cachedLayouts(), 1);
     }
 
@@ -342,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(f.sentFrames().mid(before, 3),
                  (QStringList{R"(710 {"chatlinkid":"101","oper":"1"})",
                               R"(708 {"chatlinkid":"101"})", R"(604 {"chatlinkid":"101"})"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!store->messages()->isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->conversation()->messages()->isEmpty(), 5000);
 
         // Clicking the open chat again asks the store again; it ignores it.
         MessagePaneView* pane = home.pane();
@@ -352,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(home.pane(), pane);
 
         // Without the chat open the empty pane is back.
-        store->clearLocalChatHistory();
+        store->sessions()->clearLocalChatHistory();
         QTRY_VERIFY(qobject_cast<PaneEmptyState*>(home.detail()));
         QVERIFY(!home.pane());
     }

@@ -5,6 +5,10 @@
 #include "platform/desktop_url_handler.h"
 #include "platform/file_revealer.h"
 #include "services/media/voice_player.h"
+#include "services/store/account_store.h"
+#include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_list_actions.h"
@@ -50,8 +54,8 @@ class TestMessageListActions : public QObject {
 
     bool signIn() {
         store = f.makeStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        if (!QTest::qWaitFor([&] { return store->isLoggedIn(); }, kWait)) return false;
+        runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        if (!QTest::qWaitFor([&] { return store->account()->isLoggedIn(); }, kWait)) return false;
         pane = std::make_unique<MessagePaneState>();
         player = std::make_unique<VoicePlayer>();
         actions = std::make_unique<MessageListActions>(*store, *pane, *player);
@@ -59,8 +63,9 @@ class TestMessageListActions : public QObject {
     }
 
     bool openChat(qint64 chat) {
-        store->selectSession(*store->sessions()->find(chat));
-        return QTest::qWaitFor([&] { return store->selectedSessionIDValue() == chat; }, kWait);
+        store->conversation()->selectSession(*store->sessions()->list()->find(chat));
+        return QTest::qWaitFor(
+            [&] { return store->conversation()->selectedSessionIDValue() == chat; }, kWait);
     }
 
 private Q_SLOTS:
@@ -92,7 +97,7 @@ private Q_SLOTS:
         card.bizid = bizid;
         card.cardtype = cardtype;
         runTask(actions->openChatCard(card));
-        QCOMPARE(store->errorMessage(), QStringLiteral("名片信息无效"));
+        QCOMPARE(store->account()->errorMessage(), QStringLiteral("名片信息无效"));
         QVERIFY(!pane->openMpAccount);
         QVERIFY(!pane->openMpArticleId);
     }
@@ -140,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(pane->openMpAccount->avatar, card.bizavatar);
         QCOMPARE(pane->openMpAccount->accountType, qint64(1));
         QVERIFY(!pane->openMpAccount->followed);
-        QVERIFY(store->errorMessage().isEmpty());
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
     void accountAnswerForAClosedListIsDropped() {
@@ -175,7 +180,7 @@ private Q_SLOTS:
             runTask(actions->openChatCard(other));
             QCOMPARE(sheets.count(), 0);
         }
-        QVERIFY(store->errorMessage().isEmpty());
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
     void readUsersTakeTheGroupFromTheChatElseTheMessage() {
@@ -191,12 +196,12 @@ private Q_SLOTS:
     void readUsersNeedAGroupAndAMid() {
         ChatMessage m = text(1, QStringLiteral("x"));
         actions->openReadUsers(m);
-        QCOMPARE(store->errorMessage(), QStringLiteral("无法查看已读详情"));
-        store->clearErrorMessage();
+        QCOMPARE(store->account()->errorMessage(), QStringLiteral("无法查看已读详情"));
+        store->account()->clearErrorMessage();
         m.g = 555;
         m.mid.reset();
         actions->openReadUsers(m);
-        QCOMPARE(store->errorMessage(), QStringLiteral("无法查看已读详情"));
+        QCOMPARE(store->account()->errorMessage(), QStringLiteral("无法查看已读详情"));
         QVERIFY(!pane->readUsersRequest);
     }
 
@@ -234,8 +239,8 @@ private Q_SLOTS:
     }
 
     void forwardingWithNoContactsRefreshesThemAndOpensAtOnce() {
-        store->friends()->clear();
-        store->groups()->clear();
+        store->contacts()->friends()->clear();
+        store->contacts()->groups()->clear();
         pane->selectedForwardGroups = {3};
         f.http.clearRequests();
         actions->forward(text(1, QStringLiteral("x")));
@@ -260,18 +265,18 @@ private Q_SLOTS:
     void selectionTogglesByMid() {
         ChatMessage m = text(1, QStringLiteral("x"));
         actions->toggleSelected(m);
-        QCOMPARE(store->selectedMessageMids(), QSet<qint64>{501});
+        QCOMPARE(store->conversation()->selectedMessageMids(), QSet<qint64>{501});
         actions->toggleSelected(m);
-        QVERIFY(store->selectedMessageMids().isEmpty());
+        QVERIFY(store->conversation()->selectedMessageMids().isEmpty());
         m.mid.reset();
         actions->toggleSelected(m);
-        QVERIFY(store->selectedMessageMids().isEmpty());
+        QVERIFY(store->conversation()->selectedMessageMids().isEmpty());
     }
 
     void loadEarlierWithoutAChatDoesNothing() {
         const int frames = int(f.sentFrames().size());
         actions->loadEarlier();
-        QVERIFY(!store->isLoadingMessages());
+        QVERIFY(!store->conversation()->isLoadingMessages());
         QCOMPARE(int(f.sentFrames().size()), frames);
     }
 
@@ -291,7 +296,7 @@ private Q_SLOTS:
         QFile file(handed.first().toLocalFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("%PDF-1.4 plan"));
-        QVERIFY(store->errorMessage().isEmpty());
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
     void receivedScriptIsShownNeverRun() {
@@ -311,14 +316,14 @@ private Q_SLOTS:
         QCOMPARE(revealer.revealed().size(), 1);
         for (const QUrl& opened : handed)
             QVERIFY(!opened.toLocalFile().endsWith(QStringLiteral(".sh")));
-        QVERIFY(store->errorMessage().isEmpty());
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
     void failedDownloadSaysSo() {
         f.http.setReply(QStringLiteral("/files/missing.pdf"), fakezorq::Reply::raw(404, "no"));
         const QUrl url = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/missing.pdf")));
         runTask(actions->openRemoteFile(url, QStringLiteral("报告.pdf")));
-        QVERIFY(store->errorMessage().startsWith(QStringLiteral("打开文件失败：")));
+        QVERIFY(store->account()->errorMessage().startsWith(QStringLiteral("打开文件失败：")));
     }
 };
 

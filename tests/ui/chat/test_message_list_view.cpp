@@ -6,7 +6,10 @@
 #include "network/im_command.h"
 #include "network/im_socket_client.h"
 #include "services/media/voice_player.h"
+#include "services/store/account_store.h"
+#include "services/store/conversation_store.h"
 #include "services/store/lists/message_list_model.h"
+#include "services/store/session_store.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_list_actions.h"
@@ -57,7 +60,7 @@ class TestMessageListView : public QObject {
 
     bool openChat(qint64 chat, int rows) {
         store = f.makeStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->wsConnected(); }, kWait)) return false;
         pane = std::make_unique<MessagePaneState>();
         player = std::make_unique<VoicePlayer>();
@@ -66,8 +69,9 @@ class TestMessageListView : public QObject {
         view->resize(480, 360);
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get())) return false;
-        store->selectSession(*store->sessions()->find(chat));
-        return QTest::qWaitFor([&] { return store->messages()->count() == rows; }, kWait);
+        store->conversation()->selectSession(*store->sessions()->list()->find(chat));
+        return QTest::qWaitFor([&] { return store->conversation()->messages()->count() == rows; },
+                               kWait);
     }
 
     // Pushes messages as the server's newest page (they land at the end).
@@ -77,9 +81,15 @@ class TestMessageListView : public QObject {
     }
 
     QModelIndex rowOfMid(qint64 mid) const {
-        return store->messages()->index(store->messages()->rowOfMid(mid));
+        return store->conversation()->messages()->index(
+            store->conversation()->messages()->rowOfMid(mid));
     }
-    qint64 newestMid() const { return *store->messages()->at(store->messages()->count() - 1).mid; }
+    qint64 newestMid() const {
+        return *store->conversation()
+                    ->messages()
+                    ->at(store->conversation()->messages()->count() - 1)
+                    .mid;
+    }
 
     // Lets a single click on an avatar that is waiting for a second one run
     // out: a timer of the same interval started later fires after it.
@@ -115,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(openChat(101, 20));
         QTRY_VERIFY_WITH_TIMEOUT(view->verticalScrollBar()->maximum() > 0, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
-        const QRect last = view->visualRect(store->messages()->index(19));
+        const QRect last = view->visualRect(store->conversation()->messages()->index(19));
         QVERIFY(view->viewport()->rect().contains(last.center()));
     }
 
@@ -124,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(!view->showsLoadEarlier());
         QVERIFY(view->loadEarlierRect().isNull());
         pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("第二十一条"))});
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
         QVERIFY(view->showsLoadEarlier());
     }
 
@@ -132,32 +142,32 @@ private Q_SLOTS:
         QVERIFY(openChat(101, 20));
         // A new message as the server pushes it (the paging cursor stays).
         f.im.push(603, incoming(newestMid() + 1, 10002, QStringLiteral("第二十一条")));
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
         // Read from the top of the page, then ask for more.
         view->verticalScrollBar()->setValue(0);
-        const QString topId = store->messages()->rowAt(0).rowId;
-        const int topY = view->visualRect(store->messages()->index(0)).top();
+        const QString topId = store->conversation()->messages()->rowAt(0).rowId;
+        const int topY = view->visualRect(store->conversation()->messages()->index(0)).top();
         const QRect button = view->loadEarlierRect();
         QVERIFY(button.isValid());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 35, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 35, kWait);
         QVERIFY(f.sentFrames().last().contains(QStringLiteral("startmid")));
         QTest::qWait(0);
         QCoreApplication::processEvents();
         int row = -1;
-        for (int i = 0; i < store->messages()->count(); ++i)
-            if (store->messages()->rowAt(i).rowId == topId) row = i;
+        for (int i = 0; i < store->conversation()->messages()->count(); ++i)
+            if (store->conversation()->messages()->rowAt(i).rowId == topId) row = i;
         QCOMPARE(row, 14);
-        QCOMPARE(view->visualRect(store->messages()->index(row)).top(), topY);
+        QCOMPARE(view->visualRect(store->conversation()->messages()->index(row)).top(), topY);
         QVERIFY(!view->isAtBottom());
     }
 
     void loadEarlierDoesNothingWithoutMoreHistoryAndStays() {
         QVERIFY(openChat(101, 20));
-        store->loadOlderHistory();
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 34, kWait);
-        QVERIFY(!store->hasMoreHistory());
+        store->conversation()->loadOlderHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 34, kWait);
+        QVERIFY(!store->conversation()->hasMoreHistory());
         const int frames = int(f.sentFrames().size());
         view->verticalScrollBar()->setValue(0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->loadEarlierRect().center());
@@ -171,7 +181,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
         view->verticalScrollBar()->setValue(0);
         pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("新到的消息"))});
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
     }
 
@@ -179,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(openChat(101, 20));
         QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
         QSignalSpy appeared(view.get(), &MessageListView::rowAppeared);
-        const QString newest = store->messages()->rowAt(19).rowId;
+        const QString newest = store->conversation()->messages()->rowAt(19).rowId;
         QVERIFY(view->visibleRowIds().contains(newest));
         // Repaints report nothing.
         view->viewport()->repaint();
@@ -198,22 +208,22 @@ private Q_SLOTS:
 
     void checkMarksToggleInMultiSelect() {
         QVERIFY(openChat(101, 20));
-        store->setMultiSelectMode(true);
-        const QModelIndex index = store->messages()->index(19);
+        store->conversation()->setMultiSelectMode(true);
+        const QModelIndex index = store->conversation()->messages()->index(19);
         view->scrollTo(index);
         const QRect check = view->partRect(index, BubblePart::CheckMark);
         QVERIFY(check.isValid());
-        const qint64 mid = *store->messages()->at(19).mid;
+        const qint64 mid = *store->conversation()->messages()->at(19).mid;
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, check.center());
-        QCOMPARE(store->selectedMessageMids(), QSet<qint64>{mid});
+        QCOMPARE(store->conversation()->selectedMessageMids(), QSet<qint64>{mid});
         // The bubble itself selects nothing.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->partRect(index, BubblePart::Bubble).topLeft() + QPoint(2, 2));
-        QCOMPARE(store->selectedMessageMids(), QSet<qint64>{mid});
+        QCOMPARE(store->conversation()->selectedMessageMids(), QSet<qint64>{mid});
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->partRect(index, BubblePart::CheckMark).center());
-        QVERIFY(store->selectedMessageMids().isEmpty());
-        store->setMultiSelectMode(false);
+        QVERIFY(store->conversation()->selectedMessageMids().isEmpty());
+        store->conversation()->setMultiSelectMode(false);
         QVERIFY(view->partRect(index, BubblePart::CheckMark).isNull());
     }
 
@@ -221,8 +231,8 @@ private Q_SLOTS:
         QVERIFY(openChat(101, 20));
         // The newest demo page ends with lilei's text.
         const int row = 19;
-        QVERIFY(*store->messages()->at(row).uid == 10002);
-        const QModelIndex index = store->messages()->index(row);
+        QVERIFY(*store->conversation()->messages()->at(row).uid == 10002);
+        const QModelIndex index = store->conversation()->messages()->index(row);
         view->scrollTo(index);
         const QRect avatar = view->partRect(index, BubblePart::Avatar);
         QVERIFY(avatar.isValid());
@@ -250,9 +260,9 @@ private Q_SLOTS:
         QVERIFY(openChat(101, 20));
         int row = -1;
         for (int i = 19; i >= 0 && row < 0; --i)
-            if (store->messages()->at(i).uid == 10001) row = i;
+            if (store->conversation()->messages()->at(i).uid == 10001) row = i;
         QVERIFY(row >= 0);
-        const QModelIndex index = store->messages()->index(row);
+        const QModelIndex index = store->conversation()->messages()->index(row);
         view->scrollTo(index);
         const QRect avatar = view->partRect(index, BubblePart::Avatar);
         QVERIFY(avatar.right() > view->viewport()->width() / 2);
@@ -267,7 +277,7 @@ private Q_SLOTS:
         own.insert(QStringLiteral("g"), 20001);
         own.insert(QStringLiteral("readcount"), 3);
         pushPage({own}, 102);
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 4, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 4, kWait);
         const QModelIndex index = rowOfMid(9001);
         view->scrollTo(index);
         const QRect count = view->partRect(index, BubblePart::ReadCount);
@@ -283,7 +293,7 @@ private Q_SLOTS:
 
     void contextMenuFollowsTheRulesAndActs() {
         QVERIFY(openChat(101, 20));
-        const QModelIndex index = store->messages()->index(19);
+        const QModelIndex index = store->conversation()->messages()->index(19);
         std::unique_ptr<QMenu> menu(view->createContextMenu(index));
         QVERIFY(menu);
         QStringList texts;
@@ -293,23 +303,25 @@ private Q_SLOTS:
                                      QStringLiteral("转发"), QStringLiteral("收藏"),
                                      QStringLiteral("翻译"), QStringLiteral("删除")}));
         menu->actions().at(1)->trigger();
-        QVERIFY(store->pendingQuote());
-        QCOMPARE(store->pendingQuote()->mid,
-                 std::optional<QString>(QString::number(*store->messages()->at(19).mid)));
+        QVERIFY(store->conversation()->pendingQuote());
+        QCOMPARE(store->conversation()->pendingQuote()->mid,
+                 std::optional<QString>(
+                     QString::number(*store->conversation()->messages()->at(19).mid)));
         QVERIFY(pane->inputFocused);
 
         pane->selectedForwardFriends = {7};
         menu->actions().at(2)->trigger();
         QVERIFY(pane->forwardMessage);
-        QCOMPARE(pane->forwardMessage->mid, store->messages()->at(19).mid);
+        QCOMPARE(pane->forwardMessage->mid, store->conversation()->messages()->at(19).mid);
         QVERIFY(pane->selectedForwardFriends.isEmpty());
     }
 
     void copyTakesTheDisplayTextWithoutGlyphs() {
         QVERIFY(openChat(101, 20));
         pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("好的[微笑]"))});
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
-        std::unique_ptr<QMenu> menu(view->createContextMenu(store->messages()->index(20)));
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
+        std::unique_ptr<QMenu> menu(
+            view->createContextMenu(store->conversation()->messages()->index(20)));
         menu->actions().first()->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("好的[微笑]"));
     }
@@ -317,14 +329,14 @@ private Q_SLOTS:
     void peerTextIsDrawnAsPlainText() {
         QVERIFY(openChat(101, 20));
         pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("<b>粗体</b>"))});
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 21, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
         const auto layout = view->bubbleDelegate()->layoutFor(20, view->viewport()->width());
         QCOMPARE(layout->text.layout->text(), QStringLiteral("<b>粗体</b>"));
     }
 
     void pressingTheTextOpensASelectableCopy() {
         QVERIFY(openChat(101, 20));
-        const QModelIndex index = store->messages()->index(19);
+        const QModelIndex index = store->conversation()->messages()->index(19);
         view->scrollTo(index);
         const QRect text = view->partRect(index, BubblePart::Text);
         QVERIFY(text.isValid());
@@ -335,10 +347,11 @@ private Q_SLOTS:
         QPlainTextEdit* editor = view->selectionEditor();
         QVERIFY(editor);
         QVERIFY(editor->isReadOnly());
-        QCOMPARE(editor->toPlainText(), store->messages()->rowAt(19).displayText);
+        QCOMPARE(editor->toPlainText(), store->conversation()->messages()->rowAt(19).displayText);
         editor->selectAll();
         editor->copy();
-        QCOMPARE(QGuiApplication::clipboard()->text(), store->messages()->rowAt(19).displayText);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 store->conversation()->messages()->rowAt(19).displayText);
         QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(!view->selectionEditor());
     }
@@ -359,8 +372,8 @@ private Q_SLOTS:
         QJsonObject recall = incoming(newestMid() + 3, 10002, QString());
         recall.insert(QStringLiteral("sysmsgkey"), QStringLiteral("msgback"));
         pushPage({recall, burn, quoted});
-        QTRY_COMPARE_WITH_TIMEOUT(store->messages()->count(), 23, kWait);
-        store->setMultiSelectMode(true);
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 23, kWait);
+        store->conversation()->setMultiSelectMode(true);
         QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
         QVERIFY(view->grab().save(folder + QStringLiteral("/message_list.png")));
     }
@@ -377,8 +390,9 @@ private Q_SLOTS:
         QVERIFY(delegate->layoutFor(5, width - 40) != first);
         // A changed row is measured again; the others keep their layouts.
         const auto other = delegate->layoutFor(6, width);
-        Q_EMIT store->messages()->dataChanged(store->messages()->index(6),
-                                              store->messages()->index(6));
+        Q_EMIT store->conversation()->messages()->dataChanged(
+            store->conversation()->messages()->index(6),
+            store->conversation()->messages()->index(6));
         QVERIFY(delegate->layoutFor(6, width) != other);
     }
 };

@@ -1,6 +1,8 @@
 // The conversation pane: the header per chat kind, the busy indicator, the
 // chat-switch reset, the sheet presenter and the file importers.
 
+#include "platform/screen_capture_backend.h"
+#include "services/media/screenshot_helper.h"
 #include "services/media/voice_recorder.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/chat_list_view.h"
@@ -25,31 +27,33 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <qcoro/qcorotimer.h>
+
 #include <sys/stat.h>
 
+#include "services/store/account_store.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
-
-namespace kivo {
-// Sets the store's activity flags that only its own operations set.
-class AppStateTestAccess {
-public:
-    static void setUploading(AppState& state, bool on) {
-        state.m_isUploading = on;
-        Q_EMIT state.isUploadingChanged();
-    }
-    static void setCapturing(AppState& state, bool on) {
-        state.m_isCapturingScreenshot = on;
-        Q_EMIT state.isCapturingScreenshotChanged();
-    }
-};
-} // namespace kivo
 
 using namespace kivo;
 using namespace kivo::test;
 
 namespace {
+
+// A screen capture that lasts until the test ends it, then is cancelled.
+class HeldCapture : public ScreenCaptureBackend {
+public:
+    bool released = false;
+
+    QCoro::Task<CaptureOutcome> capture(QString) override {
+        while (!released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_return CaptureOutcome{CaptureOutcome::Kind::cancelled, {}};
+    }
+};
 
 // A stand-in piece that names itself, so the test can find where it went.
 QLabel* namedLabel(const QString& name, QWidget* parent) {
@@ -67,16 +71,18 @@ class TestMessagePane : public QObject {
 
     std::unique_ptr<AppState> loggedIn() {
         auto store = f.makeStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        if (!QTest::qWaitFor([&] { return store->wsConnected() && !store->sessions()->isEmpty(); },
-                             5000))
+        runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        if (!QTest::qWaitFor(
+                [&] { return store->wsConnected() && !store->sessions()->list()->isEmpty(); },
+                5000))
             return nullptr;
         return store;
     }
 
     static bool open(AppState& store, qint64 chat) {
-        store.selectSession(*store.sessions()->find(chat));
-        return QTest::qWaitFor([&] { return store.selectedSessionIDValue() == chat; }, 5000);
+        store.conversation()->selectSession(*store.sessions()->list()->find(chat));
+        return QTest::qWaitFor(
+            [&] { return store.conversation()->selectedSessionIDValue() == chat; }, 5000);
     }
 
     static std::unique_ptr<MessagePaneView> shownPane(AppState& store) {
@@ -121,11 +127,11 @@ private Q_SLOTS:
 
         QVERIFY(open(*store, chat));
         if (dropMode) {
-            ChatSession row = *store->sessions()->find(chat);
+            ChatSession row = *store->sessions()->list()->find(chat);
             row.chatmode.reset();
-            store->sessions()->update(row);
+            store->sessions()->list()->update(row);
         }
-        const ChatSession session = *store->selectedSession();
+        const ChatSession session = *store->conversation()->selectedSession();
         QCOMPARE(header.title()->text(), session.displayName());
         QCOMPARE(header.title()->textFormat(), Qt::PlainText);
         QCOMPARE(header.audioCallButton()->isVisible(), calls);
@@ -138,11 +144,11 @@ private Q_SLOTS:
         // A mute made elsewhere shows at once.
         ChatSession muted = session;
         muted.msgfreeflag = 1;
-        store->sessions()->update(muted);
+        store->sessions()->list()->update(muted);
         QVERIFY(header.muteMark()->isVisible());
         QCOMPARE(header.muteMark()->toolTip(), QStringLiteral("消息免打扰"));
         muted.msgfreeflag = 0;
-        store->sessions()->update(muted);
+        store->sessions()->list()->update(muted);
         QVERIFY(!header.muteMark()->isVisible());
 
         // The info button raises the pane's trigger.
@@ -160,17 +166,26 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&header));
         QVERIFY(!header.busyIndicator()->isVisible());
         QVERIFY(open(*store, 101));
-        QTRY_VERIFY(store->isLoadingMessages());
+        QTRY_VERIFY(store->conversation()->isLoadingMessages());
         QVERIFY(header.busyIndicator()->isVisible());
         // The store gives up after its retries.
-        QTRY_VERIFY_WITH_TIMEOUT(!store->isLoadingMessages(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->conversation()->isLoadingMessages(), 5000);
         QVERIFY(!header.busyIndicator()->isVisible());
-        AppStateTestAccess::setUploading(*store, true);
+        // An upload whose answer is slow, and a capture the user is still
+        // making.
+        f.http.delayNth(QStringLiteral("/myzorq/chat/file"), 1, 300);
+        auto upload = store->conversation()->sendFileData("x", QStringLiteral("a.txt"));
+        QVERIFY(store->conversation()->isUploading());
         QVERIFY(header.busyIndicator()->isVisible());
-        AppStateTestAccess::setCapturing(*store, true);
-        AppStateTestAccess::setUploading(*store, false);
+        HeldCapture capture;
+        ScreenshotHelper::setBackend(&capture);
+        const auto restore = qScopeGuard([] { ScreenshotHelper::setBackend(nullptr); });
+        auto capturing = store->conversation()->captureScreenshotAndSendOrCopy();
+        QVERIFY(store->conversation()->isCapturingScreenshot());
+        QTRY_VERIFY_WITH_TIMEOUT(!store->conversation()->isUploading(), 5000);
         QVERIFY(header.busyIndicator()->isVisible());
-        AppStateTestAccess::setCapturing(*store, false);
+        capture.released = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!store->conversation()->isCapturingScreenshot(), 5000);
         QVERIFY(!header.busyIndicator()->isVisible());
     }
 
@@ -201,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(pane->emojiPanel() && pane->emojiPanel()->isVisible());
 
         // Opening the open chat again changes nothing.
-        store->selectSession(*store->sessions()->find(101));
+        store->conversation()->selectSession(*store->sessions()->list()->find(101));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(s.draft, QStringLiteral("草稿"));
@@ -231,9 +246,9 @@ private Q_SLOTS:
         auto pane = shownPane(*store);
         QVERIFY(pane);
         QVERIFY(!pane->paneState().showReeditBanner);
-        store->setReeditDraft(QStringLiteral("撤回的话"));
+        store->conversation()->setReeditDraft(QStringLiteral("撤回的话"));
         QVERIFY(pane->paneState().showReeditBanner);
-        store->setReeditDraft(QString());
+        store->conversation()->setReeditDraft(QString());
         QVERIFY(!pane->paneState().showReeditBanner);
     }
 
@@ -354,7 +369,7 @@ private Q_SLOTS:
         dialog->reject();
         QVERIFY(!pane->paneState().showFileImporter);
         QVERIFY(!checked.wait(100));
-        QVERIFY(store->errorMessage().isEmpty());
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
     void importerSendsAReadableFile() {
@@ -381,7 +396,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
         QCOMPARE(checked.first().at(0).toString(), path);
         QCOMPARE(checked.first().at(1).toBool(), true);
-        QVERIFY(store->errorMessage().isEmpty());
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
     void unreadableFileGivesTheAlert_data() {
@@ -411,7 +426,7 @@ private Q_SLOTS:
         pane->presenter()->importFile(PaneSheet::FileImporter, path);
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
         QCOMPARE(checked.first().at(1).toBool(), false);
-        QVERIFY(store->errorMessage().startsWith(QStringLiteral("无法读取文件“")));
+        QVERIFY(store->account()->errorMessage().startsWith(QStringLiteral("无法读取文件“")));
     }
 
     void theHomeShowsThePaneBesideTheList() {

@@ -6,6 +6,7 @@
 #include "views/login/qr_code_box.h"
 #include "views/login/qr_login_flow.h"
 
+#include "services/store/account_store.h"
 #include "support/demo_store_fixture.h"
 
 #include <QLabel>
@@ -80,7 +81,7 @@ private Q_SLOTS:
             QTest::mouseClick(view.loginButton(), Qt::LeftButton);
             // (A refused password may be tried in both of its forms.)
             QTRY_VERIFY(m_fx.http.callCount(kLoginPath) > logins);
-            QTRY_VERIFY_WITH_TIMEOUT(!m_store->loginBusy(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_store->account()->loginBusy(), 10000);
             return;
         }
         // An incomplete form is not sent, by Return or by the button.
@@ -110,7 +111,7 @@ private Q_SLOTS:
         type(view, u"  demo\t"_qs, u"demo123"_qs);
         QTRY_VERIFY(view.canLogin());
         QTest::mouseClick(view.loginButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_store->isLoggedIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->account()->isLoggedIn(), 10000);
         const auto requests = m_fx.http.requests(kLoginPath);
         QCOMPARE(requests.size(), logins + 1);
         QCOMPARE(requests.last().param(u"loginname"_qs), u"demo"_qs);
@@ -122,12 +123,12 @@ private Q_SLOTS:
         m_fx.http.delayNth(kLoginPath, logins + 1, 300);
         type(view, u"demo"_qs, u"demo123"_qs);
         QTest::keyClick(view.passwordField(), Qt::Key_Return);
-        QTRY_VERIFY(m_store->loginBusy());
+        QTRY_VERIFY(m_store->account()->loginBusy());
         QVERIFY(!view.loginButton()->isEnabled());
         QVERIFY(view.loginButton()->busy());
         QTest::keyClick(view.passwordField(), Qt::Key_Return);
         QTest::keyClick(view.passwordField(), Qt::Key_Enter);
-        QTRY_VERIFY_WITH_TIMEOUT(m_store->isLoggedIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->account()->isLoggedIn(), 10000);
         QCOMPARE(m_fx.http.callCount(kLoginPath), logins + 1);
     }
 
@@ -135,8 +136,8 @@ private Q_SLOTS:
         LoginView& view = makeView();
         type(view, u"demo"_qs, u"wrong"_qs);
         QTest::keyClick(view.passwordField(), Qt::Key_Return);
-        QTRY_COMPARE(m_store->errorMessage(), u"用户名或密码错误"_qs);
-        QTRY_VERIFY(!m_store->loginBusy());
+        QTRY_COMPARE(m_store->account()->errorMessage(), u"用户名或密码错误"_qs);
+        QTRY_VERIFY(!m_store->account()->loginBusy());
         QCOMPARE(view.usernameField()->text(), u"demo"_qs);
         QCOMPARE(view.passwordField()->text(), u"wrong"_qs);
         QTRY_VERIFY(view.loginButton()->isEnabled());
@@ -195,8 +196,8 @@ private Q_SLOTS:
         view.setMode(LoginView::Mode::qr);
         QTRY_VERIFY(view.qrFlow()->polling());
         m_fx.world->approveQRCode(m_fx.world->lastQRCode(), DemoWorld::demo());
-        QTRY_VERIFY_WITH_TIMEOUT(m_store->isLoggedIn(), 10000);
-        QCOMPARE(m_store->currentUser()->loginname, std::optional<QString>(u"demo"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->account()->isLoggedIn(), 10000);
+        QCOMPARE(m_store->account()->currentUser()->loginname, std::optional<QString>(u"demo"_qs));
         QVERIFY(!view.qrFlow()->polling());
     }
 
@@ -254,7 +255,7 @@ private Q_SLOTS:
                           m_fx.http.callCount(u"/myzorq/login/qrcode"_qs) + 1, 500);
         view.setMode(LoginView::Mode::qr);
         QTRY_COMPARE(view.qrStatusLabel()->text(), u"获取失败，请刷新重试"_qs);
-        QVERIFY(!m_store->errorMessage().isEmpty());
+        QVERIFY(!m_store->account()->errorMessage().isEmpty());
         QVERIFY(!view.qrFlow()->busy());
         QVERIFY(view.refreshButton()->isEnabled());
     }

@@ -8,10 +8,11 @@
 
 #include <QTest>
 
+#include "services/store/navigation.h"
 #include "support/demo_store_fixture.h"
 
 using namespace kivo;
-using Tab = AppState::Tab;
+using Tab = Navigation::Tab;
 
 class TestMainShell : public QObject {
     Q_OBJECT
@@ -31,7 +32,7 @@ private Q_SLOTS:
     void init() {
         m_store = m_fixture.makeStore();
         QVERIFY(m_fixture.waitForBootstrap(*m_store));
-        m_store->setSelectedTab(Tab::chat);
+        m_store->navigation()->setSelectedTab(Tab::chat);
     }
     void cleanup() {
         GlassPreference::setEnabled(false);
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(shell->sidebar()->tabButton(Tab::chat)->isActive());
 
         QTest::mouseClick(shell->sidebar()->tabButton(Tab::friends), Qt::LeftButton);
-        QCOMPARE(m_store->selectedTab(), Tab::friends);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::friends);
         pane = qobject_cast<PaneEmptyState*>(shell->tabView());
         QVERIFY(pane);
         QCOMPARE(pane->title(), QStringLiteral("选择一位好友"));
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(shell->showSidebarMore());
         // Another tab: switched and closed.
         QTest::mouseClick(sidebar->tabButton(Tab::moments), Qt::LeftButton);
-        QCOMPARE(m_store->selectedTab(), Tab::moments);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::moments);
         QVERIFY(!shell->showSidebarMore());
     }
 
@@ -142,13 +143,13 @@ private Q_SLOTS:
         QCOMPARE(shell->showChatHistory(), action == SidebarMoreAction::chatHistory);
         QCOMPARE(shell->showFeedback(), action == SidebarMoreAction::feedback);
         if (action == SidebarMoreAction::settings) {
-            QCOMPARE(m_store->selectedTab(), Tab::settings);
+            QCOMPARE(m_store->navigation()->selectedTab(), Tab::settings);
             // No tab tile selected; the more button looks active.
             for (const SidebarView::TabItem& item : SidebarView::tabItems())
                 QVERIFY(!shell->sidebar()->tabButton(item.tab)->isActive());
             QVERIFY(shell->sidebar()->moreButton()->isActive());
         } else {
-            QCOMPARE(m_store->selectedTab(), Tab::chat);
+            QCOMPARE(m_store->navigation()->selectedTab(), Tab::chat);
             QVERIFY(!shell->sidebar()->moreButton()->isActive());
         }
     }

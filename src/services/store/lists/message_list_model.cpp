@@ -4,10 +4,10 @@
 
 namespace kivo {
 
-MessageRow MessageRow::make(ChatMessage message) {
+MessageRow MessageRow::make(ChatMessage message, const std::optional<QString>& currentNick) {
     MessageRow row;
     row.rowId = message.id();
-    row.displayText = message.displayText();
+    row.displayText = message.displayText(currentNick);
     row.senderId = message.uid.value_or(message.f.value_or(0));
     if (const auto date = ChatTimeFormat::parseDate(message.t))
         row.timeKey = date->toMSecsSinceEpoch();
@@ -168,13 +168,14 @@ int MessageListModel::removeMid(qint64 mid) {
     return int(rows.size());
 }
 
-void MessageListModel::replaceMessageAt(int row, ChatMessage message) {
+void MessageListModel::replaceMessageAt(int row, ChatMessage message,
+                                        const std::optional<QString>& currentNick) {
     if (row < 0 || row >= m_rows.size()) return;
     MessageRow& target = m_rows[row];
     const qint64 localKey = target.localKey;
     const bool failed = target.sendFailed;
     const std::optional<qint64> oldMid = target.message.mid;
-    target = MessageRow::make(std::move(message));
+    target = MessageRow::make(std::move(message), currentNick);
     target.localKey = localKey;
     target.sendFailed = failed;
     if (oldMid != target.message.mid) {

@@ -24,7 +24,9 @@ struct MessageRow {
     // The row's frame never left this device: it is shown as not sent.
     bool sendFailed = false;
 
-    static MessageRow make(ChatMessage message);
+    // currentNick: the signed-in user's nick, which a pat's text names as
+    // "你"; nothing when no one is signed in.
+    static MessageRow make(ChatMessage message, const std::optional<QString>& currentNick);
 };
 
 // The open chat's messages, oldest first. Rows with a server id are found
@@ -74,7 +76,7 @@ public:
     // Removes every row with this mid; how many there were.
     int removeMid(qint64 mid);
     // Replaces one row's message in place (its computed texts follow).
-    void replaceMessageAt(int row, ChatMessage message);
+    void replaceMessageAt(int row, ChatMessage message, const std::optional<QString>& currentNick);
     // The row added locally under this key, searched from the newest; -1
     // when it is gone.
     int rowOfLocalKey(qint64 localKey) const;

@@ -30,7 +30,8 @@ int chromeWidth() {
 
 QString CallRecordBody::titleOf(const ChatMessage& message) {
     const auto info = message.callInfo();
-    if (!info) return message.displayText();
+    // A call record is never a pat, the one text that names the signed-in user.
+    if (!info) return message.displayText(std::nullopt);
     return info->isVideo ? QStringLiteral("视频通话") : QStringLiteral("语音通话");
 }
 

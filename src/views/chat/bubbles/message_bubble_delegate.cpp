@@ -3,7 +3,9 @@
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "services/avatars/avatar_image_cache.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "services/store/lists/message_list_model.h"
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_style.h"
@@ -36,7 +38,7 @@ MessageBubbleDelegate::MessageBubbleDelegate(AppState& store, VoicePlayer& playe
     : QStyledItemDelegate(parent)
     , m_store(store)
     , m_player(player)
-    , m_model(store.messages()) {
+    , m_model(store.conversation()->messages()) {
 }
 
 void MessageBubbleDelegate::setBaseFont(const QFont& font) {
@@ -53,11 +55,11 @@ BubbleInputs MessageBubbleDelegate::inputsFor(int row, int width) const {
     const MessageRow& r = m_model->rowAt(row);
     BubbleInputs inputs;
     inputs.width = width;
-    inputs.isMine = BubbleRules::isMine(r.message, m_store.currentUser());
-    const auto session = m_store.selectedSession();
-    inputs.isGroup = session && session->chatmode == 2;
-    inputs.multiSelect = m_store.multiSelectMode();
-    const auto& translations = m_store.translations();
+    inputs.isMine = BubbleRules::isMine(r.message, m_store.account()->currentUser());
+    const auto session = m_store.conversation()->selectedSession();
+    inputs.isGroup = session && session->isGroup();
+    inputs.multiSelect = m_store.conversation()->multiSelectMode();
+    const auto& translations = m_store.conversation()->translations();
     if (const auto it = translations.constFind(r.rowId); it != translations.cend())
         inputs.translation = *it;
     inputs.font = m_font;
@@ -71,7 +73,7 @@ BodyContext MessageBubbleDelegate::bodyContext(int row) const {
     context.pictures = m_pictures;
     if (row >= 0 && row < m_model->count()) {
         const MessageRow& r = m_model->rowAt(row);
-        context.isMine = BubbleRules::isMine(r.message, m_store.currentUser());
+        context.isMine = BubbleRules::isMine(r.message, m_store.account()->currentUser());
         context.rowKey = rowKeyOf(r.rowId);
     }
     return context;
@@ -130,7 +132,7 @@ BubbleHit MessageBubbleDelegate::hitTest(int row, int width, const QPoint& p) co
 }
 
 std::optional<QUrl> MessageBubbleDelegate::myAvatar() const {
-    const auto& user = m_store.currentUser();
+    const auto& user = m_store.account()->currentUser();
     if (!user) return std::nullopt;
     return AppConfig::resolveResourceURL(user->avatar);
 }
@@ -198,7 +200,8 @@ void MessageBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (!l.check.isEmpty()) {
-        const bool ticked = message.mid && m_store.selectedMessageMids().contains(*message.mid);
+        const bool ticked =
+            message.mid && m_store.conversation()->selectedMessageMids().contains(*message.mid);
         paintSymbol(painter, l.check.translated(o),
                     ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                     Theme::primary());

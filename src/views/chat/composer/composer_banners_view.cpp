@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "views/chat/composer/at_candidate_list_model.h"
 #include "views/chat/composer/at_candidates_loader.h"
 #include "views/chat/composer/at_picker_bar.h"
@@ -113,12 +114,12 @@ ComposerBannersView::ComposerBannersView(AppState& store, MessagePaneState& pane
     const auto refreshLater = [this] { refresh(); };
     connect(&m_pane, &MessagePaneState::showReeditBannerChanged, this, refreshLater);
     connect(&m_pane, &MessagePaneState::showAtPickerChanged, this, refreshLater);
-    connect(&m_store, &AppState::reeditDraftChanged, this, refreshLater);
-    connect(&m_store, &AppState::pendingQuoteChanged, this, refreshLater);
+    connect(m_store.conversation(), &ConversationStore::reeditDraftChanged, this, refreshLater);
+    connect(m_store.conversation(), &ConversationStore::pendingQuoteChanged, this, refreshLater);
     connect(&m_pane, &MessagePaneState::atCandidatesChanged, this,
             [this] { m_picker->setCandidates(m_pane.atCandidates); });
     // The members of the chat left behind must never be offered in the next.
-    connect(&m_store, &AppState::selectedSessionIDChanged, this,
+    connect(m_store.conversation(), &ConversationStore::selectedSessionIDChanged, this,
             [this] { m_pane.setAtCandidates({}); });
 
     m_picker->setCandidates(m_pane.atCandidates);
@@ -142,14 +143,14 @@ QWidget* ComposerBannersView::buildReeditBanner() {
     row->addWidget(m_reeditClose);
 
     connect(m_reeditButton, &QPushButton::clicked, this, [this] {
-        const QString offered = m_store.reeditDraft();
+        const QString offered = m_store.conversation()->reeditDraft();
         m_pane.setDraft(offered);
-        m_store.setReeditDraft(QString());
+        m_store.conversation()->setReeditDraft(QString());
         m_pane.setShowReeditBanner(false);
         m_pane.setInputFocused(true);
     });
     connect(m_reeditClose, &QPushButton::clicked, this, [this] {
-        m_store.setReeditDraft(QString());
+        m_store.conversation()->setReeditDraft(QString());
         m_pane.setShowReeditBanner(false);
     });
     return strip;
@@ -169,21 +170,22 @@ QWidget* ComposerBannersView::buildQuoteBar() {
     m_quoteClose = closeSymbolButton(QStringLiteral("关闭"), strip);
     row->addWidget(m_quoteClose);
     connect(m_quoteClose, &QPushButton::clicked, this,
-            [this] { m_store.setPendingQuote(std::nullopt); });
+            [this] { m_store.conversation()->setPendingQuote(std::nullopt); });
     return strip;
 }
 
 void ComposerBannersView::refresh() {
-    m_reedit->setVisible(m_pane.showReeditBanner && !m_store.reeditDraft().isEmpty());
-    const std::optional<QuotePayload>& quote = m_store.pendingQuote();
+    m_reedit->setVisible(m_pane.showReeditBanner &&
+                         !m_store.conversation()->reeditDraft().isEmpty());
+    const std::optional<QuotePayload>& quote = m_store.conversation()->pendingQuote();
     if (quote) m_quoteText->setText(quote->previewLine());
     m_quote->setVisible(quote.has_value());
     m_picker->setVisible(m_pane.showAtPicker);
 }
 
 void ComposerBannersView::detectAtTrigger(const QString& text) {
-    const std::optional<ChatSession> chat = m_store.selectedSession();
-    if (!chat || chat->chatmode != 2) {
+    const std::optional<ChatSession> chat = m_store.conversation()->selectedSession();
+    if (!chat || !chat->isGroup()) {
         m_pane.setShowAtPicker(false);
         return;
     }
@@ -193,7 +195,7 @@ void ComposerBannersView::detectAtTrigger(const QString& text) {
 }
 
 void ComposerBannersView::insertAt(const AtGroupUser& user) {
-    m_store.addAtUser(user);
+    m_store.conversation()->addAtUser(user);
     QString draft = m_pane.draft;
     if (draft.endsWith(u'@')) draft.chop(1);
     draft += QStringLiteral("@") + user.nick + QStringLiteral(" ");

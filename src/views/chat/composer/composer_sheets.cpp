@@ -1,6 +1,8 @@
 #include "views/chat/composer/composer_sheets.h"
 
 #include "services/store/app_state.h"
+#include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
 #include "views/chat/pane_sheet_registry.h"
 #include "views/chat/sheets/merge_forward_target_sheet.h"
 
@@ -14,14 +16,16 @@ QDialog* makeMergeTargetSheet(AppState& store, MessagePaneState& pane, QWidget* 
     const QPointer<AppState> guard(&store);
     auto pickFriend = [guard](qint64 uid) {
         if (!guard) return;
-        [[maybe_unused]] auto task = guard->mergeForwardSelected(uid, std::nullopt);
+        [[maybe_unused]] auto task = guard->conversation()->mergeForwardSelected(uid, std::nullopt);
     };
     auto pickGroup = [guard](qint64 groupId) {
         if (!guard) return;
-        [[maybe_unused]] auto task = guard->mergeForwardSelected(std::nullopt, groupId);
+        [[maybe_unused]] auto task =
+            guard->conversation()->mergeForwardSelected(std::nullopt, groupId);
     };
-    auto* sheet = new MergeForwardTargetSheet(store.friends()->friends(), store.groups()->groups(),
-                                              pickFriend, pickGroup, parent);
+    auto* sheet = new MergeForwardTargetSheet(store.contacts()->friends()->friends(),
+                                              store.contacts()->groups()->groups(), pickFriend,
+                                              pickGroup, parent);
     const QPointer<MessagePaneState> paneGuard(&pane);
     QObject::connect(sheet, &QDialog::finished, sheet, [paneGuard] {
         if (paneGuard) paneGuard->clear(PaneSheet::MergeTarget);

@@ -3,6 +3,9 @@
 #include "app/theme.h"
 #include "services/speech/speech_input_helper.h"
 #include "services/store/app_state.h"
+#include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "views/chat/composer/composer_style.h"
 #include "views/chat/message_pane_state.h"
 #include "views/common/symbol_icon.h"
@@ -55,14 +58,18 @@ ComposerToolbar::ComposerToolbar(AppState& store, MessagePaneState& pane, Speech
     const auto refreshLater = [this] { refresh(); };
     connect(&m_pane, &MessagePaneState::showEmojiPickerChanged, this, refreshLater);
     connect(&m_pane, &MessagePaneState::voiceModeChanged, this, refreshLater);
-    connect(&m_store, &AppState::isCapturingScreenshotChanged, this, refreshLater);
-    connect(&m_store, &AppState::selectedSessionIDChanged, this, refreshLater);
-    connect(&m_store, &AppState::burnAfterReadEnabledChanged, this, refreshLater);
-    connect(&m_store, &AppState::multiSelectModeChanged, this, refreshLater);
-    connect(&m_store, &AppState::selectedMessageMidsChanged, this, refreshLater);
-    connect(m_store.sessions(), &QAbstractItemModel::dataChanged, this, refreshLater);
-    connect(m_store.sessions(), &QAbstractItemModel::modelReset, this, refreshLater);
-    connect(m_store.sessions(), &QAbstractItemModel::rowsInserted, this, refreshLater);
+    connect(m_store.conversation(), &ConversationStore::isCapturingScreenshotChanged, this,
+            refreshLater);
+    connect(m_store.conversation(), &ConversationStore::selectedSessionIDChanged, this,
+            refreshLater);
+    connect(m_store.conversation(), &ConversationStore::burnAfterReadEnabledChanged, this,
+            refreshLater);
+    connect(m_store.conversation(), &ConversationStore::multiSelectModeChanged, this, refreshLater);
+    connect(m_store.conversation(), &ConversationStore::selectedMessageMidsChanged, this,
+            refreshLater);
+    connect(m_store.sessions()->list(), &QAbstractItemModel::dataChanged, this, refreshLater);
+    connect(m_store.sessions()->list(), &QAbstractItemModel::modelReset, this, refreshLater);
+    connect(m_store.sessions()->list(), &QAbstractItemModel::rowsInserted, this, refreshLater);
     connect(&m_speech, &SpeechInputHelper::isListeningChanged, this, refreshLater);
     refresh();
 }
@@ -93,7 +100,7 @@ void ComposerToolbar::refresh() {
     setSymbol(Tool::emoji, QStringLiteral("face.smiling"),
               m_pane.showEmojiPicker ? Theme::primary() : secondary);
     setSymbol(Tool::screenshot, QStringLiteral("scissors"), secondary);
-    m_buttons.value(Tool::screenshot)->setEnabled(!m_store.isCapturingScreenshot());
+    m_buttons.value(Tool::screenshot)->setEnabled(!m_store.conversation()->isCapturingScreenshot());
     setSymbol(Tool::image, QStringLiteral("photo"), secondary);
     setSymbol(Tool::file, QStringLiteral("folder"), secondary);
     setSymbol(Tool::location, QStringLiteral("location"), secondary);
@@ -102,21 +109,21 @@ void ComposerToolbar::refresh() {
     setSymbol(Tool::relay, QStringLiteral("list.number"), secondary);
 
     // A transfer goes to one person: groups (and no chat) get the relay.
-    const std::optional<ChatSession> chat = m_store.selectedSession();
-    const bool transfer = chat && chat->chatmode != 2;
+    const std::optional<ChatSession> chat = m_store.conversation()->selectedSession();
+    const bool transfer = chat && !chat->isGroup();
     m_buttons.value(Tool::transfer)->setVisible(transfer);
     m_buttons.value(Tool::relay)->setVisible(!transfer);
 
-    const bool burn = m_store.burnAfterReadEnabled();
+    const bool burn = m_store.conversation()->burnAfterReadEnabled();
     setSymbol(Tool::burn, burn ? QStringLiteral("flame.fill") : QStringLiteral("flame"),
               burn ? S::kBurnOn : secondary);
-    const bool multi = m_store.multiSelectMode();
+    const bool multi = m_store.conversation()->multiSelectMode();
     setSymbol(Tool::multiSelect,
               multi ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("checkmark.circle"),
               multi ? Theme::primary() : secondary);
     QToolButton* merge = m_buttons.value(Tool::mergeForward);
     merge->setVisible(multi);
-    merge->setEnabled(!m_store.selectedMessageMids().isEmpty());
+    merge->setEnabled(!m_store.conversation()->selectedMessageMids().isEmpty());
 
     setSymbol(Tool::collect, QStringLiteral("star"), secondary);
     const bool listening = m_speech.isListening();
@@ -145,7 +152,7 @@ void ComposerToolbar::trigger(Tool tool) {
         break;
     }
     case Tool::screenshot: {
-        [[maybe_unused]] auto task = m_store.captureScreenshotAndSendOrCopy();
+        [[maybe_unused]] auto task = m_store.conversation()->captureScreenshotAndSendOrCopy();
         break;
     }
     case Tool::image:
@@ -167,15 +174,16 @@ void ComposerToolbar::trigger(Tool tool) {
         m_pane.raise(PaneSheet::RelayCreate);
         break;
     case Tool::burn:
-        m_store.setBurnAfterReadEnabled(!m_store.burnAfterReadEnabled());
+        m_store.conversation()->setBurnAfterReadEnabled(
+            !m_store.conversation()->burnAfterReadEnabled());
         break;
     case Tool::multiSelect:
-        m_store.toggleMultiSelect();
+        m_store.conversation()->toggleMultiSelect();
         break;
     case Tool::mergeForward:
         // The picker lists contacts: fetch them if none were ever loaded.
-        if (m_store.friends()->isEmpty() && m_store.groups()->isEmpty()) {
-            [[maybe_unused]] auto task = m_store.refreshContacts(true);
+        if (m_store.contacts()->friends()->isEmpty() && m_store.contacts()->groups()->isEmpty()) {
+            [[maybe_unused]] auto task = m_store.contacts()->refreshContacts(true);
         }
         m_pane.raise(PaneSheet::MergeTarget);
         break;

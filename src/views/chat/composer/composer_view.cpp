@@ -5,7 +5,9 @@
 #include "platform/media_error.h"
 #include "services/media/voice_recorder.h"
 #include "services/speech/speech_input_helper.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "views/chat/composer/at_candidates_loader.h"
 #include "views/chat/composer/composer_style.h"
 #include "views/chat/composer/composer_text_edit.h"
@@ -93,8 +95,8 @@ ComposerView::ComposerView(AppState& store, MessagePaneState& pane, VoiceRecorde
     connect(&m_pane, &MessagePaneState::inputFocusedChanged, this,
             &ComposerView::onInputFocusedChanged);
     connect(&m_pane, &MessagePaneState::voiceModeChanged, this, &ComposerView::showMode);
-    connect(&m_store, &AppState::enterToSendChanged, this,
-            [this] { m_edit->setReturnSends(m_store.enterToSend()); });
+    connect(m_store.account(), &AccountStore::enterToSendChanged, this,
+            [this] { m_edit->setReturnSends(m_store.account()->enterToSend()); });
 
     connect(m_holdBar, &HoldToTalkBar::pressed, this, &ComposerView::onPressed);
     connect(m_holdBar, &HoldToTalkBar::moved, this, &ComposerView::onMoved);
@@ -104,7 +106,7 @@ ComposerView::ComposerView(AppState& store, MessagePaneState& pane, VoiceRecorde
     connect(&m_recorder, &VoiceRecorder::elapsedChanged, this, &ComposerView::refreshVoice);
     connect(&m_recorder, &VoiceRecorder::limitReached, this, [this] { m_limitReached = true; });
     // A chat switch ends a press whose release would land in another chat.
-    connect(&m_store, &AppState::selectedSessionIDChanged, this, [this] {
+    connect(m_store.conversation(), &ConversationStore::selectedSessionIDChanged, this, [this] {
         if (m_pane.pressOrigin) onInterrupted();
     });
 
@@ -113,7 +115,7 @@ ComposerView::ComposerView(AppState& store, MessagePaneState& pane, VoiceRecorde
     connect(&m_speech, &SpeechInputHelper::partialTextChanged, this,
             &ComposerView::refreshListening);
 
-    m_edit->setReturnSends(m_store.enterToSend());
+    m_edit->setReturnSends(m_store.account()->enterToSend());
     showMode();
     onDraftChanged();
     refreshVoice();
@@ -244,7 +246,7 @@ void ComposerView::sendDraft() {
     m_pane.setDraft(QString());
     m_pane.setShowAtPicker(false);
     m_pane.sendLockedUntil = now.addMSecs(S::kSendLockMs);
-    m_store.sendText(text);
+    m_store.conversation()->sendText(text);
 }
 
 // --- Speech ----------------------------------------------------------------
@@ -273,7 +275,8 @@ QCoro::Task<> ComposerView::toggleSpeechInput() {
     QCoro::Task<> starting = m_speech.start(apply, applyFinal);
     co_await starting;
     if (!store || !speech) co_return;
-    if (const std::optional<QString> error = speech->errorMessage()) store->setErrorMessage(*error);
+    if (const std::optional<QString> error = speech->errorMessage())
+        store->account()->setErrorMessage(*error);
 }
 
 void ComposerView::refreshListening() {
@@ -337,10 +340,10 @@ void ComposerView::beginRecord() {
         m_recorder.start();
     } catch (const MediaError& error) {
         m_startFailed = true;
-        m_store.setErrorMessage(error.localizedDescription());
+        m_store.account()->setErrorMessage(error.localizedDescription());
     } catch (const std::exception& error) {
         m_startFailed = true;
-        m_store.setErrorMessage(QString::fromUtf8(error.what()));
+        m_store.account()->setErrorMessage(QString::fromUtf8(error.what()));
     }
 }
 
@@ -363,12 +366,12 @@ QCoro::Task<> ComposerView::endRecord(bool cancel) {
     if (!store) co_return;
     if (clip) {
         [[maybe_unused]] auto task =
-            store->sendAudioData(clip->data, clip->fileName, clip->seconds);
+            store->conversation()->sendAudioData(clip->data, clip->fileName, clip->seconds);
         co_return;
     }
-    store->setErrorMessage(!limitReached && elapsed < S::kShortestClip
-                               ? QStringLiteral("说话时间太短")
-                               : QStringLiteral("录音失败，请检查麦克风权限后重试"));
+    store->account()->setErrorMessage(!limitReached && elapsed < S::kShortestClip
+                                          ? QStringLiteral("说话时间太短")
+                                          : QStringLiteral("录音失败，请检查麦克风权限后重试"));
 }
 
 QCoro::Task<> ComposerView::loadAtCandidates(QString search) {

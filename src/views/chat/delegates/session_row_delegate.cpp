@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "services/avatars/avatar_image_cache.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/session_filter_model.h"
 #include "views/common/symbol_icon.h"
@@ -95,7 +96,7 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     const SessionRow* row = m_model.sessionRowAt(index.row());
     if (!row) return;
-    if (m_state.selectedSessionID() == row->session.id) {
+    if (m_state.conversation()->selectedSessionID() == row->session.id) {
         QColor tint = Theme::primary();
         tint.setAlphaF(float(kSelectedOpacity));
         painter->fillRect(rect, tint);

@@ -1,6 +1,7 @@
 #include "views/chat/sheets/create_relay_sheet.h"
 
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "views/chat/sheets/relay_sheet_style.h"
 
 #include <QHBoxLayout>
@@ -65,7 +66,8 @@ void CreateRelaySheet::updatePublish() {
 QCoro::Task<> CreateRelaySheet::publish() {
     const QPointer<CreateRelaySheet> self(this);
     // Sent as typed: neither field is trimmed.
-    QCoro::Task<> creating = m_store.createGroupRelay(m_title->text(), m_example->text());
+    QCoro::Task<> creating =
+        m_store.conversation()->createGroupRelay(m_title->text(), m_example->text());
     co_await creating;
     if (!self) co_return;
     self->accept();

@@ -3,7 +3,7 @@
 #include "app/busy_spinner.h"
 #include "app/theme.h"
 #include "config/app_config.h"
-#include "network/api/api_contacts.h"
+#include "services/store/conversation_store.h"
 #include "util/api_error.h"
 #include "views/chat/sheets/read_user_grid_delegate.h"
 #include "views/chat/sheets/read_users_style.h"
@@ -126,8 +126,10 @@ QLabel* symbolLabel(const QString& name, int size, const QColor& colour, QWidget
 
 } // namespace
 
-GroupReadUsersSheet::GroupReadUsersSheet(qint64 groupid, qint64 mid, QWidget* parent)
+GroupReadUsersSheet::GroupReadUsersSheet(ConversationStore& store, qint64 groupid, qint64 mid,
+                                         QWidget* parent)
     : QDialog(parent)
+    , m_store(store)
     , m_groupid(groupid)
     , m_mid(mid) {
     setWindowTitle(QStringLiteral("消息已读详情"));
@@ -306,7 +308,7 @@ QCoro::Task<> GroupReadUsersSheet::load() {
     m_errorText.reset();
     render();
     try {
-        auto request = APIService::groupMsgReadUsers(m_groupid, m_mid);
+        auto request = m_store.readUsers(m_groupid, m_mid);
         GroupMsgReadUsers answer = co_await std::move(request);
         if (!self || generation != m_generation) co_return;
         m_payload = std::move(answer);

@@ -21,13 +21,17 @@ class QWidget;
 
 namespace kivo {
 
+class ConversationStore;
+
 class GroupReadUsersSheet : public QDialog {
     Q_OBJECT
 public:
     enum class ReadUsersTab { read, unread };
     enum class State { loading, failed, loaded };
 
-    GroupReadUsersSheet(qint64 groupid, qint64 mid, QWidget* parent = nullptr);
+    // The sheet asks the conversation for the group's readers.
+    GroupReadUsersSheet(ConversationStore& store, qint64 groupid, qint64 mid,
+                        QWidget* parent = nullptr);
 
     State state() const;
     ReadUsersTab tab() const { return m_tab; }
@@ -59,6 +63,7 @@ private:
     QWidget* makeErrorView();
     QWidget* makeEmptyView();
 
+    ConversationStore& m_store;
     qint64 m_groupid;
     qint64 m_mid;
     std::optional<GroupMsgReadUsers> m_payload;

@@ -1,8 +1,9 @@
 #include "views/chat/sheets/join_relay_sheet.h"
 
 #include "app/theme.h"
-#include "network/api/api_relay.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 #include "util/api_error.h"
 #include "views/chat/sheets/relay_sheet_style.h"
 
@@ -123,7 +124,8 @@ QCoro::Task<> JoinRelaySheet::loadDetail(quint64 generation) {
     const QPointer<JoinRelaySheet> self(this);
     std::optional<GroupRelayDetail> loaded;
     try {
-        QCoro::Task<GroupRelayDetail> fetching = APIService::groupRelayDetail(m_relayid);
+        QCoro::Task<GroupRelayDetail> fetching =
+            m_store.conversation()->groupRelayDetail(m_relayid);
         loaded = co_await fetching;
     } catch (const std::exception&) {
         // No message: the sheet shows no entries, and joining still works.
@@ -160,14 +162,14 @@ QCoro::Task<> JoinRelaySheet::join() {
     const QString content = m_content->text();
     std::optional<QString> failure;
     try {
-        QCoro::Task<> joining = APIService::joinGroupRelay(relayid, content);
+        QCoro::Task<> joining = m_store.conversation()->joinGroupRelay(relayid, content);
         co_await joining;
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
     // The join is not cancelled with the sheet: its failure still reaches
     // the store's alert.
-    if (store && failure) store->setErrorMessage(*failure);
+    if (store && failure) store->account()->setErrorMessage(*failure);
     if (self) self->accept();
 }
 

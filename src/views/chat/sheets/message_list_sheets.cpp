@@ -1,6 +1,8 @@
 #include "views/chat/sheets/message_list_sheets.h"
 
 #include "services/store/app_state.h"
+#include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
 #include "views/chat/message_pane_state.h"
 #include "views/chat/pane_sheet_registry.h"
 #include "views/chat/sheets/forward_picker_sheet.h"
@@ -31,17 +33,17 @@ QDialog* makeForwardPicker(AppState& store, MessagePaneState& pane, QWidget* par
         state->selectedForwardFriends.clear();
         state->selectedForwardGroups.clear();
         state->setForwardMessage(std::nullopt);
-        [[maybe_unused]] auto task = store.forwardMessage(message, friends, groups);
+        [[maybe_unused]] auto task = store.conversation()->forwardMessage(message, friends, groups);
     };
-    return new ForwardPickerSheet(store.friends()->friends(), store.groups()->groups(),
-                                  pane.selectedForwardFriends, pane.selectedForwardGroups, cancel,
-                                  confirm, parent);
+    return new ForwardPickerSheet(store.contacts()->friends()->friends(),
+                                  store.contacts()->groups()->groups(), pane.selectedForwardFriends,
+                                  pane.selectedForwardGroups, cancel, confirm, parent);
 }
 
-QDialog* makeReadUsers(AppState&, MessagePaneState& pane, QWidget* parent) {
+QDialog* makeReadUsers(AppState& store, MessagePaneState& pane, QWidget* parent) {
     if (!pane.readUsersRequest) return nullptr;
-    return new GroupReadUsersSheet(pane.readUsersRequest->groupid, pane.readUsersRequest->mid,
-                                   parent);
+    return new GroupReadUsersSheet(*store.conversation(), pane.readUsersRequest->groupid,
+                                   pane.readUsersRequest->mid, parent);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "views/chat/sheets/recall_pat_dialog.h"
 
 #include "services/store/app_state.h"
+#include "services/store/conversation_store.h"
 
 #include <QPushButton>
 
@@ -18,7 +19,7 @@ RecallPatDialog::RecallPatDialog(AppState& state, QWidget* parent)
     setEscapeButton(m_cancel);
     connect(this, &QMessageBox::buttonClicked, this, [&state, this](QAbstractButton* button) {
         // The recall runs on its own; the store reports how it went.
-        if (button == m_recall) state.confirmRecallLastPat();
+        if (button == m_recall) state.conversation()->confirmRecallLastPat();
     });
 }
 

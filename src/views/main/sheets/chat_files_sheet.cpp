@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "platform/file_revealer.h"
 #include "platform/local_file_opener.h"
+#include "services/store/conversation_store.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
 #include "views/main/sheets/chat_file_row_delegate.h"
@@ -182,7 +183,7 @@ void ChatFilesSheet::refresh() {
 
 QCoro::Task<> ChatFilesSheet::reload(quint64 generation) {
     QPointer<ChatFilesSheet> self(this);
-    auto promoting = ChatMediaPromotion::promote(m_state.messages()->messages());
+    auto promoting = ChatMediaPromotion::promote(m_state.conversation()->messages()->messages());
     co_await std::move(promoting);
     if (!self) co_return;
     QList<AppCache::MediaFileItem> files;

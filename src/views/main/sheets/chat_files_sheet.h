@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QUrl>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 class QListWidget;

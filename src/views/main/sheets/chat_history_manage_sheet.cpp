@@ -1,6 +1,8 @@
 #include "views/main/sheets/chat_history_manage_sheet.h"
 
 #include "app/theme.h"
+#include "services/store/account_store.h"
+#include "services/store/session_store.h"
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "storage/app_cache.h"
@@ -142,10 +144,10 @@ void ChatHistoryManageSheet::askToClear() {
 }
 
 void ChatHistoryManageSheet::clearAll() {
-    m_state.clearLocalChatHistory();
+    m_state.sessions()->clearLocalChatHistory();
     // The store leaves the confirmation to the caller; this toast clears
     // after the store's own toast time.
-    m_state.showToast(QStringLiteral("已清空本地聊天记录"));
+    m_state.account()->showToast(QStringLiteral("已清空本地聊天记录"));
     [[maybe_unused]] auto task = clearThenMeasure();
 }
 

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
 class QCheckBox;
 class QLabel;
 class QMessageBox;

@@ -21,25 +21,26 @@ QString fileNameOf(const ChatMessage& message) {
 } // namespace
 
 std::optional<Target> targetFor(const ChatMessage& message) {
-    if (!message.ct) return std::nullopt;
+    const std::optional<MessageContentType> kind = message.kind();
+    if (!kind) return std::nullopt;
     const QString mid = message.mid ? QString::number(*message.mid) : QStringLiteral("x");
     std::optional<QUrl> url;
     QString name;
-    switch (*message.ct) {
-    case 4:
+    switch (*kind) {
+    case MessageContentType::voice:
         url = message.voiceURL();
         name = QStringLiteral("voice-") + mid + QStringLiteral(".m4a");
         break;
-    case 5:
+    case MessageContentType::video:
         url = message.videoURL();
         if (!url) url = message.imageURL();
         name = QStringLiteral("video-") + mid + QStringLiteral(".mp4");
         break;
-    case 6:
+    case MessageContentType::image:
         url = message.imageURL();
         name = QStringLiteral("image-") + mid + QStringLiteral(".jpg");
         break;
-    case 3:
+    case MessageContentType::file:
         url = message.fileURL();
         name = fileNameOf(message);
         break;

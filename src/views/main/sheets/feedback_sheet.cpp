@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "platform/url_opener.h"
+#include "services/store/account_store.h"
 #include "views/main/sheets/sheet_parts.h"
 #include "views/main/sheets/sheets_style.h"
 
@@ -144,15 +145,15 @@ void FeedbackSheet::copyToClipboard(const QString& body) {
 void FeedbackSheet::send() {
     if (!canSend()) return;
     const QString body = mailBody(m_content->toPlainText(), m_contact->text(),
-                                  m_state.currentUser(), versionText(), systemText());
+                                  m_state.account()->currentUser(), versionText(), systemText());
     const std::optional<QUrl> link = mailLink(QString::fromLatin1(kFeedbackAddress), body);
     // A link that no mail client took would lose the text: it goes to the
     // clipboard then, as when no link can be made.
     const bool opened = link && openMailLink(*link);
     if (!opened) copyToClipboard(body);
     accept();
-    m_state.showToast(opened ? QStringLiteral("已打开邮件客户端")
-                             : QStringLiteral("已复制反馈内容，可粘贴发送"));
+    m_state.account()->showToast(opened ? QStringLiteral("已打开邮件客户端")
+                                        : QStringLiteral("已复制反馈内容，可粘贴发送"));
 }
 
 } // namespace kivo

@@ -17,7 +17,7 @@ namespace {
 MessageRow rowFor(qint64 mid) {
     QJsonObject object{{"uid", 7}, {"ct", 1}, {"c", QStringLiteral("m%1").arg(mid)}};
     if (mid != 0) object.insert("mid", mid);
-    return MessageRow::make(*ChatMessage::from(object));
+    return MessageRow::make(*ChatMessage::from(object), std::nullopt);
 }
 
 QList<MessageRow> rowsFor(const QList<qint64>& mids) {
@@ -116,7 +116,7 @@ private slots:
                 if (n > 0) {
                     const int row = random.bounded(n);
                     const qint64 mid = pickMid();
-                    model.replaceMessageAt(row, rowFor(mid).message);
+                    model.replaceMessageAt(row, rowFor(mid).message, std::nullopt);
                     expected[row] = mid;
                 }
                 break;

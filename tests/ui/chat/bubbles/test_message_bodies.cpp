@@ -496,7 +496,7 @@ private Q_SLOTS:
         ChatMessage m = textMessage("not json", 11);
         QVERIFY(!m.callInfo() || CallRecordBody::titleOf(m) == QStringLiteral("语音通话"));
         if (!m.callInfo()) {
-            QCOMPARE(CallRecordBody::titleOf(m), m.displayText());
+            QCOMPARE(CallRecordBody::titleOf(m), m.displayText(std::nullopt));
             QCOMPARE(CallRecordBody::detailOf(m.callInfo()), QString());
         }
     }

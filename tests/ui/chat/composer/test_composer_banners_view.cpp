@@ -1,6 +1,7 @@
 // The strips above the input bar: the re-edit banner, the quote bar and the
 // @ picker with its trigger, its member list and mention insertion.
 
+#include "services/store/conversation_store.h"
 #include "support/composer_fixture.h"
 #include "views/chat/composer/at_candidate_list_model.h"
 #include "views/chat/composer/at_picker_bar.h"
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(!fx.pane->showAtPicker);
         QVERIFY(!view->atPickerBar()->isVisible());
         QVERIFY(fx.pane->inputFocused);
-        QCOMPARE(fx.store->pendingAtUids(), QList<qint64>{uid});
+        QCOMPARE(fx.store->conversation()->pendingAtUids(), QList<qint64>{uid});
     }
 
     void pickingTwiceAppendsTwiceAndRecordsOnce() {
@@ -215,7 +216,7 @@ private Q_SLOTS:
         view->insertAt(lin());
         view->insertAt(lin());
         QCOMPARE(fx.pane->draft, QStringLiteral("@Lin @Lin "));
-        QCOMPARE(fx.store->pendingAtUids(), QList<qint64>{10002});
+        QCOMPARE(fx.store->conversation()->pendingAtUids(), QList<qint64>{10002});
     }
 
     void theCloseButtonClosesThePicker() {
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(make(kPrivateChat));
         fx.pane->setDraft(QStringLiteral("正在打的字"));
         QVERIFY(!view->reeditBanner()->isVisible());
-        fx.store->setReeditDraft(QStringLiteral("撤回的话"));
+        fx.store->conversation()->setReeditDraft(QStringLiteral("撤回的话"));
         QVERIFY(!view->reeditBanner()->isVisible()); // the pane's flag decides
         fx.pane->setShowReeditBanner(true);
         QVERIFY(view->reeditBanner()->isVisible());
@@ -248,7 +249,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QCOMPARE(fx.pane->draft,
                  accept ? QStringLiteral("撤回的话") : QStringLiteral("正在打的字"));
-        QVERIFY(fx.store->reeditDraft().isEmpty());
+        QVERIFY(fx.store->conversation()->reeditDraft().isEmpty());
         QVERIFY(!fx.pane->showReeditBanner);
         QVERIFY(!view->reeditBanner()->isVisible());
         QCOMPARE(fx.pane->inputFocused, accept);
@@ -256,7 +257,7 @@ private Q_SLOTS:
 
     void aReeditedTextEndingInAtOpensThePicker() {
         QVERIFY(make(kTeamChat));
-        fx.store->setReeditDraft(QStringLiteral("请看 @"));
+        fx.store->conversation()->setReeditDraft(QStringLiteral("请看 @"));
         fx.pane->setShowReeditBanner(true);
         QTest::mouseClick(view->reeditButton(), Qt::LeftButton);
         QVERIFY(fx.pane->showAtPicker);
@@ -272,13 +273,13 @@ private Q_SLOTS:
         quote.mid = QStringLiteral("5001");
         quote.nick = QStringLiteral("<i>李雷</i>");
         quote.content = QStringLiteral("<b>周六</b>一起去爬山吗？");
-        fx.store->setPendingQuote(quote);
+        fx.store->conversation()->setPendingQuote(quote);
         QVERIFY(view->quoteBar()->isVisible());
         QCOMPARE(view->quoteText()->text(), quote.previewLine());
         QCOMPARE(view->quoteText()->textFormat(), Qt::PlainText);
         fx.pane->setDraft(QStringLiteral("好啊"));
         QTest::mouseClick(view->quoteCloseButton(), Qt::LeftButton);
-        QVERIFY(!fx.store->pendingQuote());
+        QVERIFY(!fx.store->conversation()->pendingQuote());
         QVERIFY(!view->quoteBar()->isVisible());
         QCOMPARE(fx.pane->draft, QStringLiteral("好啊"));
     }
@@ -289,7 +290,7 @@ private Q_SLOTS:
         quote.mid = QStringLiteral("5001");
         quote.nick = QStringLiteral("李雷");
         quote.content = QString(400, QChar(u'长'));
-        fx.store->setPendingQuote(quote);
+        fx.store->conversation()->setPendingQuote(quote);
         QVERIFY(view->quoteBar()->isVisible());
         const int line = view->quoteText()->fontMetrics().lineSpacing();
         QVERIFY(view->quoteText()->height() <= 2 * line);

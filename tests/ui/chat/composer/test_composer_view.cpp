@@ -23,6 +23,9 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include "services/store/account_store.h"
+#include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
 #include "storage/app_cache.h"
 
 using namespace kivo;
@@ -140,8 +143,8 @@ private Q_SLOTS:
                 return fakezorq::Reply::success(
                     QJsonObject{{"id", 10001}, {"nick", "演示用户"}, {"entertosendflag", 2}});
             });
-            runTask(fx.store->refreshUserSettings(true));
-            QVERIFY(!fx.store->enterToSend());
+            runTask(fx.store->account()->refreshUserSettings(true));
+            QVERIFY(!fx.store->account()->enterToSend());
         }
         const QStringList copiesBefore = fx.localCopies();
         const int framesBefore = int(fx.textFrames().size());
@@ -329,16 +332,16 @@ private Q_SLOTS:
         using T = ComposerToolbar::Tool;
         QCOMPARE(view->toolbar()->symbolName(T::burn), QStringLiteral("flame"));
         QTest::mouseClick(tool(T::burn), Qt::LeftButton);
-        QVERIFY(fx.store->burnAfterReadEnabled());
+        QVERIFY(fx.store->conversation()->burnAfterReadEnabled());
         QCOMPARE(view->toolbar()->symbolName(T::burn), QStringLiteral("flame.fill"));
         QVERIFY(!tool(T::mergeForward)->isVisible());
-        fx.store->setMultiSelectMode(true);
+        fx.store->conversation()->setMultiSelectMode(true);
         QCOMPARE(view->toolbar()->symbolName(T::multiSelect),
                  QStringLiteral("checkmark.circle.fill"));
         QCOMPARE(view->toolbar()->symbolColour(T::multiSelect), Theme::primary());
         QVERIFY(tool(T::mergeForward)->isVisible());
         QVERIFY(!tool(T::mergeForward)->isEnabled());
-        fx.store->setSelectedMessageMids({5001});
+        fx.store->conversation()->setSelectedMessageMids({5001});
         QVERIFY(tool(T::mergeForward)->isEnabled());
         QTest::mouseClick(tool(T::mergeForward), Qt::LeftButton);
         QVERIFY(fx.pane->showMergeTarget);
@@ -360,9 +363,11 @@ private Q_SLOTS:
                     QJsonObject{{"fd", QJsonArray()}, {"group", QJsonArray()}});
             });
         }));
-        QCOMPARE(fx.store->friends()->isEmpty() && fx.store->groups()->isEmpty(), !known);
-        fx.store->setMultiSelectMode(true);
-        fx.store->setSelectedMessageMids({5001});
+        QCOMPARE(fx.store->contacts()->friends()->isEmpty() &&
+                     fx.store->contacts()->groups()->isEmpty(),
+                 !known);
+        fx.store->conversation()->setMultiSelectMode(true);
+        fx.store->conversation()->setSelectedMessageMids({5001});
         const int calls = fx.f.http.callCount(mailList);
         QTest::mouseClick(tool(ComposerToolbar::Tool::mergeForward), Qt::LeftButton);
         QVERIFY(fx.pane->showMergeTarget);
@@ -442,9 +447,10 @@ private Q_SLOTS:
         QVERIFY(!fx.pane->cancelBySlide);
         if (error.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(voiceFiles().isEmpty(), 3000);
-            QVERIFY(!QTest::qWaitFor([&] { return !fx.store->errorMessage().isEmpty(); }, 200));
+            QVERIFY(!QTest::qWaitFor([&] { return !fx.store->account()->errorMessage().isEmpty(); },
+                                     200));
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(fx.store->errorMessage(), error, 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(fx.store->account()->errorMessage(), error, 3000);
         }
         QVERIFY(!fx.recorder->isRecording());
         QCOMPARE(view->holdLabel(), QStringLiteral("按住 说话"));
@@ -474,11 +480,12 @@ private Q_SLOTS:
         fx.pane->setVoiceMode(true);
         fx.mic->permission = AudioCaptureDevice::Permission::denied;
         press({100, 30});
-        QCOMPARE(fx.store->errorMessage(), QStringLiteral("未获得麦克风权限，请在系统设置中开启"));
+        QCOMPARE(fx.store->account()->errorMessage(),
+                 QStringLiteral("未获得麦克风权限，请在系统设置中开启"));
         release({100, 30});
         QVERIFY(!QTest::qWaitFor(
             [&] {
-                return fx.store->errorMessage() !=
+                return fx.store->account()->errorMessage() !=
                        QStringLiteral("未获得麦克风权限，请在系统设置中开启");
             },
             200));
@@ -513,7 +520,8 @@ private Q_SLOTS:
         QTRY_VERIFY(voiceFiles().isEmpty());
         // A late release ends nothing and says nothing.
         release({100, 30});
-        QVERIFY(!QTest::qWaitFor([&] { return !fx.store->errorMessage().isEmpty(); }, 200));
+        QVERIFY(
+            !QTest::qWaitFor([&] { return !fx.store->account()->errorMessage().isEmpty(); }, 200));
     }
 
     // --- Speech input ----------------------------------------------------------------
@@ -573,7 +581,7 @@ private Q_SLOTS:
         runTask(view->toggleSpeechInput());
         QVERIFY(!fx.speech->isListening());
         QVERIFY(!fx.speech->errorMessageText().isEmpty());
-        QCOMPARE(fx.store->errorMessage(), fx.speech->errorMessageText());
+        QCOMPARE(fx.store->account()->errorMessage(), fx.speech->errorMessageText());
     }
 };
 

@@ -1,6 +1,8 @@
 // The forward picker: ticks go into the presenter's sets, "发送" only with a
 // tick, names as listed; and the registered factory's cancel and confirm.
 
+#include "services/store/account_store.h"
+#include "services/store/contacts_store.h"
 #include "support/contact_rows.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
@@ -85,10 +87,10 @@ private Q_SLOTS:
     void registeredSheetConfirmsAndCancels() {
         f.reset();
         auto store = f.makeStore();
-        runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
-        QTRY_VERIFY_WITH_TIMEOUT(store->isLoggedIn(), 5000);
-        runTask(store->refreshContacts(true));
-        QVERIFY(!store->friends()->isEmpty());
+        runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        QTRY_VERIFY_WITH_TIMEOUT(store->account()->isLoggedIn(), 5000);
+        runTask(store->contacts()->refreshContacts(true));
+        QVERIFY(!store->contacts()->friends()->isEmpty());
         registerMessageListSheets();
         MessagePaneState pane;
         ChatMessage message;

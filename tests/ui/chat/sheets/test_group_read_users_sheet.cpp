@@ -2,6 +2,7 @@
 // empty tabs, counts as given, a failure with "重试", and a late answer for a
 // closed sheet.
 
+#include "services/store/conversation_store.h"
 #include "support/store_fixture.h"
 #include "views/chat/message_pane_state.h"
 #include "views/chat/pane_sheet_registry.h"
@@ -38,6 +39,10 @@ class TestGroupReadUsersSheet : public QObject {
     Q_OBJECT
 
     StoreFixture f;
+    // The conversation the sheet asks for the readers.
+    std::unique_ptr<AppState> m_store;
+
+    ConversationStore& conversation() { return *m_store->conversation(); }
 
     void answer(const QJsonObject& data) { f.http.setReply(kPath, fakezorq::Reply::success(data)); }
 
@@ -46,6 +51,7 @@ private Q_SLOTS:
     void init() {
         f.reset();
         f.http.clearRoutes();
+        m_store = f.makeStore();
     }
 
     void opensOnTheTabThatHasMembers_data() {
@@ -64,7 +70,7 @@ private Q_SLOTS:
                 {"unreadcount", unreads},
                 {"reads", members(reads, 1)},
                 {"unreads", members(unreads, 100)}});
-        GroupReadUsersSheet sheet(20001, 9001);
+        GroupReadUsersSheet sheet(conversation(), 20001, 9001);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.state(), State::loaded, kWait);
         QCOMPARE(int(sheet.tab()), tab);
@@ -79,7 +85,7 @@ private Q_SLOTS:
                 {"unreadcount", 6},
                 {"reads", QJsonArray()},
                 {"unreads", QJsonArray()}});
-        GroupReadUsersSheet sheet(1, 2);
+        GroupReadUsersSheet sheet(conversation(), 1, 2);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.state(), State::loaded, kWait);
         QCOMPARE(sheet.payload()->readcount, qint64(4));
@@ -99,7 +105,7 @@ private Q_SLOTS:
                 {"unreadcount", 0},
                 {"reads", members(7, 1)},
                 {"unreads", QJsonArray()}});
-        GroupReadUsersSheet sheet(1, 2);
+        GroupReadUsersSheet sheet(conversation(), 1, 2);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.state(), State::loaded, kWait);
         QVERIFY(sheet.grid()->isVisible());
@@ -122,7 +128,7 @@ private Q_SLOTS:
 
     void failureOffersRetry() {
         f.http.setReply(kPath, fakezorq::Reply::failure(QStringLiteral("没有权限")));
-        GroupReadUsersSheet sheet(1, 2);
+        GroupReadUsersSheet sheet(conversation(), 1, 2);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.state(), State::failed, kWait);
         QCOMPARE(*sheet.errorText(), QStringLiteral("没有权限"));
@@ -139,7 +145,7 @@ private Q_SLOTS:
 
     void refusalWithoutMessageHasItsOwnText() {
         f.http.setReply(kPath, fakezorq::Reply::envelope(false, std::nullopt, std::nullopt));
-        GroupReadUsersSheet sheet(1, 2);
+        GroupReadUsersSheet sheet(conversation(), 1, 2);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.state(), State::failed, kWait);
         QCOMPARE(*sheet.errorText(), QStringLiteral("查询已读详情失败"));
@@ -151,7 +157,7 @@ private Q_SLOTS:
                 {"reads", members(1, 1)},
                 {"unreads", QJsonArray()}});
         f.http.delayNth(kPath, 1, 300);
-        auto* sheet = new GroupReadUsersSheet(1, 2);
+        auto* sheet = new GroupReadUsersSheet(conversation(), 1, 2);
         sheet->show();
         QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(kPath), 1, kWait);
         delete sheet;

@@ -1,6 +1,8 @@
 // The merge-forward target sheet: its two sections, the pick and the
 // cancel, and the pane's factory that hands a pick to the store.
 
+#include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
 #include "support/composer_fixture.h"
 #include "support/contact_rows.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -149,9 +151,9 @@ private Q_SLOTS:
         registerComposerSheets();
         const PaneSheetFactory factory = paneSheetFactory(PaneSheet::MergeTarget);
         QVERIFY(factory);
-        QTRY_VERIFY_WITH_TIMEOUT(!fx.store->friends()->isEmpty(), 5000);
-        fx.store->setMultiSelectMode(true);
-        fx.store->setSelectedMessageMids({5001, 5002});
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.store->contacts()->friends()->isEmpty(), 5000);
+        fx.store->conversation()->setMultiSelectMode(true);
+        fx.store->conversation()->setSelectedMessageMids({5001, 5002});
         fx.pane->raise(PaneSheet::MergeTarget);
         std::unique_ptr<QDialog> dialog(factory(*fx.store, *fx.pane, nullptr));
         auto* sheet = qobject_cast<MergeForwardTargetSheet*>(dialog.get());

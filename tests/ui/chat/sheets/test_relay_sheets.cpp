@@ -1,3 +1,6 @@
+#include "services/store/account_store.h"
+#include "services/store/conversation_store.h"
+#include "services/store/session_store.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_pane_state.h"
@@ -30,7 +33,7 @@ class TestRelaySheets : public QObject {
 
     std::unique_ptr<AppState> connected() {
         auto store = f.makeStore();
-        test::runTask(store->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        test::runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->wsConnected(); }, 5000)) return nullptr;
         return store;
     }
@@ -57,8 +60,8 @@ private Q_SLOTS:
     void publishSendsTitleAndExampleAsTypedThenCloses() {
         auto store = connected();
         QVERIFY(store);
-        store->selectSession(*store->sessions()->find(102));
-        QTRY_COMPARE_WITH_TIMEOUT(store->selectedSessionIDValue(), 102, 5000);
+        store->conversation()->selectSession(*store->sessions()->list()->find(102));
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->selectedSessionIDValue(), 102, 5000);
         f.http.setReply(kCreate, Reply::success());
 
         CreateRelaySheet sheet(*store);
@@ -81,42 +84,43 @@ private Q_SLOTS:
         QCOMPARE(sent.first().param("title"), QStringLiteral("  周五 午饭 "));
         QCOMPARE(sent.first().param("example"), QString());
         QVERIFY(sent.first().formItems().contains({QStringLiteral("example"), QString()}));
-        QCOMPARE(sent.first().param("groupid"), QString::number(*store->selectedSession()->bizid));
-        QVERIFY(store->errorMessage().isEmpty());
+        QCOMPARE(sent.first().param("groupid"),
+                 QString::number(*store->conversation()->selectedSession()->bizid));
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
     void publishFailuresReachTheStoreAlert() {
         auto store = connected();
         QVERIFY(store);
         // A one-to-one chat: no request.
-        store->selectSession(*store->sessions()->find(101));
-        QTRY_COMPARE_WITH_TIMEOUT(store->selectedSessionIDValue(), 101, 5000);
+        store->conversation()->selectSession(*store->sessions()->list()->find(101));
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->selectedSessionIDValue(), 101, 5000);
         {
             CreateRelaySheet sheet(*store);
             sheet.titleField()->setText(QStringLiteral("接龙"));
             QSignalSpy finished(&sheet, &QDialog::finished);
             sheet.publishButton()->click();
             QVERIFY(finished.count() == 1 || finished.wait(5000));
-            QCOMPARE(store->errorMessage(), QStringLiteral("仅支持群聊接龙"));
+            QCOMPARE(store->account()->errorMessage(), QStringLiteral("仅支持群聊接龙"));
             QCOMPARE(f.http.callCount(kCreate), 0);
         }
-        store->clearErrorMessage();
-        store->selectSession(*store->sessions()->find(102));
-        QTRY_COMPARE_WITH_TIMEOUT(store->selectedSessionIDValue(), 102, 5000);
+        store->account()->clearErrorMessage();
+        store->conversation()->selectSession(*store->sessions()->list()->find(102));
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->selectedSessionIDValue(), 102, 5000);
         f.http.setReply(kCreate, Reply::failure(QStringLiteral("接龙已满")));
         CreateRelaySheet sheet(*store);
         sheet.titleField()->setText(QStringLiteral("接龙"));
         QSignalSpy finished(&sheet, &QDialog::finished);
         sheet.publishButton()->click();
         QVERIFY(finished.wait(5000));
-        QCOMPARE(store->errorMessage(), QStringLiteral("接龙已满"));
+        QCOMPARE(store->account()->errorMessage(), QStringLiteral("接龙已满"));
     }
 
     void aLateAnswerNeverTouchesAClosedSheet() {
         auto store = connected();
         QVERIFY(store);
-        store->selectSession(*store->sessions()->find(102));
-        QTRY_COMPARE_WITH_TIMEOUT(store->selectedSessionIDValue(), 102, 5000);
+        store->conversation()->selectSession(*store->sessions()->list()->find(102));
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->selectedSessionIDValue(), 102, 5000);
         f.http.setReply(kCreate, Reply::success());
         f.http.delayNth(kCreate, 1, 200);
         f.http.setReply(kJoin, Reply::failure(QStringLiteral("已结束")));
@@ -136,7 +140,7 @@ private Q_SLOTS:
         delete join;
         QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(kCreate), 1, 5000);
         // The join is not cancelled with its sheet: its failure still shows.
-        QTRY_COMPARE_WITH_TIMEOUT(store->errorMessage(), QStringLiteral("已结束"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->account()->errorMessage(), QStringLiteral("已结束"), 5000);
     }
 
     void joinShowsEntriesNumberedInServerOrder() {
@@ -169,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().param("relayid"), QStringLiteral("r1"));
         QCOMPARE(sent.first().param("content"), QStringLiteral(" 3 份 "));
-        QVERIFY(store->errorMessage().isEmpty());
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
     void aFailedDetailStillLetsTheUserJoin() {
@@ -189,7 +193,7 @@ private Q_SLOTS:
         QSignalSpy finished(&sheet, &QDialog::finished);
         sheet.joinButton()->click();
         QVERIFY(finished.wait(5000));
-        QCOMPARE(store->errorMessage(), QStringLiteral("接龙已结束"));
+        QCOMPARE(store->account()->errorMessage(), QStringLiteral("接龙已结束"));
     }
 
     void entryLine() {

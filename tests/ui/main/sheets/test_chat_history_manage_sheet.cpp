@@ -3,6 +3,8 @@
 #include "storage/app_cache.h"
 #include "views/main/sheets/chat_history_manage_sheet.h"
 
+#include "services/store/account_store.h"
+#include "services/store/session_store.h"
 #include "support/demo_store_fixture.h"
 
 #include <QCheckBox>
@@ -90,7 +92,7 @@ private Q_SLOTS:
     void cancelLeavesEverything() {
         putMedia(u"a.bin"_qs, 2048);
         QVERIFY(m_fx.loginAs(*m_store, fakezorq::DemoWorld::demo()));
-        QTRY_VERIFY(m_store->sessions()->count() > 0);
+        QTRY_VERIFY(m_store->sessions()->list()->count() > 0);
         auto sheet = shownSheet();
         QTRY_COMPARE(sheet->cacheLabel(), measured());
         sheet->clearButton()->click();
@@ -100,32 +102,32 @@ private Q_SLOTS:
         button(confirm, u"取消"_qs)->click();
         QTRY_VERIFY(!sheet->confirmation());
         QVERIFY(sheet->isVisible());
-        QVERIFY(m_store->sessions()->count() > 0);
+        QVERIFY(m_store->sessions()->list()->count() > 0);
         QVERIFY(QFile::exists(QDir(AppCache::mediaDir()).filePath(u"a.bin"_qs)));
-        QCOMPARE(m_store->toastMessage(), QString());
+        QCOMPARE(m_store->account()->toastMessage(), QString());
     }
 
     void clearingEmptiesAndToastClears() {
         putMedia(u"a.bin"_qs, 2048);
         QVERIFY(m_fx.loginAs(*m_store, fakezorq::DemoWorld::demo()));
-        QTRY_VERIFY(m_store->sessions()->count() > 0);
+        QTRY_VERIFY(m_store->sessions()->list()->count() > 0);
         auto sheet = shownSheet();
         QTRY_COMPARE(sheet->cacheLabel(), measured());
         sheet->clearButton()->click();
         button(sheet->confirmation(), u"清空"_qs)->click();
-        QCOMPARE(m_store->sessions()->count(), 0);
-        QTRY_COMPARE(m_store->toastMessage(), u"已清空本地聊天记录"_qs);
+        QCOMPARE(m_store->sessions()->list()->count(), 0);
+        QTRY_COMPARE(m_store->account()->toastMessage(), u"已清空本地聊天记录"_qs);
         QTRY_COMPARE(sheet->cacheLabel(), u"0 KB"_qs);
         QVERIFY(sheet->isVisible());
         // The toast goes after the store's toast time.
-        QTRY_COMPARE(m_store->toastMessage(), QString());
+        QTRY_COMPARE(m_store->account()->toastMessage(), QString());
     }
 
     void clearingNothingStillConfirms() {
         auto sheet = shownSheet();
         QTRY_COMPARE(sheet->cacheLabel(), measured());
         sheet->clearAll();
-        QTRY_COMPARE(m_store->toastMessage(), u"已清空本地聊天记录"_qs);
+        QTRY_COMPARE(m_store->account()->toastMessage(), u"已清空本地聊天记录"_qs);
         QTRY_COMPARE(sheet->cacheLabel(), u"0 KB"_qs);
     }
 };

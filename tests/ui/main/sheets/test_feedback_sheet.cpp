@@ -2,6 +2,7 @@
 #include "platform/desktop_url_handler.h"
 #include "views/main/sheets/feedback_sheet.h"
 
+#include "services/store/account_store.h"
 #include "support/demo_store_fixture.h"
 
 #include <QClipboard>
@@ -116,8 +117,8 @@ private Q_SLOTS:
         QVERIFY(body.startsWith(u"崩溃了\n\n——\n联系方式: a@b.c\n用户: - / -\n版本: Kivo "_qs +
                                 AppConfig::appVersion()));
         QVERIFY(!sheet.isVisible());
-        QTRY_COMPARE(m_store->toastMessage(), u"已打开邮件客户端"_qs);
-        QTRY_COMPARE(m_store->toastMessage(), QString());
+        QTRY_COMPARE(m_store->account()->toastMessage(), u"已打开邮件客户端"_qs);
+        QTRY_COMPARE(m_store->account()->toastMessage(), QString());
     }
 
     // No mail client: the text is not lost but copied, and the toast says so.
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(
             QGuiApplication::clipboard()->text().startsWith(u"崩溃了\n\n——\n联系方式: 未填写"_qs));
         QVERIFY(!sheet.isVisible());
-        QTRY_COMPARE(m_store->toastMessage(), u"已复制反馈内容，可粘贴发送"_qs);
+        QTRY_COMPARE(m_store->account()->toastMessage(), u"已复制反馈内容，可粘贴发送"_qs);
     }
 
     void versionRowMatchesBody() {

@@ -1,0 +1,145 @@
+#include "services/store/contacts_store.h"
+
+#include "network/api/api_chat.h"
+#include "network/api/api_contacts.h"
+#include "services/store/account_store.h"
+#include "services/store/failure_of.h"
+#include "services/store/session_store.h"
+#include "util/api_error.h"
+#include "util/log.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace kivo {
+
+namespace {
+
+constexpr qint64 kContactsThrottleSeconds = 300;
+
+// The outcome of one of the two concurrent loads.
+template <class T> struct Loaded {
+    std::optional<QList<T>> rows;
+    QString failure;
+};
+
+template <class T> QCoro::Task<Loaded<T>> settle(QCoro::Task<QList<T>> task) {
+    Loaded<T> out;
+    try {
+        out.rows = co_await std::move(task);
+    } catch (const std::exception& error) {
+        out.failure = errorText(error);
+    }
+    co_return out;
+}
+
+} // namespace
+
+struct ContactsStore::Private {
+    QDateTime now() const {
+        return options.clock ? options.clock() : QDateTime::currentDateTimeUtc();
+    }
+
+    AppStateOptions options;
+    AccountStore* account = nullptr;
+    SessionStore* sessions = nullptr;
+    FriendListModel* friends = nullptr;
+    GroupListModel* groups = nullptr;
+    std::optional<QDateTime> fetchedAt;
+    bool refreshing = false;
+};
+
+ContactsStore::ContactsStore(const AppStateOptions& options, AccountStore* account,
+                             SessionStore* sessions, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>()) {
+    d->options = options;
+    d->account = account;
+    d->sessions = sessions;
+    d->friends = new FriendListModel(this);
+    d->groups = new GroupListModel(this);
+}
+
+ContactsStore::~ContactsStore() = default;
+
+FriendListModel* ContactsStore::friends() const {
+    return d->friends;
+}
+
+GroupListModel* ContactsStore::groups() const {
+    return d->groups;
+}
+
+QCoro::Task<> ContactsStore::refreshContacts(bool force) {
+    if (d->refreshing) co_return;
+    if (!force && (!d->friends->isEmpty() || !d->groups->isEmpty()) && d->fetchedAt &&
+        d->fetchedAt->secsTo(d->now()) < kContactsThrottleSeconds)
+        co_return;
+    QPointer<ContactsStore> self(this);
+    d->refreshing = true;
+
+    // Both requests are on their way before either answer is awaited.
+    auto friendsTask = settle(APIService::friends());
+    auto groupsTask = settle(APIService::groups());
+
+    Loaded<Friend> friends = co_await std::move(friendsTask);
+    if (!self) co_return;
+    if (!friends.rows) {
+        co_await std::move(groupsTask);
+        if (!self) co_return;
+        logLine(QStringLiteral("[contacts] refresh failed: ") + friends.failure);
+        d->refreshing = false;
+        co_return;
+    }
+    d->friends->replaceAll(std::move(*friends.rows));
+
+    Loaded<GroupItem> groups = co_await std::move(groupsTask);
+    if (!self) co_return;
+    if (!groups.rows) {
+        logLine(QStringLiteral("[contacts] refresh failed: ") + groups.failure);
+        d->refreshing = false;
+        co_return;
+    }
+    d->groups->replaceAll(std::move(*groups.rows));
+    d->fetchedAt = d->now();
+    logLine(QStringLiteral("[contacts] friends=%1 groups=%2")
+                .arg(d->friends->count())
+                .arg(d->groups->count()));
+    d->refreshing = false;
+}
+
+QCoro::Task<> ContactsStore::updateFriendRemark(qint64 uid, QString remark) {
+    QPointer<ContactsStore> self(this);
+    auto call = APIService::modifyFriendRemark(uid, remark);
+    const std::optional<QString> failure = co_await failureOf(std::move(call));
+    if (!self) co_return;
+    if (failure) {
+        d->account->setErrorMessage(*failure);
+        co_return;
+    }
+    if (auto friendRow = d->friends->find(uid)) {
+        friendRow->remarkname = remark.isEmpty() ? std::nullopt : std::optional<QString>(remark);
+        d->friends->update(*friendRow);
+    }
+    if (!remark.isEmpty()) {
+        // Only the one-to-one chat: a group's id may happen to equal a uid.
+        SessionListModel* rows = d->sessions->list();
+        for (int i = 0; i < rows->count(); ++i) {
+            const ChatSession& row = rows->at(i);
+            if (row.isGroup() || row.bizid != uid) continue;
+            ChatSession renamed = row;
+            renamed.name = remark;
+            rows->update(renamed);
+            break;
+        }
+    }
+    d->account->showToast(QStringLiteral("备注已更新"));
+}
+
+void ContactsStore::signOut() {
+    d->friends->clear();
+    d->groups->clear();
+    d->fetchedAt.reset();
+}
+
+} // namespace kivo

@@ -1,0 +1,110 @@
+#pragma once
+
+// The feeds: moments (paging with its throttle, the focus on one user, the
+// cover, likes and comments) and channels (paging by feed type, likes and
+// follows).
+
+#include "models/channels/channel_video.h"
+#include "models/moments/moment_item.h"
+#include "services/store/app_state_options.h"
+#include "services/store/lists/channel_video_list_model.h"
+#include "services/store/lists/moment_list_model.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace kivo {
+
+class AccountStore;
+class Navigation;
+
+class FeedStore : public QObject {
+    Q_OBJECT
+    // The moments feed. The focus uid is 0 while the whole feed is shown; the
+    // texts are empty when not set.
+    Q_PROPERTY(kivo::MomentListModel* moments READ moments CONSTANT)
+    Q_PROPERTY(QString momentsCoverURL READ momentsCoverURLText NOTIFY momentsCoverURLChanged)
+    Q_PROPERTY(qint64 momentsFocusUid READ momentsFocusUidValue NOTIFY momentsFocusChanged)
+    Q_PROPERTY(QString momentsFocusNick READ momentsFocusNickText NOTIFY momentsFocusChanged)
+    Q_PROPERTY(QString momentsFocusAvatar READ momentsFocusAvatarText NOTIFY momentsFocusChanged)
+    Q_PROPERTY(bool momentsHasMore READ momentsHasMore NOTIFY momentsHasMoreChanged)
+    Q_PROPERTY(bool momentsLoading READ momentsLoading NOTIFY momentsLoadingChanged)
+    // The channels feed.
+    Q_PROPERTY(kivo::ChannelVideoListModel* channels READ channels CONSTANT)
+    Q_PROPERTY(int channelsFeedType READ channelsFeedType NOTIFY channelsFeedTypeChanged)
+    Q_PROPERTY(bool channelsHasMore READ channelsHasMore NOTIFY channelsHasMoreChanged)
+    Q_PROPERTY(bool channelsLoading READ channelsLoading NOTIFY channelsLoadingChanged)
+
+public:
+    FeedStore(const AppStateOptions& options, AccountStore* account, Navigation* navigation,
+              QObject* parent = nullptr);
+    ~FeedStore() override;
+
+    // --- Moments ------------------------------------------------------------------
+    MomentListModel* moments() const;
+    const std::optional<QString>& momentsCoverURL() const;
+    QString momentsCoverURLText() const { return momentsCoverURL().value_or(QString()); }
+    const std::optional<qint64>& momentsFocusUid() const;
+    qint64 momentsFocusUidValue() const { return momentsFocusUid().value_or(0); }
+    const std::optional<QString>& momentsFocusNick() const;
+    QString momentsFocusNickText() const { return momentsFocusNick().value_or(QString()); }
+    const std::optional<QString>& momentsFocusAvatar() const;
+    QString momentsFocusAvatarText() const { return momentsFocusAvatar().value_or(QString()); }
+    const std::optional<qint64>& momentsLastId() const;
+    bool momentsHasMore() const;
+    bool momentsLoading() const;
+
+    // Focuses the feed on one user and opens the moments tab; loads nothing.
+    void openUserMoments(qint64 uid, std::optional<QString> nick, std::optional<QString> avatar);
+    void clearMomentsFocus();
+    // The first page (reset) or the next one; a reset within 300 s of the
+    // last one for the same focus is skipped unless forced.
+    QCoro::Task<> refreshMoments(bool reset, bool force);
+    QCoro::Task<> loadMoreMoments();
+    QCoro::Task<> setMomentsCover(QString remotePath);
+    // Only the post's id is used: the listed post is flipped at once and put
+    // back when the server refuses.
+    QCoro::Task<> toggleMomentLike(MomentItem item);
+    QCoro::Task<> commentMoment(qint64 id, QString text, QStringList images,
+                                std::optional<qint64> replyUid, std::optional<QString> replyNick);
+
+    // --- Channels -----------------------------------------------------------------
+    ChannelVideoListModel* channels() const;
+    int channelsFeedType() const;
+    const std::optional<qint64>& channelsLastId() const;
+    bool channelsHasMore() const;
+    bool channelsLoading() const;
+
+    QCoro::Task<> refreshChannels(bool reset, bool force);
+    QCoro::Task<> setChannelsFeedType(int feedType);
+    QCoro::Task<> loadMoreChannels();
+    // Only the video's id is used to find its row.
+    QCoro::Task<> toggleChannelLike(ChannelVideo video);
+    // Follows or unfollows the video's author on every listed video of theirs.
+    QCoro::Task<> toggleChannelFollow(ChannelVideo video);
+
+    // Routed by AppState at sign-out: both feeds empty, and a page still on
+    // its way is dropped.
+    void signOut();
+
+Q_SIGNALS:
+    void momentsCoverURLChanged();
+    void momentsFocusChanged();
+    void momentsHasMoreChanged();
+    void momentsLoadingChanged();
+    void channelsFeedTypeChanged();
+    void channelsHasMoreChanged();
+    void channelsLoadingChanged();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kivo

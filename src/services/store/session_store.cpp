@@ -1,0 +1,244 @@
+// The chat list: reloads, their order, the rows of incoming messages, and
+// the list's cache on disk.
+
+#include "services/store/session_store_p.h"
+
+#include "models/json/json_text.h"
+#include "network/api/api_chat.h"
+#include "services/store/account_store.h"
+#include "services/store/lists/message_list_model.h"
+#include "services/store/session_order.h"
+#include "settings/local_prefs.h"
+#include "settings/user_defaults.h"
+#include "storage/app_cache.h"
+#include "util/api_error.h"
+#include "util/log.h"
+
+#include <QJsonArray>
+#include <QMetaObject>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+
+constexpr qint64 kSessionsThrottleSeconds = 300;
+
+QString cacheKey() {
+    return QString::fromLatin1(ChatSession::kCacheKey);
+}
+
+// The cache holds decrypted previews of one account: it is restored only for
+// the user it was written for.
+QString cacheOwnerKey() {
+    return cacheKey() + QStringLiteral(".owner");
+}
+
+QList<SessionRow> orderedRows(QList<ChatSession> rows) {
+    QList<SessionRow> out;
+    const QList<ChatSession> sorted = SessionOrder::uniqueSorted(std::move(rows));
+    out.reserve(sorted.size());
+    for (const ChatSession& session : sorted)
+        out.append(SessionRow::make(session));
+    return out;
+}
+
+} // namespace
+
+SessionStore::Private::Private(SessionStore* owner, const AppStateOptions& storeOptions,
+                               AccountStore* accountStore)
+    : q(owner)
+    , options(storeOptions)
+    , account(accountStore) {
+    m_sessions = new SessionListModel(q);
+    m_cacheWriteTimer.setSingleShot(true);
+    m_cacheWriteTimer.setInterval(options.timings.sessionCacheWriteDelay);
+    QObject::connect(&m_cacheWriteTimer, &QTimer::timeout, q, [this] { writeCache(m_cacheOwner); });
+}
+
+QDateTime SessionStore::Private::now() const {
+    return options.clock ? options.clock() : QDateTime::currentDateTimeUtc();
+}
+
+SessionStore::SessionStore(const AppStateOptions& options, AccountStore* account, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(this, options, account)) {
+}
+
+SessionStore::~SessionStore() {
+    d->flushCache();
+}
+
+SessionListModel* SessionStore::list() const {
+    return d->m_sessions;
+}
+
+QSet<qint64> SessionStore::foldedChatIds() const {
+    return LocalPrefs::foldedChatIds();
+}
+
+QCoro::Task<> SessionStore::refreshSessions(bool force) {
+    if (d->m_refreshing) co_return;
+    if (!force && !d->m_sessions->isEmpty() && d->m_fetchedAt &&
+        d->m_fetchedAt->secsTo(d->now()) < kSessionsThrottleSeconds)
+        co_return;
+    QPointer<SessionStore> self(this);
+    d->m_refreshing = true;
+    std::optional<QList<ChatSession>> loaded;
+    QString failure;
+    try {
+        loaded = co_await APIService::chatList();
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self) co_return;
+    if (!loaded) {
+        logLine(QStringLiteral("[chat/list] ") + failure);
+        if (d->m_sessions->isEmpty())
+            d->account->setErrorMessage(QStringLiteral("会话列表加载失败：") + failure);
+        d->m_refreshing = false;
+        co_return;
+    }
+    // De-duplicating, ordering and building the painted rows of a long list
+    // is done off the GUI thread.
+    // The future is named: GCC 12 destroys a capturing lambda written inside
+    // a co_await expression twice.
+    QFuture<QList<SessionRow>> building = QtConcurrent::run(orderedRows, std::move(*loaded));
+    QList<SessionRow> ordered = co_await std::move(building);
+    if (!self) co_return;
+    d->m_sessions->replaceAll(std::move(ordered));
+    d->m_fetchedAt = d->now();
+    if (LocalPrefs::keepChatHistory()) persistCache();
+    d->m_refreshing = false;
+}
+
+void SessionStore::scheduleRefresh() {
+    QPointer<SessionStore> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) [[maybe_unused]]
+                auto task = self->refreshSessions(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void SessionStore::applyIncoming(const QList<MessageRow>& rows, std::optional<qint64> openChat) {
+    // The rows as they end after the whole burst, each changed and moved once:
+    // the chat of the latest message ends on top.
+    QHash<qint64, ChatSession> touched;
+    QHash<qint64, int> lastArrival; // chat id -> place of its latest message
+    int sequence = 0;
+    bool missingRow = false;
+
+    for (const MessageRow& row : rows) {
+        const ChatMessage& message = row.message;
+        std::optional<ChatSession> session;
+        if (message.chatlinkid) {
+            if (auto it = touched.find(*message.chatlinkid); it != touched.end())
+                session = *it;
+            else
+                session = d->m_sessions->find(*message.chatlinkid);
+        }
+        if (!session) {
+            missingRow = true;
+            continue;
+        }
+        const bool open = openChat && message.chatlinkid == *openChat;
+        if (!row.displayText.isEmpty()) session->msgresume = row.displayText;
+        session->sendtime = message.t;
+        session->ct = message.ct;
+        session->lastmsgid = message.mid;
+        if (!open) session->notreadcount = session->notreadcount.value_or(0) + 1;
+        touched.insert(session->id, *session);
+        lastArrival.insert(session->id, sequence++);
+    }
+
+    QList<qint64> arrival = lastArrival.keys();
+    std::sort(arrival.begin(), arrival.end(),
+              [&](qint64 a, qint64 b) { return lastArrival.value(a) < lastArrival.value(b); });
+    for (const qint64 id : arrival) {
+        const int at = d->m_sessions->rowOf(id);
+        if (at < 0) continue;
+        d->m_sessions->moveRow(at, 0);
+        d->m_sessions->update(touched.value(id));
+    }
+    if (missingRow) scheduleRefresh();
+    if (!rows.isEmpty() && LocalPrefs::keepChatHistory()) persistCache();
+}
+
+// --- The cache on disk -----------------------------------------------------------
+
+void SessionStore::persistCache() {
+    // Coalesced: a burst of messages rewrites the cache once, not once per
+    // message.
+    d->m_cacheOwner = d->account->currentUid();
+    if (!d->m_cacheWriteTimer.isActive()) d->m_cacheWriteTimer.start();
+}
+
+void SessionStore::Private::flushCache() {
+    if (!m_cacheWriteTimer.isActive()) return;
+    m_cacheWriteTimer.stop();
+    writeCache(m_cacheOwner);
+}
+
+void SessionStore::Private::writeCache(std::optional<qint64> owner) {
+    m_cacheWriteTimer.stop();
+    QJsonArray array;
+    for (int i = 0; i < m_sessions->count(); ++i)
+        array.append(m_sessions->at(i).cacheDict());
+    UserDefaults::setValue(cacheKey(), writeJsonText(array));
+    if (owner)
+        UserDefaults::setValue(cacheOwnerKey(), *owner);
+    else
+        UserDefaults::remove(cacheOwnerKey());
+}
+
+void SessionStore::Private::removeCache() {
+    m_cacheWriteTimer.stop();
+    UserDefaults::remove(cacheKey());
+    UserDefaults::remove(cacheOwnerKey());
+}
+
+void SessionStore::restoreCacheIfNeeded() {
+    const std::optional<qint64> user = d->account->currentUid();
+    if (!LocalPrefs::keepChatHistory() || !d->m_sessions->isEmpty() || !user) return;
+    const QJsonValue owner = UserDefaults::json(cacheOwnerKey());
+    if (!owner.isDouble() || qint64(owner.toDouble()) != *user) return;
+    const QString text = UserDefaults::stringValue(cacheKey());
+    if (text.isEmpty()) return;
+    const auto parsed = parseJsonText(text.toUtf8());
+    if (!parsed || !parsed->isArray()) return;
+    QList<SessionRow> rows;
+    for (const QJsonValue& value : parsed->toArray()) {
+        if (!value.isObject()) return;
+        if (auto session = ChatSession::from(value.toObject()))
+            rows.append(SessionRow::make(std::move(*session)));
+    }
+    if (!rows.isEmpty()) d->m_sessions->replaceAll(std::move(rows));
+}
+
+void SessionStore::signOut(std::optional<qint64> owner) {
+    if (LocalPrefs::keepChatHistory()) {
+        d->writeCache(owner);
+    } else {
+        d->removeCache();
+        [[maybe_unused]] auto clearing = AppCache::clearAsync(false);
+    }
+    d->m_sessions->clear();
+    d->m_fetchedAt.reset();
+}
+
+void SessionStore::clearLocalChatHistory() {
+    d->m_sessions->clear();
+    Q_EMIT localHistoryCleared();
+    d->removeCache();
+    [[maybe_unused]] auto clearing = AppCache::clearAsync(false);
+}
+
+} // namespace kivo

@@ -1,0 +1,80 @@
+#pragma once
+
+// The chat list: its reloads, its order, its cache on disk, and the chat
+// settings of the chat-information sheet (pin, mute, fold, reminder, clear,
+// report).
+
+#include "models/chat/chat_session.h"
+#include "services/store/app_state_options.h"
+#include "services/store/lists/session_list_model.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace kivo {
+
+class AccountStore;
+struct MessageRow;
+
+class SessionStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(kivo::SessionListModel* list READ list CONSTANT)
+
+public:
+    SessionStore(const AppStateOptions& options, AccountStore* account, QObject* parent = nullptr);
+    ~SessionStore() override;
+
+    // The rows, owned by the store and changed in place.
+    SessionListModel* list() const;
+    // The locally folded chats (a device preference, read afresh).
+    QSet<qint64> foldedChatIds() const;
+
+    // Reloads the list; within 300 s of the last reload only when forced (or
+    // the list is empty).
+    QCoro::Task<> refreshSessions(bool force);
+    // A forced reload on the next turn of the event loop.
+    void scheduleRefresh();
+
+    QCoro::Task<> setSessionPinned(qint64 chatId, bool pinned);
+    QCoro::Task<> setSessionMuted(ChatSession session, bool mute);
+    void setSessionFolded(qint64 chatId, bool folded);
+    QCoro::Task<> setSessionRemind(qint64 chatId, bool on);
+    QCoro::Task<> clearChatHistory(qint64 sessionId);
+    QCoro::Task<> reportSession(qint64 chatId);
+    // Empties the list and its cache (the settings' "clear chat history").
+    void clearLocalChatHistory();
+
+    // --- Routed by AppState -------------------------------------------------------
+    // After a sign-in: shows the signed-in user's cached list, if any.
+    void restoreCacheIfNeeded();
+    // The rows of a burst of new messages: each chat's row changed and moved
+    // once, the chat of the latest message ending on top; a chat the list
+    // does not hold yet reloads it. openChat's row gains no unread mark.
+    void applyIncoming(const QList<MessageRow>& rows, std::optional<qint64> openChat);
+    // Writes the list to its cache soon (when history is kept).
+    void persistCache();
+    // Sign-out: keeps the list on disk for `owner` or forgets it, then
+    // empties it.
+    void signOut(std::optional<qint64> owner);
+
+Q_SIGNALS:
+    // The set of folded chats changed: the chat list recomputes its folded
+    // and main rows.
+    void foldedChatIdsChanged();
+    // The server emptied a chat's history; the open chat follows.
+    void chatHistoryCleared(qint64 chatId);
+    // The whole list was emptied on this device.
+    void localHistoryCleared();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kivo
