@@ -5,6 +5,9 @@
 # only itself and the parts below it:
 #   util, models/json, settings, crypto, config, models (the record areas),
 #   storage, network
+# Besides, the views never include the network part (they reach the server
+# through a store), and the record areas (models/<area>, models/json aside)
+# include each other without a circle.
 set -u
 src=${1:-$(dirname "$0")/../src}
 cd "$src" || exit 2
@@ -44,6 +47,33 @@ while IFS= read -r file; do
     echo "$file (services) includes Qt Widgets"
     status=1
   fi
+  case "$file" in
+    views/*)
+      if grep -qE '^\s*#\s*include\s*"network/' "$file"; then
+        echo "$file (a view) includes the network part; views reach the server through a store"
+        status=1
+      fi
+      ;;
+  esac
 done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sed 's|^\./||' | sort)
+
+# The record areas: one edge "area other" per include of another area.
+area_edges() {
+  find models -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort | while IFS= read -r file; do
+    own=${file#models/}
+    own=${own%%/*}
+    [ "$own" = json ] && continue
+    sed -nE 's/^\s*#\s*include\s*"models\/([a-z_]+)\/.*/\1/p' "$file" | while IFS= read -r other; do
+      [ "$other" = json ] || [ "$other" = "$own" ] || echo "$own $other"
+    done
+  done | sort -u
+}
+edges=$(area_edges)
+if [ -n "$edges" ] && ! loop=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "${loop:-}" ]; then
+  echo "the record areas include each other in a circle:"
+  printf '%s\n' "$loop" | sed -nE 's/^tsort: //p'
+  echo "area includes: $(printf '%s\n' "$edges" | tr '\n' ';')"
+  status=1
+fi
 [ $status -eq 0 ] && echo "layers: ok"
 exit $status
