@@ -7,11 +7,16 @@
 KIVO_STAGE_ROWS=()
 KIVO_STAGE_T0=$(date +%s.%N)
 
-# Children's user and system seconds so far, from the shell's `times`.
+KIVO_STAGE_TIMES=$(mktemp)
+
+# Sets KIVO_CPU to the children's user and system seconds so far. `times`
+# runs in this shell itself: in a subshell it would count only that
+# subshell's own children.
 _kivo_children_cpu() {
-  times | sed -n 2p | awk '{
+  times >"$KIVO_STAGE_TIMES"
+  KIVO_CPU=$(sed -n 2p "$KIVO_STAGE_TIMES" | awk '{
     split($1, u, /[ms]/); split($2, s, /[ms]/)
-    printf "%.2f %.2f", u[1] * 60 + u[2], s[1] * 60 + s[2] }'
+    printf "%.2f %.2f", u[1] * 60 + u[2], s[1] * 60 + s[2] }')
 }
 
 stage() {
@@ -19,11 +24,13 @@ stage() {
   shift
   local t0 c0 t1 c1 rc=0 mark=""
   t0=$(date +%s.%N)
-  c0=$(_kivo_children_cpu)
+  _kivo_children_cpu
+  c0=$KIVO_CPU
   echo "== $name"
   "$@" || rc=$?
   t1=$(date +%s.%N)
-  c1=$(_kivo_children_cpu)
+  _kivo_children_cpu
+  c1=$KIVO_CPU
   [ "$rc" -eq 0 ] || mark="failed ($rc)"
   KIVO_STAGE_ROWS+=("$name|$t0|$t1|$c0|$c1|$mark")
   return "$rc"
@@ -32,6 +39,7 @@ stage() {
 print_stage_times() {
   local now
   now=$(date +%s.%N)
+  rm -f "$KIVO_STAGE_TIMES"
   echo
   printf '%s\n' "${KIVO_STAGE_ROWS[@]}" | awk -F'|' -v start="$KIVO_STAGE_T0" -v now="$now" '
     function row(n, w, u, s, m) { printf "%-26s %8.0f %8.0f %8.0f  %s\n", n, w, u, s, m }
