@@ -13,10 +13,25 @@
 #include "views/chat/sheets/message_list_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
 #include "views/main/main_shell_view.h"
+#include "views/official_account/official_account_sheets.h"
+#include "views/official_account/official_account_view.h"
 
 namespace kivo {
 
 namespace {
+
+// The official accounts' store lives beside the app's store, made the first
+// time the tab or a chat's card needs it; its failures show in the app's
+// alert.
+OfficialAccountsStore& officialAccountsOf(AppState& state) {
+    if (auto* store =
+            state.findChild<OfficialAccountsStore*>(QString(), Qt::FindDirectChildrenOnly))
+        return *store;
+    auto* store = new OfficialAccountsStore(&state);
+    QObject::connect(store, &OfficialAccountsStore::errorRaised, &state,
+                     [&state](const QString& message) { state.setErrorMessage(message); });
+    return *store;
+}
 
 void installMessagePanePieces() {
     MessagePanePieces pieces;
@@ -54,6 +69,8 @@ void installFeatureViews() {
             switch (tab) {
             case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
+            case AppState::Tab::officialAccounts:
+                return new OfficialAccountView(officialAccountsOf(state), parent);
             default:
                 return nullptr;
             }
@@ -63,6 +80,7 @@ void installFeatureViews() {
     registerComposerSheets();
     registerMessageListSheets();
     registerRelaySheets();
+    registerOfficialAccountSheets(officialAccountsOf);
 }
 
 } // namespace kivo
