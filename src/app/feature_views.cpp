@@ -1,7 +1,9 @@
 #include "app/feature_views.h"
 
 #include "services/avatars/remote_picture_loader.h"
+#include "services/store/app_state.h"
 #include "services/store/navigation.h"
+#include "services/store/official_accounts_store.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -20,17 +22,8 @@ namespace kivo {
 
 namespace {
 
-// The official accounts' store lives beside the app's store, made the first
-// time the tab or a chat's card needs it; its failures show in the app's
-// alert.
 OfficialAccountsStore& officialAccountsOf(AppState& state) {
-    if (auto* store =
-            state.findChild<OfficialAccountsStore*>(QString(), Qt::FindDirectChildrenOnly))
-        return *store;
-    auto* store = new OfficialAccountsStore(&state);
-    QObject::connect(store, &OfficialAccountsStore::errorRaised, &state,
-                     [&state](const QString& message) { state.setErrorMessage(message); });
-    return *store;
+    return *state.officialAccounts();
 }
 
 void installMessagePanePieces() {
@@ -69,7 +62,7 @@ void installFeatureViews() {
             switch (tab) {
             case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
-            case AppState::Tab::officialAccounts:
+            case Navigation::Tab::officialAccounts:
                 return new OfficialAccountView(officialAccountsOf(state), parent);
             default:
                 return nullptr;

@@ -5,8 +5,10 @@
 // detail, the conversation with it, an article with its comments, following
 // from pasted QR content). Views read this store and the scopes it makes and
 // call their operations; only they talk to the server. Failures the user is
-// shown leave through errorRaised, which the application turns into its
-// alert. Main thread only.
+// shown leave through errorRaised, which the root store passes to the
+// account store's alert. Every request runs in the signed-in user's session,
+// so the store holds no user of its own; the root clears the hub (resetHub)
+// when that user signs out. Main thread only.
 
 #include "models/official_accounts/mp_account.h"
 #include "models/official_accounts/mp_article.h"

@@ -5,6 +5,8 @@
 
 #include "fakezorq/demo_official_accounts.h"
 #include "platform/desktop_url_handler.h"
+#include "services/store/account_store.h"
+#include "services/store/app_state.h"
 #include "services/store/official_accounts/mp_account_detail_state.h"
 #include "services/store/official_accounts/mp_article_state.h"
 #include "services/store/official_accounts/mp_comments_state.h"
@@ -163,6 +165,32 @@ private Q_SLOTS:
         runTask(std::move(old));
         QVERIFY(m_store->recommended()->isEmpty());
         QCOMPARE(m_store->hubTab(), HubTab::discover);
+    }
+
+    // The root's own store: its failures reach the account store's alert, and
+    // signing out leaves nothing of the last user's hub, not even a load on
+    // its way.
+    void theRootsStoreAlertsAndForgetsTheHubOnLogout() {
+        OfficialAccountsStore* store = m_app->officialAccounts();
+        QVERIFY(store);
+        runTask(store->reload());
+        QCOMPARE(store->recommended()->count(), 3);
+        failRead(kRecommend, 2, QStringLiteral("服务器忙"));
+        runTask(store->reload());
+        QCOMPARE(m_app->account()->errorMessage(), QStringLiteral("服务器忙"));
+
+        store->setHubTab(HubTab::followed);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->followed()->isEmpty(), 5000);
+        // A failed read is tried twice, so the next read is the fourth.
+        f.http.delayNth(kRecommend, 4, 300);
+        store->setHubTab(HubTab::discover);
+        QVERIFY(store->hubLoading());
+        runTask(m_app->account()->logout());
+        QVERIFY(store->hubListsEmpty());
+        QVERIFY(!store->hubLoading());
+        QCOMPARE(store->hubTab(), HubTab::discover);
+        QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(kRecommend), 4, 5000);
+        QVERIFY(!QTest::qWaitFor([store] { return !store->hubListsEmpty(); }, 600));
     }
 
     // --- Account detail ----------------------------------------------------------
