@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -401,6 +402,13 @@ private Q_SLOTS:
         reader.show();
         QTRY_COMPARE_WITH_TIMEOUT(reader.page(), MpArticleReaderSheet::Page::article, kWait);
         QCOMPARE(reader.commentsText(), QStringLiteral("评论 0"));
+        // The whole label shows: the button is as wide as what it holds.
+        const auto labelFits = [&reader] {
+            QPushButton* button = reader.commentsButton();
+            return button->width() >= button->layout()->sizeHint().width() &&
+                   button->height() >= button->layout()->sizeHint().height();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(labelFits(), kWait);
         reader.commentsButton()->click();
         auto* panel = qobject_cast<MpArticleCommentPanel*>(reader.commentPanel());
         QVERIFY(panel);
@@ -418,6 +426,7 @@ private Q_SLOTS:
         QCOMPARE(f.http.callCount(kCommentAdd), 1);
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("评论 1"));
         QCOMPARE(reader.commentsText(), QStringLiteral("评论 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(labelFits(), kWait);
         QVERIFY(panel->input()->text().isEmpty());
     }
 

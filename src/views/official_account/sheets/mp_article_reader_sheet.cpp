@@ -156,7 +156,6 @@ QWidget* MpArticleReaderSheet::makeBar() {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
         inner->addWidget(part);
     }
-    m_comments->setFixedHeight(inner->sizeHint().height());
     connect(m_comments, &QPushButton::clicked, this, &MpArticleReaderSheet::openComments);
 
     row->addWidget(m_like);
@@ -194,6 +193,9 @@ void MpArticleReaderSheet::renderBar() {
     m_views->setText(QString::number(article->viewCount) + QStringLiteral(" 阅读"));
     m_commentsText->setText(QStringLiteral("评论 ") +
                             QString::number(m_state->shownCommentCount()));
+    // A push button sizes itself by its own text, not by the row it holds:
+    // the row's size is set by hand each time the count changes.
+    m_comments->setFixedSize(m_comments->layout()->sizeHint());
 }
 
 void MpArticleReaderSheet::showArticle(const MpArticle& article) {
