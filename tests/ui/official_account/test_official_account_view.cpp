@@ -37,6 +37,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -260,13 +261,15 @@ private Q_SLOTS:
         OfficialAccountView hub(*m_store);
         hub.show();
         hub.openAccount(account(DemoOfficialAccounts::kOfficial));
-        auto* detail = qobject_cast<MpAccountDetailSheet*>(hub.presentedSheet());
+        // The closed sheet may be deleted while the next one opens.
+        QPointer<MpAccountDetailSheet> detail =
+            qobject_cast<MpAccountDetailSheet*>(hub.presentedSheet());
         QVERIFY(detail);
         QCOMPARE(unnamedControls(detail), QStringList());
         detail->sessionButton()->click();
         QVERIFY(!hub.presentedSheet());
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MpSessionSheet*>(hub.presentedSheet()), kWait);
-        QVERIFY(!detail->sessionSheet());
+        QVERIFY(!detail || !detail->sessionSheet());
     }
 
     void theDetailSheetsFactLineAndFollowButton() {
