@@ -9,15 +9,15 @@ namespace fakezorq {
 
 namespace {
 
-QString route(const char* path) {
+QString oaRoute(const char* path) {
     return QStringLiteral("/myzorq") + QLatin1StringView(path) + QStringLiteral(".zorq_x");
 }
 
-qint64 number(const RecordedRequest& request, const char* name) {
+qint64 oaNumber(const RecordedRequest& request, const char* name) {
     return request.param(QString::fromLatin1(name)).toLongLong();
 }
 
-Reply signedOut() {
+Reply oaSignedOut() {
     return Reply::envelope(false, 1001, QStringLiteral("未登录"));
 }
 
@@ -246,36 +246,36 @@ void DemoOfficialAccounts::install(FakeZorq& http, ViewerOf viewerOf) {
     installDemoPictures(http, picturePaths());
     auto accounts = [this, viewerOf](const RecordedRequest& request, bool followedOnly) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
+        if (!viewer) return oaSignedOut();
         QJsonArray list;
         for (const Account& a : std::as_const(m_accounts))
             if (!followedOnly || follows(*viewer, a.id)) list.append(accountJson(a, *viewer));
         return Reply::success(QJsonObject{{"list", list}});
     };
-    http.setHandler(route("/mp/app/recommend"),
+    http.setHandler(oaRoute("/mp/app/recommend"),
                     [accounts](const RecordedRequest& r) { return accounts(r, false); });
-    http.setHandler(route("/mp/app/followList"),
+    http.setHandler(oaRoute("/mp/app/followList"),
                     [accounts](const RecordedRequest& r) { return accounts(r, true); });
-    http.setHandler(route("/mp/app/discoverArticles"),
+    http.setHandler(oaRoute("/mp/app/discoverArticles"),
                     [this, viewerOf](const RecordedRequest& request) {
                         const auto viewer = viewerOf(request);
-                        if (!viewer) return signedOut();
+                        if (!viewer) return oaSignedOut();
                         QJsonArray list;
                         for (const Article& a : std::as_const(m_articles))
                             list.append(articleJson(a, *viewer));
                         return Reply::success(QJsonObject{{"list", list}});
                     });
-    http.setHandler(route("/mp/app/detail"), [this, viewerOf](const RecordedRequest& request) {
+    http.setHandler(oaRoute("/mp/app/detail"), [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
-        const Account* a = account(number(request, "mpId"));
+        if (!viewer) return oaSignedOut();
+        const Account* a = account(oaNumber(request, "mpId"));
         if (!a) return Reply::failure(QStringLiteral("公众号不存在"));
         return Reply::success(accountJson(*a, *viewer));
     });
     auto follow = [this, viewerOf](const RecordedRequest& request, bool on) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
-        const qint64 mpId = number(request, "mpId");
+        if (!viewer) return oaSignedOut();
+        const qint64 mpId = oaNumber(request, "mpId");
         if (!account(mpId)) return Reply::failure(QStringLiteral("公众号不存在"));
         if (on)
             m_follows[*viewer].insert(mpId);
@@ -283,42 +283,42 @@ void DemoOfficialAccounts::install(FakeZorq& http, ViewerOf viewerOf) {
             m_follows[*viewer].remove(mpId);
         return Reply::success();
     };
-    http.setHandler(route("/mp/app/follow"),
+    http.setHandler(oaRoute("/mp/app/follow"),
                     [follow](const RecordedRequest& r) { return follow(r, true); });
-    http.setHandler(route("/mp/app/unfollow"),
+    http.setHandler(oaRoute("/mp/app/unfollow"),
                     [follow](const RecordedRequest& r) { return follow(r, false); });
 
-    http.setHandler(route("/mp/app/article"), [this, viewerOf](const RecordedRequest& request) {
+    http.setHandler(oaRoute("/mp/app/article"), [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
-        Article* a = article(number(request, "articleId"));
+        if (!viewer) return oaSignedOut();
+        Article* a = article(oaNumber(request, "articleId"));
         if (!a) return Reply::failure(QStringLiteral("文章不存在"));
         ++a->views;
         return Reply::success(articleJson(*a, *viewer));
     });
-    http.setHandler(route("/mp/app/articleLike"), [this, viewerOf](const RecordedRequest& request) {
+    http.setHandler(oaRoute("/mp/app/articleLike"), [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
-        Article* a = article(number(request, "articleId"));
+        if (!viewer) return oaSignedOut();
+        Article* a = article(oaNumber(request, "articleId"));
         if (!a) return Reply::failure(QStringLiteral("文章不存在"));
         if (!a->likedBy.remove(*viewer)) a->likedBy.insert(*viewer);
         return Reply::success();
     });
-    http.setHandler(route("/mp/app/articleCommentList"),
+    http.setHandler(oaRoute("/mp/app/articleCommentList"),
                     [this, viewerOf](const RecordedRequest& request) {
-                        if (!viewerOf(request)) return signedOut();
-                        Article* a = article(number(request, "articleId"));
+                        if (!viewerOf(request)) return oaSignedOut();
+                        Article* a = article(oaNumber(request, "articleId"));
                         if (!a) return Reply::failure(QStringLiteral("文章不存在"));
                         QJsonArray list;
                         for (const QJsonObject& comment : std::as_const(a->comments))
                             list.append(comment);
                         return Reply::success(QJsonObject{{"list", list}});
                     });
-    http.setHandler(route("/mp/app/articleCommentAdd"), [this,
+    http.setHandler(oaRoute("/mp/app/articleCommentAdd"), [this,
                                                          viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
-        Article* a = article(number(request, "articleId"));
+        if (!viewer) return oaSignedOut();
+        Article* a = article(oaNumber(request, "articleId"));
         if (!a) return Reply::failure(QStringLiteral("文章不存在"));
         a->comments.prepend(QJsonObject{{"id", ++m_nextCommentId},
                                         {"uid", *viewer},
@@ -329,15 +329,15 @@ void DemoOfficialAccounts::install(FakeZorq& http, ViewerOf viewerOf) {
         return Reply::success();
     });
 
-    http.setHandler(route("/mp/app/sessionFeed"), [this, viewerOf](const RecordedRequest& request) {
+    http.setHandler(oaRoute("/mp/app/sessionFeed"), [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
-        return Reply::success(QJsonObject{{"list", feedOf(number(request, "mpId"), *viewer)}});
+        if (!viewer) return oaSignedOut();
+        return Reply::success(QJsonObject{{"list", feedOf(oaNumber(request, "mpId"), *viewer)}});
     });
-    http.setHandler(route("/mp/app/menu"), [viewerOf](const RecordedRequest& request) {
-        if (!viewerOf(request)) return signedOut();
+    http.setHandler(oaRoute("/mp/app/menu"), [viewerOf](const RecordedRequest& request) {
+        if (!viewerOf(request)) return oaSignedOut();
         QJsonArray buttons;
-        const qint64 mpId = number(request, "mpId");
+        const qint64 mpId = oaNumber(request, "mpId");
         if (mpId == kOfficial)
             buttons = {QJsonObject{{"id", 11}, {"name", "官网"}},
                        QJsonObject{{"id", 12}, {"name", "最新文章"}},
@@ -350,14 +350,14 @@ void DemoOfficialAccounts::install(FakeZorq& http, ViewerOf viewerOf) {
             buttons = {QJsonObject{{"id", 21}, {"name", "本周路线"}}};
         return Reply::success(QJsonObject{{"buttons", buttons}});
     });
-    http.setHandler(route("/mp/app/menuClick"), [this, viewerOf](const RecordedRequest& request) {
-        if (!viewerOf(request)) return signedOut();
-        return Reply::success(menuAnswer(number(request, "menuId")));
+    http.setHandler(oaRoute("/mp/app/menuClick"), [this, viewerOf](const RecordedRequest& request) {
+        if (!viewerOf(request)) return oaSignedOut();
+        return Reply::success(menuAnswer(oaNumber(request, "menuId")));
     });
-    http.setHandler(route("/mp/app/sendMsg"), [this, viewerOf](const RecordedRequest& request) {
+    http.setHandler(oaRoute("/mp/app/sendMsg"), [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
-        const qint64 mpId = number(request, "mpId");
+        if (!viewer) return oaSignedOut();
+        const qint64 mpId = oaNumber(request, "mpId");
         const QString text = request.param(QStringLiteral("content"));
         m_sent[QStringLiteral("%1:%2").arg(*viewer).arg(mpId)].append(
             feedText(++m_nextItemId, text, true));
@@ -369,8 +369,8 @@ void DemoOfficialAccounts::install(FakeZorq& http, ViewerOf viewerOf) {
                                        QStringLiteral("点下方菜单「最新文章」看看新版本")}}});
     });
 
-    http.setHandler(route("/mp/scan/info"), [this, viewerOf](const RecordedRequest& request) {
-        if (!viewerOf(request)) return signedOut();
+    http.setHandler(oaRoute("/mp/scan/info"), [this, viewerOf](const RecordedRequest& request) {
+        if (!viewerOf(request)) return oaSignedOut();
         if (request.param(QStringLiteral("ticket")) != QLatin1StringView(kTicket))
             return Reply::failure(QStringLiteral("二维码已失效"));
         const Account* a = account(kFood);
@@ -380,9 +380,9 @@ void DemoOfficialAccounts::install(FakeZorq& http, ViewerOf viewerOf) {
                                           {"mpIntro", a->intro.value_or(QString())},
                                           {"action", "follow"}});
     });
-    http.setHandler(route("/mp/scan/confirm"), [this, viewerOf](const RecordedRequest& request) {
+    http.setHandler(oaRoute("/mp/scan/confirm"), [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
+        if (!viewer) return oaSignedOut();
         if (request.param(QStringLiteral("ticket")) != QLatin1StringView(kTicket))
             return Reply::failure(QStringLiteral("二维码已失效"));
         m_follows[*viewer].insert(kFood);

@@ -48,7 +48,7 @@ constexpr const char* kFragmentHead =
     "</style></head><body>";
 constexpr const char* kFragmentTail = "</body></html>";
 
-QString trimmedOrEmpty(const std::optional<QString>& text) {
+QString htmlTrimmedOrEmpty(const std::optional<QString>& text) {
     return text ? text->trimmed() : QString();
 }
 
@@ -68,8 +68,8 @@ QString escape(const QString& text) {
 }
 
 QString combineBody(const MpArticle& article) {
-    const QString content = trimmedOrEmpty(article.content);
-    const QString summary = trimmedOrEmpty(article.summary);
+    const QString content = htmlTrimmedOrEmpty(article.content);
+    const QString summary = htmlTrimmedOrEmpty(article.summary);
     if (content.isEmpty()) return summary;
     if (summary.isEmpty() || summary == content) return content;
     return content + u'\n' + summary;
@@ -160,9 +160,9 @@ bool articleBodyIsHTML(const MpArticle& article) {
     if (article.contentType == MpArticle::kImage || article.contentType == MpArticle::kVideo ||
         article.contentType == MpArticle::kAudio)
         return false;
-    const QString content = trimmedOrEmpty(article.content);
+    const QString content = htmlTrimmedOrEmpty(article.content);
     if (!content.isEmpty()) return MpContentHelper::isHTML(content);
-    const QString summary = trimmedOrEmpty(article.summary);
+    const QString summary = htmlTrimmedOrEmpty(article.summary);
     if (!summary.isEmpty()) return MpContentHelper::isHTML(summary);
     return article.contentType == MpArticle::kText;
 }

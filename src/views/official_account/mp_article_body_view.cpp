@@ -19,7 +19,7 @@ namespace kivo {
 
 namespace {
 
-namespace S = OfficialAccountStyle::Body;
+namespace StyleBody = OfficialAccountStyle::Body;
 namespace W = OfficialAccountWidgets;
 
 QPushButton* linkButton(const QString& text, int size, QWidget* parent) {
@@ -37,18 +37,18 @@ public:
     ContentImage(const QUrl& url, QWidget* parent)
         : QStackedWidget(parent) {
         m_box =
-            new W::PictureBox(url, W::PictureBox::Mode::fitWidth, S::kImageMaxH, S::kRadius, this);
+            new W::PictureBox(url, W::PictureBox::Mode::fitWidth, StyleBody::kImageMaxH, StyleBody::kRadius, this);
         m_failure = new QWidget(this);
         auto* row = new QHBoxLayout(m_failure);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(S::kFailureSpacing);
+        row->setSpacing(StyleBody::kFailureSpacing);
         auto* symbol = new QLabel(m_failure);
-        symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("photo"), S::kFailureSize,
+        symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("photo"), StyleBody::kFailureSize,
                                              Theme::textSecondary(), devicePixelRatioF()));
         row->addWidget(symbol);
-        row->addWidget(W::label(QStringLiteral("图片加载失败"), S::kFailureSize, QFont::Normal,
+        row->addWidget(W::label(QStringLiteral("图片加载失败"), StyleBody::kFailureSize, QFont::Normal,
                                 Theme::textSecondary(), m_failure));
-        m_original = linkButton(QStringLiteral("打开原图"), S::kFailureSize, m_failure);
+        m_original = linkButton(QStringLiteral("打开原图"), StyleBody::kFailureSize, m_failure);
         connect(m_original, &QPushButton::clicked, this,
                 [url] { MpArticleBodyView::openLink(url); });
         row->addWidget(m_original);
@@ -92,20 +92,20 @@ MpArticleBodyView::MpArticleBodyView(const MpArticleBodyPlan& plan, double htmlH
     , m_plan(plan) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(S::kSpacing);
+    column->setSpacing(StyleBody::kSpacing);
     using Kind = MpArticleBodyPlan::Kind;
     switch (plan.kind) {
     case Kind::audio:
         addMediaLink(QStringLiteral("收听音频"), QStringLiteral("headphones"), *plan.mediaURL);
         if (!plan.summaryText.isEmpty())
-            addText(plan.summaryText, S::kProseSize, Theme::text(), false);
+            addText(plan.summaryText, StyleBody::kProseSize, Theme::text(), false);
         break;
     case Kind::video:
         addMediaLink(QStringLiteral("播放视频"), QStringLiteral("play.circle.fill"),
                      *plan.mediaURL);
         if (plan.coverURL) addCover(*plan.coverURL);
         if (!plan.summaryText.isEmpty())
-            addText(plan.summaryText, S::kProseSize, Theme::text(), false);
+            addText(plan.summaryText, StyleBody::kProseSize, Theme::text(), false);
         break;
     case Kind::image:
     case Kind::singleImage:
@@ -120,18 +120,18 @@ MpArticleBodyView::MpArticleBodyView(const MpArticleBodyPlan& plan, double htmlH
         for (const QUrl& url : plan.contentImageURLs)
             addContentImage(url);
         if (!plan.proseText.isEmpty())
-            addText(plan.proseText, S::kProseSize, Theme::text(), true);
+            addText(plan.proseText, StyleBody::kProseSize, Theme::text(), true);
         else if (plan.showPlaceholder)
-            addText(QStringLiteral("暂无正文内容"), S::kPlaceholderSize, Theme::textSecondary(),
+            addText(QStringLiteral("暂无正文内容"), StyleBody::kPlaceholderSize, Theme::textSecondary(),
                     false);
         break;
     }
 }
 
 void MpArticleBodyView::addMediaLink(const QString& text, const QString& symbol, const QUrl& url) {
-    m_mediaLink = W::textButton(text, S::kLinkSize, QFont::DemiBold, Theme::primary(), this);
+    m_mediaLink = W::textButton(text, StyleBody::kLinkSize, QFont::DemiBold, Theme::primary(), this);
     m_mediaLink->setIcon(
-        QIcon(SymbolIcon::pixmap(symbol, S::kLinkSize, Theme::primary(), devicePixelRatioF())));
+        QIcon(SymbolIcon::pixmap(symbol, StyleBody::kLinkSize, Theme::primary(), devicePixelRatioF())));
     m_mediaLink->setToolTip(url.toString());
     connect(m_mediaLink, &QPushButton::clicked, this, [url] { openLink(url); });
     layout()->addWidget(m_mediaLink);
@@ -139,7 +139,7 @@ void MpArticleBodyView::addMediaLink(const QString& text, const QString& symbol,
 }
 
 void MpArticleBodyView::addCover(const QUrl& url) {
-    auto* box = new W::PictureBox(url, W::PictureBox::Mode::cover, S::kCoverH, S::kRadius, this);
+    auto* box = new W::PictureBox(url, W::PictureBox::Mode::cover, StyleBody::kCoverH, StyleBody::kRadius, this);
     m_pictures.append(box);
     layout()->addWidget(box);
 }

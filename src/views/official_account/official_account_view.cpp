@@ -26,7 +26,7 @@
 namespace kivo {
 
 namespace {
-namespace S = OfficialAccountStyle::Hub;
+namespace StyleHub = OfficialAccountStyle::Hub;
 namespace W = OfficialAccountWidgets;
 } // namespace
 
@@ -49,7 +49,7 @@ OfficialAccountView::OfficialAccountView(OfficialAccountsStore& store, QWidget* 
     m_content = new QStackedWidget(this);
     auto* spinnerPage = new QWidget(m_content);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new BusySpinner(S::kLargeSpinner, Theme::textSecondary(), spinnerPage),
+    spinnerLayout->addWidget(new BusySpinner(StyleHub::kLargeSpinner, Theme::textSecondary(), spinnerPage),
                              0, Qt::AlignCenter);
     m_discover = makeGrid(m_store.recommended());
     m_discover->setAccessibleName(QStringLiteral("推荐公众号"));
@@ -88,15 +88,15 @@ OfficialAccountView::OfficialAccountView(OfficialAccountsStore& store, QWidget* 
 QWidget* OfficialAccountView::makeHeader() {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(S::kHeaderPad, S::kHeaderPad, S::kHeaderPad, S::kHeaderPad);
-    row->setSpacing(S::kHeaderSpacing);
+    row->setContentsMargins(StyleHub::kHeaderPad, StyleHub::kHeaderPad, StyleHub::kHeaderPad, StyleHub::kHeaderPad);
+    row->setSpacing(StyleHub::kHeaderSpacing);
     row->addWidget(
-        W::label(QStringLiteral("公众号"), S::kTitleSize, QFont::Bold, Theme::text(), header));
+        W::label(QStringLiteral("公众号"), StyleHub::kTitleSize, QFont::Bold, Theme::text(), header));
     QStringList titles;
     for (HubTab tab : {HubTab::discover, HubTab::followed, HubTab::articles})
         titles.append(OfficialAccountsStore::hubTabTitle(tab));
     m_segments = new SegmentedControl(titles, header);
-    m_segments->setFixedWidth(S::kSegmentWidth);
+    m_segments->setFixedWidth(StyleHub::kSegmentWidth);
     m_segments->setAccessibleName(QStringLiteral("公众号列表"));
     connect(m_segments, &SegmentedControl::currentIndexChanged, this,
             [this](int index) { m_store.setHubTab(HubTab(index)); });
@@ -105,15 +105,15 @@ QWidget* OfficialAccountView::makeHeader() {
 
     m_scan = W::textButton(QStringLiteral("扫码关注"), OfficialAccountStyle::Text::kBody,
                            QFont::Normal, Theme::text(), header);
-    m_scan->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("qrcode.viewfinder"), S::kButtonSymbol,
+    m_scan->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("qrcode.viewfinder"), StyleHub::kButtonSymbol,
                                              Theme::text(), devicePixelRatioF())));
     m_scan->setToolTip(QStringLiteral("粘贴公众号二维码内容关注"));
     connect(m_scan, &QPushButton::clicked, this, &OfficialAccountView::openScan);
     row->addWidget(m_scan);
-    m_smallSpinner = new BusySpinner(S::kSmallSpinner, Theme::textSecondary(), header);
+    m_smallSpinner = new BusySpinner(StyleHub::kSmallSpinner, Theme::textSecondary(), header);
     row->addWidget(m_smallSpinner);
     // Not disabled while loading: another load simply starts.
-    m_refresh = W::symbolButton(QStringLiteral("arrow.clockwise"), S::kButtonSymbol, Theme::text(),
+    m_refresh = W::symbolButton(QStringLiteral("arrow.clockwise"), StyleHub::kButtonSymbol, Theme::text(),
                                 QStringLiteral("刷新"), header);
     connect(m_refresh, &QPushButton::clicked, this,
             [this] { [[maybe_unused]] auto task = m_store.reload(); });
@@ -124,13 +124,13 @@ QWidget* OfficialAccountView::makeHeader() {
 QWidget* OfficialAccountView::makeEmptyState(const QString& title, const QString& symbol) {
     auto* page = new QWidget(m_content);
     auto* column = new QVBoxLayout(page);
-    column->setSpacing(S::kEmptySpacing);
-    column->addSpacing(S::kEmptyTop);
+    column->setSpacing(StyleHub::kEmptySpacing);
+    column->addSpacing(StyleHub::kEmptyTop);
     auto* icon = new QLabel(page);
     icon->setPixmap(
-        SymbolIcon::pixmap(symbol, S::kEmptySymbol, Theme::textTertiary(), devicePixelRatioF()));
+        SymbolIcon::pixmap(symbol, StyleHub::kEmptySymbol, Theme::textTertiary(), devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(W::label(title, S::kEmptyTitle, QFont::Normal, Theme::textSecondary(), page),
+    column->addWidget(W::label(title, StyleHub::kEmptyTitle, QFont::Normal, Theme::textSecondary(), page),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
@@ -197,7 +197,7 @@ void OfficialAccountView::handOver(std::function<void()> next) {
         m_sheet = nullptr;
         closing->reject();
     }
-    QTimer::singleShot(S::kHandOverMs, this, std::move(next));
+    QTimer::singleShot(StyleHub::kHandOverMs, this, std::move(next));
 }
 
 void OfficialAccountView::openAccount(const MpAccount& account) {

@@ -28,23 +28,23 @@ using HubTab = OfficialAccountsStore::HubTab;
 
 namespace {
 
-QString route(const char* path) {
+QString oaRoute(const char* path) {
     return QStringLiteral("/myzorq") + QLatin1StringView(path) + QStringLiteral(".zorq_x");
 }
-const QString kRecommend = route("/mp/app/recommend");
-const QString kFollowList = route("/mp/app/followList");
-const QString kDetail = route("/mp/app/detail");
-const QString kFeed = route("/mp/app/sessionFeed");
-const QString kFollow = route("/mp/app/follow");
-const QString kSendMsg = route("/mp/app/sendMsg");
-const QString kSendText = route("/mp/app/sendText");
-const QString kMenuClick = route("/mp/app/menuClick");
-const QString kArticle = route("/mp/app/article");
-const QString kLike = route("/mp/app/articleLike");
-const QString kComments = route("/mp/app/articleCommentList");
-const QString kCommentAdd = route("/mp/app/articleCommentAdd");
-const QString kScanInfo = route("/mp/scan/info");
-const QString kScanConfirm = route("/mp/scan/confirm");
+const QString kRecommend = oaRoute("/mp/app/recommend");
+const QString kFollowList = oaRoute("/mp/app/followList");
+const QString kDetail = oaRoute("/mp/app/detail");
+const QString kFeed = oaRoute("/mp/app/sessionFeed");
+const QString kFollow = oaRoute("/mp/app/follow");
+const QString kSendMsg = oaRoute("/mp/app/sendMsg");
+const QString kSendText = oaRoute("/mp/app/sendText");
+const QString kMenuClick = oaRoute("/mp/app/menuClick");
+const QString kArticle = oaRoute("/mp/app/article");
+const QString kLike = oaRoute("/mp/app/articleLike");
+const QString kComments = oaRoute("/mp/app/articleCommentList");
+const QString kCommentAdd = oaRoute("/mp/app/articleCommentAdd");
+const QString kScanInfo = oaRoute("/mp/scan/info");
+const QString kScanConfirm = oaRoute("/mp/scan/confirm");
 
 constexpr qint64 kNow = 1'700'000'000'000;
 

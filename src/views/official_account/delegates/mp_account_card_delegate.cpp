@@ -15,17 +15,17 @@ namespace kivo {
 
 namespace {
 
-namespace S = OfficialAccountStyle::Card;
+namespace StyleCard = OfficialAccountStyle::Card;
 using OfficialAccountWidgets::pixelFont;
 
 QFont nameFont(const QFont& base) {
-    return pixelFont(base, S::kNameSize, QFont::DemiBold);
+    return pixelFont(base, StyleCard::kNameSize, QFont::DemiBold);
 }
 QFont descriptionFont(const QFont& base) {
-    return pixelFont(base, S::kDescriptionSize);
+    return pixelFont(base, StyleCard::kDescriptionSize);
 }
 QFont followFont(const QFont& base) {
-    return pixelFont(base, S::kFollowSize, QFont::Medium);
+    return pixelFont(base, StyleCard::kFollowSize, QFont::Medium);
 }
 
 } // namespace
@@ -35,14 +35,14 @@ MpAccountCardDelegate::MpAccountCardDelegate(QObject* parent)
 }
 
 int MpAccountCardDelegate::cardHeight(const QFont& base) {
-    return S::kPad + S::kAvatar + S::kSpacing + QFontMetrics(nameFont(base)).height() +
-           S::kSpacing + S::kDescriptionHeight + S::kSpacing +
-           QFontMetrics(followFont(base)).height() + S::kPad;
+    return StyleCard::kPad + StyleCard::kAvatar + StyleCard::kSpacing + QFontMetrics(nameFont(base)).height() +
+           StyleCard::kSpacing + StyleCard::kDescriptionHeight + StyleCard::kSpacing +
+           QFontMetrics(followFont(base)).height() + StyleCard::kPad;
 }
 
 QSize MpAccountCardDelegate::sizeHint(const QStyleOptionViewItem& option,
                                       const QModelIndex&) const {
-    return {S::kMinColumn, cardHeight(option.font)};
+    return {StyleCard::kMinColumn, cardHeight(option.font)};
 }
 
 void MpAccountCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -53,36 +53,36 @@ void MpAccountCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(card, S::kRadius, S::kRadius);
+    shape.addRoundedRect(card, StyleCard::kRadius, StyleCard::kRadius);
     painter->fillPath(shape, Qt::white);
     QColor stroke = Theme::separator();
-    stroke.setAlphaF(float(stroke.alphaF() * S::kStrokeOpacity));
-    painter->setPen(QPen(stroke, S::kStrokeWidth));
+    stroke.setAlphaF(float(stroke.alphaF() * StyleCard::kStrokeOpacity));
+    painter->setPen(QPen(stroke, StyleCard::kStrokeWidth));
     painter->drawPath(shape);
 
-    const int inner = option.rect.width() - 2 * S::kPad;
-    const int left = option.rect.left() + S::kPad;
-    int y = option.rect.top() + S::kPad;
+    const int inner = option.rect.width() - 2 * StyleCard::kPad;
+    const int left = option.rect.left() + StyleCard::kPad;
+    int y = option.rect.top() + StyleCard::kPad;
 
     // The avatar, or the person placeholder while it has no picture.
-    const QRectF avatar(option.rect.center().x() - S::kAvatar / 2.0, y, S::kAvatar, S::kAvatar);
+    const QRectF avatar(option.rect.center().x() - StyleCard::kAvatar / 2.0, y, StyleCard::kAvatar, StyleCard::kAvatar);
     const std::optional<QUrl> avatarURL =
         AppConfig::resolveResourceURL(index.data(Role::AvatarRole).toString());
     const PictureState state = OfficialAccountWidgets::paintPicture(
-        *painter, avatar, avatarURL, PictureFit::cover, S::kAvatarRadius,
+        *painter, avatar, avatarURL, PictureFit::cover, StyleCard::kAvatarRadius,
         OfficialAccountStyle::greyAt(0.25), index.data(Role::IdRole).toLongLong(), ratio);
     if (state != PictureState::loaded) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor::fromRgbF(1, 1, 1, 0.85f));
-        painter->drawPath(avatarPersonPath(avatar.center(), S::kAvatar * AvatarView::kGlyphScale));
+        painter->drawPath(avatarPersonPath(avatar.center(), StyleCard::kAvatar * AvatarView::kGlyphScale));
     }
-    y += S::kAvatar + S::kSpacing;
+    y += StyleCard::kAvatar + StyleCard::kSpacing;
 
     // The name, one line, with the seal after it when verified.
     const QFont name = nameFont(option.font);
     const QFontMetrics nameMetrics(name);
     const bool verified = index.data(Role::VerifiedRole).toBool();
-    const int sealRoom = verified ? S::kNameSpacing + S::kSealSize : 0;
+    const int sealRoom = verified ? StyleCard::kNameSpacing + StyleCard::kSealSize : 0;
     const QString shownName = nameMetrics.elidedText(index.data(Role::NameRole).toString(),
                                                      Qt::ElideRight, inner - sealRoom);
     const int nameWidth = nameMetrics.horizontalAdvance(shownName);
@@ -92,13 +92,13 @@ void MpAccountCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->drawText(QRect(x, y, nameWidth + 1, nameMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName);
     if (verified) {
-        const QPixmap seal = SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"), S::kSealSize,
+        const QPixmap seal = SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"), StyleCard::kSealSize,
                                                 OfficialAccountStyle::kVerifiedBlue, ratio);
         painter->drawPixmap(
-            QPoint(x + nameWidth + S::kNameSpacing, y + (nameMetrics.height() - S::kSealSize) / 2),
+            QPoint(x + nameWidth + StyleCard::kNameSpacing, y + (nameMetrics.height() - StyleCard::kSealSize) / 2),
             seal);
     }
-    y += nameMetrics.height() + S::kSpacing;
+    y += nameMetrics.height() + StyleCard::kSpacing;
 
     // Two lines of description, centred in a frame of fixed height.
     const QFont description = descriptionFont(option.font);
@@ -107,9 +107,9 @@ void MpAccountCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const int linesH = OfficialAccountWidgets::linesHeight(lines, description);
     painter->setPen(Theme::textTertiary());
     OfficialAccountWidgets::drawLines(*painter, lines, description, left,
-                                      y + (S::kDescriptionHeight - linesH) / 2, inner,
+                                      y + (StyleCard::kDescriptionHeight - linesH) / 2, inner,
                                       Qt::AlignHCenter);
-    y += S::kDescriptionHeight + S::kSpacing;
+    y += StyleCard::kDescriptionHeight + StyleCard::kSpacing;
 
     const QFont follow = followFont(option.font);
     painter->setFont(follow);

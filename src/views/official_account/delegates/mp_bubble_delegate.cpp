@@ -14,7 +14,7 @@ namespace kivo {
 
 namespace {
 
-namespace S = OfficialAccountStyle::Session;
+namespace StyleSession = OfficialAccountStyle::Session;
 namespace W = OfficialAccountWidgets;
 
 struct BubbleLayout {
@@ -29,19 +29,19 @@ BubbleLayout layoutOf(const QModelIndex& index, int rowWidth, const QFont& base)
     using Role = MpFeedItemListModel::Role;
     BubbleLayout out;
     const bool article = index.data(Role::IsArticleRole).toBool();
-    out.font = W::pixelFont(base, S::kTextSize, article ? QFont::Medium : QFont::Normal);
+    out.font = W::pixelFont(base, StyleSession::kTextSize, article ? QFont::Medium : QFont::Normal);
     out.cover = article &&
                 AppConfig::resolveResourceURL(index.data(Role::CoverRole).toString()).has_value();
-    const int coverRoom = out.cover ? S::kCoverW + S::kArticleSpacing : 0;
-    const int maxText = std::max(1, rowWidth - S::kMinGap - 2 * S::kBubblePad - coverRoom);
+    const int coverRoom = out.cover ? StyleSession::kCoverW + StyleSession::kArticleSpacing : 0;
+    const int maxText = std::max(1, rowWidth - StyleSession::kMinGap - 2 * StyleSession::kBubblePad - coverRoom);
     out.lines = W::wrapLines(index.data(Role::DisplayTextRole).toString(), out.font, maxText);
     const QFontMetrics metrics(out.font);
     for (const QString& line : std::as_const(out.lines))
         out.textWidth = std::max(out.textWidth, metrics.horizontalAdvance(line));
     out.textWidth = std::min(out.textWidth + 1, maxText);
     int contentH = W::linesHeight(out.lines, out.font);
-    if (out.cover) contentH = std::max(contentH, S::kCoverH);
-    out.bubble = QSize(coverRoom + out.textWidth + 2 * S::kBubblePad, contentH + 2 * S::kBubblePad);
+    if (out.cover) contentH = std::max(contentH, StyleSession::kCoverH);
+    out.bubble = QSize(coverRoom + out.textWidth + 2 * StyleSession::kBubblePad, contentH + 2 * StyleSession::kBubblePad);
     return out;
 }
 
@@ -52,8 +52,8 @@ int MpBubbleDelegate::rowHeight(const QModelIndex& index, int width) const {
 }
 
 int MpBubbleDelegate::estimatedRowHeight() const {
-    return QFontMetrics(W::pixelFont(QApplication::font(), S::kTextSize)).height() +
-           2 * S::kBubblePad;
+    return QFontMetrics(W::pixelFont(QApplication::font(), StyleSession::kTextSize)).height() +
+           2 * StyleSession::kBubblePad;
 }
 
 QRect MpBubbleDelegate::bubbleRect(const QModelIndex& index, const QRect& row) {
@@ -75,22 +75,22 @@ void MpBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), S::kBubbleRadius, S::kBubbleRadius);
+    shape.addRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), StyleSession::kBubbleRadius, StyleSession::kBubbleRadius);
     painter->fillPath(shape, mine ? Theme::primary() : QColor(Qt::white));
     if (!mine) {
-        painter->setPen(QPen(OfficialAccountStyle::blackAt(S::kOtherStroke), 1));
+        painter->setPen(QPen(OfficialAccountStyle::blackAt(StyleSession::kOtherStroke), 1));
         painter->drawPath(shape);
     }
-    int left = int(bubble.left()) + S::kBubblePad;
-    const int top = int(bubble.top()) + S::kBubblePad;
-    const int contentH = layout.bubble.height() - 2 * S::kBubblePad;
+    int left = int(bubble.left()) + StyleSession::kBubblePad;
+    const int top = int(bubble.top()) + StyleSession::kBubblePad;
+    const int contentH = layout.bubble.height() - 2 * StyleSession::kBubblePad;
     if (layout.cover) {
-        const QRectF box(left, top + (contentH - S::kCoverH) / 2.0, S::kCoverW, S::kCoverH);
+        const QRectF box(left, top + (contentH - StyleSession::kCoverH) / 2.0, StyleSession::kCoverW, StyleSession::kCoverH);
         W::paintPicture(
             *painter, box, AppConfig::resolveResourceURL(index.data(Role::CoverRole).toString()),
-            PictureFit::cover, S::kCoverRadius, OfficialAccountStyle::greyAt(S::kCoverFill),
+            PictureFit::cover, StyleSession::kCoverRadius, OfficialAccountStyle::greyAt(StyleSession::kCoverFill),
             index.data(Role::IdRole).toLongLong(), ratio);
-        left += S::kCoverW + S::kArticleSpacing;
+        left += StyleSession::kCoverW + StyleSession::kArticleSpacing;
     }
     const int textH = W::linesHeight(layout.lines, layout.font);
     painter->setPen(mine && !article ? QColor(Qt::white) : Theme::text());

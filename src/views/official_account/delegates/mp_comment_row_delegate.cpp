@@ -12,20 +12,20 @@ namespace kivo {
 
 namespace {
 
-namespace S = OfficialAccountStyle::Comments;
+namespace StyleComments = OfficialAccountStyle::Comments;
 namespace W = OfficialAccountWidgets;
 
 QFont nickFont(const QFont& base) {
-    return W::pixelFont(base, S::kNickSize, QFont::DemiBold);
+    return W::pixelFont(base, StyleComments::kNickSize, QFont::DemiBold);
 }
 QFont timeFont(const QFont& base) {
-    return W::pixelFont(base, S::kTimeSize);
+    return W::pixelFont(base, StyleComments::kTimeSize);
 }
 QFont textFont(const QFont& base) {
-    return W::pixelFont(base, S::kTextSize);
+    return W::pixelFont(base, StyleComments::kTextSize);
 }
 int innerWidth(int width) {
-    return std::max(1, width - 2 * S::kRowPadH);
+    return std::max(1, width - 2 * StyleComments::kRowPadH);
 }
 
 } // namespace
@@ -36,12 +36,12 @@ int MpCommentRowDelegate::rowHeight(const QModelIndex& index, int width) const {
                                           textFont(base), innerWidth(width));
     const int textH = text.isEmpty() ? QFontMetrics(textFont(base)).height()
                                      : W::linesHeight(text, textFont(base));
-    return 2 * S::kRowPadV + QFontMetrics(nickFont(base)).height() + S::kRowLineSpacing + textH;
+    return 2 * StyleComments::kRowPadV + QFontMetrics(nickFont(base)).height() + StyleComments::kRowLineSpacing + textH;
 }
 
 int MpCommentRowDelegate::estimatedRowHeight() const {
     const QFont base = QApplication::font();
-    return 2 * S::kRowPadV + QFontMetrics(nickFont(base)).height() + S::kRowLineSpacing +
+    return 2 * StyleComments::kRowPadV + QFontMetrics(nickFont(base)).height() + StyleComments::kRowLineSpacing +
            QFontMetrics(textFont(base)).height();
 }
 
@@ -49,9 +49,9 @@ void MpCommentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index) const {
     using Role = MpCommentListModel::Role;
     painter->save();
-    const int left = option.rect.left() + S::kRowPadH;
+    const int left = option.rect.left() + StyleComments::kRowPadH;
     const int width = innerWidth(option.rect.width());
-    int y = option.rect.top() + S::kRowPadV;
+    int y = option.rect.top() + StyleComments::kRowPadV;
     const QFont nick = nickFont(option.font);
     const QFont time = timeFont(option.font);
     const QFontMetrics nickMetrics(nick);
@@ -69,7 +69,7 @@ void MpCommentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawText(QRect(left, y, width, nickMetrics.height()),
                           Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, timeText);
     }
-    y += nickMetrics.height() + S::kRowLineSpacing;
+    y += nickMetrics.height() + StyleComments::kRowLineSpacing;
     const QFont text = textFont(option.font);
     painter->setPen(Theme::text());
     W::drawLines(*painter, W::wrapLines(index.data(Role::TextRole).toString(), text, width), text,

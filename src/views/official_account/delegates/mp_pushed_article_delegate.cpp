@@ -13,22 +13,22 @@ namespace kivo {
 
 namespace {
 
-namespace S = OfficialAccountStyle::Detail;
+namespace StyleDetail = OfficialAccountStyle::Detail;
 namespace W = OfficialAccountWidgets;
 
-QFont titleFont(const QFont& base) {
-    return W::pixelFont(base, S::kRowTitleSize, QFont::Medium);
+QFont pushedTitleFont(const QFont& base) {
+    return W::pixelFont(base, StyleDetail::kRowTitleSize, QFont::Medium);
 }
-QFont timeFont(const QFont& base) {
-    return W::pixelFont(base, S::kRowTimeSize);
+QFont pushedTimeFont(const QFont& base) {
+    return W::pixelFont(base, StyleDetail::kRowTimeSize);
 }
 
 std::optional<QUrl> coverOf(const QModelIndex& index) {
     return AppConfig::resolveResourceURL(index.data(MpArticleListModel::CoverRole).toString());
 }
 
-int textWidth(int rowWidth, bool cover) {
-    return std::max(1, rowWidth - 2 * S::kRowPadH - (cover ? S::kCoverW + S::kRowSpacing : 0));
+int pushedTextWidth(int rowWidth, bool cover) {
+    return std::max(1, rowWidth - 2 * StyleDetail::kRowPadH - (cover ? StyleDetail::kCoverW + StyleDetail::kRowSpacing : 0));
 }
 
 } // namespace
@@ -37,10 +37,10 @@ int MpPushedArticleDelegate::rowHeight(const QModelIndex& index, int width) cons
     const QFont base = QApplication::font();
     const bool cover = coverOf(index).has_value();
     const QStringList title = W::wrapLines(index.data(MpArticleListModel::TitleRole).toString(),
-                                           titleFont(base), textWidth(width, cover));
-    const int column = W::linesHeight(title, titleFont(base)) + S::kRowColumnSpacing +
-                       QFontMetrics(timeFont(base)).height();
-    return 2 * S::kRowPadV + std::max(cover ? S::kCoverH : 0, column) + 1;
+                                           pushedTitleFont(base), pushedTextWidth(width, cover));
+    const int column = W::linesHeight(title, pushedTitleFont(base)) + StyleDetail::kRowColumnSpacing +
+                       QFontMetrics(pushedTimeFont(base)).height();
+    return 2 * StyleDetail::kRowPadV + std::max(cover ? StyleDetail::kCoverH : 0, column) + 1;
 }
 
 void MpPushedArticleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -49,34 +49,34 @@ void MpPushedArticleDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const std::optional<QUrl> cover = coverOf(index);
     painter->save();
-    const int contentH = row.height() - 1 - 2 * S::kRowPadV;
-    const int width = textWidth(row.width(), cover.has_value());
-    const QFont title = titleFont(option.font);
-    const QFont time = timeFont(option.font);
+    const int contentH = row.height() - 1 - 2 * StyleDetail::kRowPadV;
+    const int width = pushedTextWidth(row.width(), cover.has_value());
+    const QFont title = pushedTitleFont(option.font);
+    const QFont time = pushedTimeFont(option.font);
     const QStringList lines =
         W::wrapLines(index.data(MpArticleListModel::TitleRole).toString(), title, width);
     const int columnH =
-        W::linesHeight(lines, title) + S::kRowColumnSpacing + QFontMetrics(time).height();
-    const int left = row.left() + S::kRowPadH;
-    int y = row.top() + S::kRowPadV + (contentH - columnH) / 2;
+        W::linesHeight(lines, title) + StyleDetail::kRowColumnSpacing + QFontMetrics(time).height();
+    const int left = row.left() + StyleDetail::kRowPadH;
+    int y = row.top() + StyleDetail::kRowPadV + (contentH - columnH) / 2;
     painter->setPen(Theme::text());
     W::drawLines(*painter, lines, title, left, y, width);
-    y += W::linesHeight(lines, title) + S::kRowColumnSpacing;
+    y += W::linesHeight(lines, title) + StyleDetail::kRowColumnSpacing;
     painter->setFont(time);
     painter->setPen(Theme::textTertiary());
     painter->drawText(QRect(left, y, width, QFontMetrics(time).height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.data(MpArticleListModel::CreateTimeRole).toString());
     if (cover) {
-        const QRectF box(row.right() - S::kRowPadH - S::kCoverW + 1,
-                         row.top() + S::kRowPadV + (contentH - S::kCoverH) / 2, S::kCoverW,
-                         S::kCoverH);
-        W::paintPicture(*painter, box, cover, PictureFit::cover, S::kCoverRadius,
-                        OfficialAccountStyle::greyAt(S::kCoverFill),
+        const QRectF box(row.right() - StyleDetail::kRowPadH - StyleDetail::kCoverW + 1,
+                         row.top() + StyleDetail::kRowPadV + (contentH - StyleDetail::kCoverH) / 2, StyleDetail::kCoverW,
+                         StyleDetail::kCoverH);
+        W::paintPicture(*painter, box, cover, PictureFit::cover, StyleDetail::kCoverRadius,
+                        OfficialAccountStyle::greyAt(StyleDetail::kCoverFill),
                         index.data(MpArticleListModel::IdRole).toLongLong(), ratio);
     }
     painter->fillRect(
-        QRect(row.left() + S::kDividerIndent, row.bottom(), row.width() - S::kDividerIndent, 1),
+        QRect(row.left() + StyleDetail::kDividerIndent, row.bottom(), row.width() - StyleDetail::kDividerIndent, 1),
         Theme::separator());
     painter->restore();
 }

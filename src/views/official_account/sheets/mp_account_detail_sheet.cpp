@@ -23,7 +23,7 @@
 namespace kivo {
 
 namespace {
-namespace S = OfficialAccountStyle::Detail;
+namespace StyleDetail = OfficialAccountStyle::Detail;
 namespace W = OfficialAccountWidgets;
 } // namespace
 
@@ -57,37 +57,37 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     // The profile card.
     auto* card = new QWidget(this);
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(S::kCardPadH, S::kCardPadTop, S::kCardPadH, S::kStackSpacing);
-    row->setSpacing(S::kCardSpacing);
-    m_avatar = new AvatarView(QUrl(), S::kAvatar, S::kAvatarRadius, QString(), card);
+    row->setContentsMargins(StyleDetail::kCardPadH, StyleDetail::kCardPadTop, StyleDetail::kCardPadH, StyleDetail::kStackSpacing);
+    row->setSpacing(StyleDetail::kCardSpacing);
+    m_avatar = new AvatarView(QUrl(), StyleDetail::kAvatar, StyleDetail::kAvatarRadius, QString(), card);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
-    column->setSpacing(S::kColumnSpacing);
+    column->setSpacing(StyleDetail::kColumnSpacing);
     auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(S::kNameSpacing);
-    m_name = W::label(QString(), S::kNameSize, QFont::DemiBold, Theme::text(), card);
+    nameRow->setSpacing(StyleDetail::kNameSpacing);
+    m_name = W::label(QString(), StyleDetail::kNameSize, QFont::DemiBold, Theme::text(), card);
     m_seal = new QLabel(card);
-    m_seal->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"), S::kNameSize - 2,
+    m_seal->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"), StyleDetail::kNameSize - 2,
                                          OfficialAccountStyle::kVerifiedBlue, devicePixelRatioF()));
     m_seal->setToolTip(QStringLiteral("已认证"));
     nameRow->addWidget(m_name);
     nameRow->addWidget(m_seal);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    m_intro = W::label(QString(), S::kIntroSize, QFont::Normal, Theme::textSecondary(), card);
+    m_intro = W::label(QString(), StyleDetail::kIntroSize, QFont::Normal, Theme::textSecondary(), card);
     m_intro->setWordWrap(true);
-    m_intro->setMaximumHeight(S::kIntroLines * m_intro->fontMetrics().lineSpacing() + 2);
+    m_intro->setMaximumHeight(StyleDetail::kIntroLines * m_intro->fontMetrics().lineSpacing() + 2);
     column->addWidget(m_intro);
-    m_fact = W::label(QString(), S::kFactSize, QFont::Normal, Theme::textTertiary(), card);
+    m_fact = W::label(QString(), StyleDetail::kFactSize, QFont::Normal, Theme::textTertiary(), card);
     column->addWidget(m_fact);
     row->addLayout(column, 1);
     auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(S::kButtonsSpacing);
+    buttons->setSpacing(StyleDetail::kButtonsSpacing);
     m_follow = new QPushButton(card);
     m_follow->setCursor(Qt::PointingHandCursor);
     m_follow->setAutoDefault(false);
-    m_follow->setFont(W::pixelFont(font(), S::kFollowSize, QFont::DemiBold));
-    m_session = W::textButton(QStringLiteral("进入会话"), S::kSessionSize, QFont::Medium,
+    m_follow->setFont(W::pixelFont(font(), StyleDetail::kFollowSize, QFont::DemiBold));
+    m_session = W::textButton(QStringLiteral("进入会话"), StyleDetail::kSessionSize, QFont::Medium,
                               Theme::primary(), card);
     buttons->addWidget(m_follow, 0, Qt::AlignHCenter);
     buttons->addWidget(m_session, 0, Qt::AlignHCenter);
@@ -109,7 +109,7 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     m_feed->setModel(m_state->feed());
     auto* empty = new QWidget(m_feedStack);
     auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setContentsMargins(S::kCardPadH, S::kStackSpacing, S::kCardPadH, 0);
+    emptyLayout->setContentsMargins(StyleDetail::kCardPadH, StyleDetail::kStackSpacing, StyleDetail::kCardPadH, 0);
     emptyLayout->addWidget(W::label(QStringLiteral("暂无推送文章"),
                                     OfficialAccountStyle::Text::kBody, QFont::Normal,
                                     Theme::textSecondary(), empty),
@@ -174,11 +174,11 @@ void MpAccountDetailSheet::renderFollow() {
         QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: "
                        "%3px; padding: %4px %5px; }")
             .arg(followed ? Theme::textSecondary().name() : QStringLiteral("white"),
-                 followed ? OfficialAccountStyle::blackAt(S::kFollowedFill).name(QColor::HexArgb)
+                 followed ? OfficialAccountStyle::blackAt(StyleDetail::kFollowedFill).name(QColor::HexArgb)
                           : Theme::primary().name())
-            .arg(int(S::kFollowRadius))
-            .arg(S::kFollowPadV)
-            .arg(S::kFollowPadH));
+            .arg(int(StyleDetail::kFollowRadius))
+            .arg(StyleDetail::kFollowPadV)
+            .arg(StyleDetail::kFollowPadH));
 }
 
 void MpAccountDetailSheet::renderFeed() {

@@ -21,7 +21,7 @@
 namespace kivo {
 
 namespace {
-namespace S = OfficialAccountStyle::Comments;
+namespace StyleComments = OfficialAccountStyle::Comments;
 namespace W = OfficialAccountWidgets;
 } // namespace
 
@@ -51,18 +51,18 @@ MpArticleCommentPanel::MpArticleCommentPanel(OfficialAccountsStore& store, qint6
     m_list = new MpRowListView(m_pages);
     m_list->setAccessibleName(QStringLiteral("评论"));
     m_list->setRowDelegate(new MpCommentRowDelegate(m_list));
-    m_list->setPadding(S::kListPadV, S::kListPadV, 0);
-    m_list->setRowSpacing(S::kRowSpacing);
+    m_list->setPadding(StyleComments::kListPadV, StyleComments::kListPadV, 0);
+    m_list->setRowSpacing(StyleComments::kRowSpacing);
     m_list->setModel(m_state->comments());
     auto* empty = new QWidget(m_pages);
     auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setSpacing(S::kEmptySpacing);
+    emptyLayout->setSpacing(StyleComments::kEmptySpacing);
     emptyLayout->addStretch(1);
     auto* symbol = new QLabel(empty);
-    symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("bubble.left"), S::kEmptySymbol,
+    symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("bubble.left"), StyleComments::kEmptySymbol,
                                          Theme::textTertiary(), devicePixelRatioF()));
     emptyLayout->addWidget(symbol, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(W::label(QStringLiteral("暂无评论，来说两句吧"), S::kEmptyText,
+    emptyLayout->addWidget(W::label(QStringLiteral("暂无评论，来说两句吧"), StyleComments::kEmptyText,
                                     QFont::Normal, Theme::textSecondary(), empty),
                            0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
@@ -73,9 +73,9 @@ MpArticleCommentPanel::MpArticleCommentPanel(OfficialAccountsStore& store, qint6
     root->addWidget(W::divider(this));
 
     auto* composer = new QHBoxLayout;
-    composer->setContentsMargins(S::kComposerPad, S::kComposerPad, S::kComposerPad,
-                                 S::kComposerPad);
-    composer->setSpacing(S::kComposerSpacing);
+    composer->setContentsMargins(StyleComments::kComposerPad, StyleComments::kComposerPad, StyleComments::kComposerPad,
+                                 StyleComments::kComposerPad);
+    composer->setSpacing(StyleComments::kComposerSpacing);
     m_input = new QLineEdit(this);
     m_input->setPlaceholderText(QStringLiteral("写评论…"));
     m_input->setAccessibleName(QStringLiteral("写评论"));

@@ -30,7 +30,7 @@ namespace kivo {
 
 namespace {
 
-namespace S = OfficialAccountStyle::Reader;
+namespace StyleReader = OfficialAccountStyle::Reader;
 namespace W = OfficialAccountWidgets;
 
 // What the article's view is built from: a like or a count changes nothing
@@ -116,16 +116,16 @@ QString MpArticleReaderSheet::commentsText() const {
 QWidget* MpArticleReaderSheet::makeBar() {
     auto* bar = new QWidget(m_articlePage);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(S::kBarPadH, S::kBarPadV, S::kBarPadH, S::kBarPadV);
-    row->setSpacing(S::kBarSpacing);
+    row->setContentsMargins(StyleReader::kBarPadH, StyleReader::kBarPadV, StyleReader::kBarPadH, StyleReader::kBarPadV);
+    row->setSpacing(StyleReader::kBarSpacing);
     m_like = new QPushButton(bar);
     m_like->setFlat(true);
     m_like->setAutoDefault(false);
     m_like->setCursor(Qt::PointingHandCursor);
-    m_like->setIconSize(QSize(S::kBarSymbol, S::kBarSymbol));
+    m_like->setIconSize(QSize(StyleReader::kBarSymbol, StyleReader::kBarSymbol));
     connect(m_like, &QPushButton::clicked, this,
             [this] { [[maybe_unused]] auto task = m_state->toggleLike(); });
-    m_views = W::label(QString(), S::kViewsSize, QFont::Normal, Theme::textTertiary(), bar);
+    m_views = W::label(QString(), StyleReader::kViewsSize, QFont::Normal, Theme::textTertiary(), bar);
 
     m_comments = new QPushButton(bar);
     m_comments->setCursor(Qt::PointingHandCursor);
@@ -134,22 +134,22 @@ QWidget* MpArticleReaderSheet::makeBar() {
     m_comments->setAccessibleName(QStringLiteral("打开评论面板"));
     m_comments->setObjectName(QStringLiteral("mpCommentsButton"));
     QColor fill = Theme::primary();
-    fill.setAlphaF(float(S::kCommentsFill));
+    fill.setAlphaF(float(StyleReader::kCommentsFill));
     m_comments->setStyleSheet(QStringLiteral("#mpCommentsButton { background: %1; border: none; "
                                              "border-radius: %2px; }")
                                   .arg(fill.name(QColor::HexArgb))
-                                  .arg(int(S::kCommentsRadius)));
+                                  .arg(int(StyleReader::kCommentsRadius)));
     auto* inner = new QHBoxLayout(m_comments);
-    inner->setContentsMargins(S::kCommentsPadH, S::kCommentsPadV, S::kCommentsPadH,
-                              S::kCommentsPadV);
-    inner->setSpacing(S::kCommentsSpacing);
+    inner->setContentsMargins(StyleReader::kCommentsPadH, StyleReader::kCommentsPadV, StyleReader::kCommentsPadH,
+                              StyleReader::kCommentsPadV);
+    inner->setSpacing(StyleReader::kCommentsSpacing);
     auto* bubble = new QLabel(m_comments);
-    bubble->setPixmap(SymbolIcon::pixmap(QStringLiteral("bubble.left"), S::kCommentsSize,
+    bubble->setPixmap(SymbolIcon::pixmap(QStringLiteral("bubble.left"), StyleReader::kCommentsSize,
                                          Theme::primary(), devicePixelRatioF()));
     m_commentsText =
-        W::label(QString(), S::kCommentsSize, QFont::Medium, Theme::primary(), m_comments);
+        W::label(QString(), StyleReader::kCommentsSize, QFont::Medium, Theme::primary(), m_comments);
     auto* chevron = new QLabel(m_comments);
-    chevron->setPixmap(SymbolIcon::pixmap(QStringLiteral("chevron.right"), S::kChevronSize,
+    chevron->setPixmap(SymbolIcon::pixmap(QStringLiteral("chevron.right"), StyleReader::kChevronSize,
                                           Theme::primary(), devicePixelRatioF()));
     for (QWidget* part : {static_cast<QWidget*>(bubble), static_cast<QWidget*>(m_commentsText),
                           static_cast<QWidget*>(chevron)}) {
@@ -184,7 +184,7 @@ void MpArticleReaderSheet::renderBar() {
     const QColor colour = article->liked ? Theme::primary() : Theme::textSecondary();
     m_like->setIcon(QIcon(SymbolIcon::pixmap(article->liked ? QStringLiteral("hand.thumbsup.fill")
                                                             : QStringLiteral("hand.thumbsup"),
-                                             S::kBarSymbol, colour, devicePixelRatioF())));
+                                             StyleReader::kBarSymbol, colour, devicePixelRatioF())));
     m_like->setText(QString::number(article->likeCount));
     m_like->setToolTip(article->liked ? QStringLiteral("取消点赞") : QStringLiteral("点赞"));
     m_like->setAccessibleName(m_like->toolTip());
@@ -229,20 +229,20 @@ void MpArticleReaderSheet::showArticle(const MpArticle& article) {
 QWidget* MpArticleReaderSheet::makeNativeColumn(const MpArticle& article) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(S::kColumnPad, S::kColumnPad, S::kColumnPad, S::kColumnPad);
-    layout->setSpacing(S::kColumnSpacing);
-    QLabel* title = W::label(article.title, S::kTitleSize, QFont::Bold, Theme::text(), column);
+    layout->setContentsMargins(StyleReader::kColumnPad, StyleReader::kColumnPad, StyleReader::kColumnPad, StyleReader::kColumnPad);
+    layout->setSpacing(StyleReader::kColumnSpacing);
+    QLabel* title = W::label(article.title, StyleReader::kTitleSize, QFont::Bold, Theme::text(), column);
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(title);
     auto* account = new QHBoxLayout;
-    account->setSpacing(S::kAccountSpacing);
+    account->setSpacing(StyleReader::kAccountSpacing);
     account->addWidget(
         new AvatarView(AppConfig::resolveResourceURL(article.mpAvatar).value_or(QUrl()),
-                       S::kAccountAvatar, S::kAccountAvatarRadius, QString(), column));
-    account->addWidget(W::label(article.mpName.value_or(QString()), S::kAccountNameSize,
+                       StyleReader::kAccountAvatar, StyleReader::kAccountAvatarRadius, QString(), column));
+    account->addWidget(W::label(article.mpName.value_or(QString()), StyleReader::kAccountNameSize,
                                 QFont::Normal, Theme::textSecondary(), column));
-    account->addWidget(W::label(article.createTime.value_or(QString()), S::kAccountTimeSize,
+    account->addWidget(W::label(article.createTime.value_or(QString()), StyleReader::kAccountTimeSize,
                                 QFont::Normal, Theme::textTertiary(), column));
     account->addStretch(1);
     layout->addLayout(account);
@@ -252,16 +252,16 @@ QWidget* MpArticleReaderSheet::makeNativeColumn(const MpArticle& article) {
         lock->setAttribute(Qt::WA_StyledBackground);
         lock->setStyleSheet(
             QStringLiteral("#mpLock { background: %1; border-radius: %2px; }")
-                .arg(OfficialAccountStyle::orangeAt(S::kLockFill).name(QColor::HexArgb))
-                .arg(int(S::kLockRadius)));
+                .arg(OfficialAccountStyle::orangeAt(StyleReader::kLockFill).name(QColor::HexArgb))
+                .arg(int(StyleReader::kLockRadius)));
         auto* row = new QHBoxLayout(lock);
-        row->setContentsMargins(S::kLockPad, S::kLockPad, S::kLockPad, S::kLockPad);
+        row->setContentsMargins(StyleReader::kLockPad, StyleReader::kLockPad, StyleReader::kLockPad, StyleReader::kLockPad);
         auto* symbol = new QLabel(lock);
-        symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("lock.fill"), S::kLockSize,
+        symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("lock.fill"), StyleReader::kLockSize,
                                              OfficialAccountStyle::kLockOrange,
                                              devicePixelRatioF()));
         row->addWidget(symbol);
-        row->addWidget(W::label(QStringLiteral("关注后可查看全文"), S::kLockSize, QFont::Normal,
+        row->addWidget(W::label(QStringLiteral("关注后可查看全文"), StyleReader::kLockSize, QFont::Normal,
                                 OfficialAccountStyle::kLockOrange, lock),
                        1);
         layout->addWidget(lock);
@@ -277,7 +277,7 @@ QCoro::Task<> MpArticleReaderSheet::fillBody(MpArticle article, QPointer<QWidget
     const qsizetype length =
         article.content.value_or(QString()).size() + article.summary.value_or(QString()).size();
     // A long body is taken apart on the thread pool.
-    if (length > S::kLongArticle) {
+    if (length > StyleReader::kLongArticle) {
         // Awaited from a named future: a temporary one is freed twice.
         QFuture<MpArticleBodyPlan> job =
             QtConcurrent::run([article] { return MpArticleBodyPlan::of(article); });
@@ -287,7 +287,7 @@ QCoro::Task<> MpArticleReaderSheet::fillBody(MpArticle article, QPointer<QWidget
     }
     if (!self || !column) co_return;
     auto* layout = static_cast<QVBoxLayout*>(column->layout());
-    self->m_body = new MpArticleBodyView(plan, S::kInitialHTMLHeight, column);
+    self->m_body = new MpArticleBodyView(plan, StyleReader::kInitialHTMLHeight, column);
     // Before the stretch that ends the column.
     layout->insertWidget(layout->count() - 1, self->m_body);
 }

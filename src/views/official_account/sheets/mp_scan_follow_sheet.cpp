@@ -18,7 +18,7 @@
 namespace kivo {
 
 namespace {
-namespace S = OfficialAccountStyle::Scan;
+namespace StyleScan = OfficialAccountStyle::Scan;
 namespace W = OfficialAccountWidgets;
 } // namespace
 
@@ -28,8 +28,8 @@ MpScanFollowSheet::MpScanFollowSheet(OfficialAccountsStore& store, QWidget* pare
     setWindowTitle(QStringLiteral("扫码关注公众号"));
     setMinimumSize(OfficialAccountStyle::Hub::kScanMinW, OfficialAccountStyle::Hub::kScanMinH);
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(S::kPad, S::kPad, S::kPad, S::kPad);
-    root->setSpacing(S::kSpacing);
+    root->setContentsMargins(StyleScan::kPad, StyleScan::kPad, StyleScan::kPad, StyleScan::kPad);
+    root->setSpacing(StyleScan::kSpacing);
 
     auto* top = new QHBoxLayout;
     top->addWidget(W::label(QStringLiteral("扫码关注公众号"), OfficialAccountStyle::Text::kHeadline,
@@ -43,21 +43,21 @@ MpScanFollowSheet::MpScanFollowSheet(OfficialAccountsStore& store, QWidget* pare
 
     QLabel* hint = W::label(
         QStringLiteral("粘贴二维码内容（zorqim://mp/detail?mpid=… 或含 ticket 的扫码链接）"),
-        S::kHintSize, QFont::Normal, Theme::textSecondary(), this);
+        StyleScan::kHintSize, QFont::Normal, Theme::textSecondary(), this);
     hint->setWordWrap(true);
     root->addWidget(hint);
 
     m_editor = new QPlainTextEdit(this);
     m_editor->setAccessibleName(QStringLiteral("二维码内容"));
     m_editor->setToolTip(QStringLiteral("二维码内容"));
-    m_editor->setMinimumHeight(S::kEditorMinH);
-    m_editor->setMaximumHeight(S::kEditorMaxH);
+    m_editor->setMinimumHeight(StyleScan::kEditorMinH);
+    m_editor->setMaximumHeight(StyleScan::kEditorMaxH);
     m_editor->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: %2px; "
                        "padding: %3px; }")
-            .arg(OfficialAccountStyle::greyAt(S::kEditorFill).name(QColor::HexArgb))
-            .arg(int(S::kEditorRadius))
-            .arg(S::kEditorPad));
+            .arg(OfficialAccountStyle::greyAt(StyleScan::kEditorFill).name(QColor::HexArgb))
+            .arg(int(StyleScan::kEditorRadius))
+            .arg(StyleScan::kEditorPad));
     root->addWidget(m_editor);
 
     auto* actions = new QHBoxLayout;
@@ -72,7 +72,7 @@ MpScanFollowSheet::MpScanFollowSheet(OfficialAccountsStore& store, QWidget* pare
     m_cardArea = new QVBoxLayout;
     m_cardArea->setContentsMargins(0, 0, 0, 0);
     root->addLayout(m_cardArea);
-    m_status = W::label(QString(), S::kStatusSize, QFont::Normal, Theme::textSecondary(), this);
+    m_status = W::label(QString(), StyleScan::kStatusSize, QFont::Normal, Theme::textSecondary(), this);
     m_status->setWordWrap(true);
     root->addWidget(m_status);
     root->addStretch(1);
@@ -106,18 +106,18 @@ QWidget* MpScanFollowSheet::makeCard(const std::optional<QString>& avatar, const
     card->setStyleSheet(
         QStringLiteral("#mpScanCard { background: white; border-radius: %1px; "
                        "border: 1px solid %2; }")
-            .arg(int(S::kCardRadius))
-            .arg(OfficialAccountStyle::blackAt(S::kCardStroke).name(QColor::HexArgb)));
+            .arg(int(StyleScan::kCardRadius))
+            .arg(OfficialAccountStyle::blackAt(StyleScan::kCardStroke).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(S::kCardPad, S::kCardPad, S::kCardPad, S::kCardPad);
-    row->setSpacing(S::kCardSpacing);
+    row->setContentsMargins(StyleScan::kCardPad, StyleScan::kCardPad, StyleScan::kCardPad, StyleScan::kCardPad);
+    row->setSpacing(StyleScan::kCardSpacing);
     row->addWidget(new AvatarView(AppConfig::resolveResourceURL(avatar).value_or(QUrl()),
-                                  S::kAvatar, S::kAvatarRadius, QString(), card));
+                                  StyleScan::kAvatar, StyleScan::kAvatarRadius, QString(), card));
     auto* column = new QVBoxLayout;
-    column->setSpacing(S::kColumnSpacing);
-    column->addWidget(W::label(name, S::kNameSize, QFont::DemiBold, Theme::text(), card));
+    column->setSpacing(StyleScan::kColumnSpacing);
+    column->addWidget(W::label(name, StyleScan::kNameSize, QFont::DemiBold, Theme::text(), card));
     QLabel* introLabel =
-        W::label(intro, S::kIntroSize, QFont::Normal, Theme::textSecondary(), card);
+        W::label(intro, StyleScan::kIntroSize, QFont::Normal, Theme::textSecondary(), card);
     introLabel->setWordWrap(true);
     introLabel->setMaximumHeight(2 * introLabel->fontMetrics().lineSpacing() + 2);
     column->addWidget(introLabel);

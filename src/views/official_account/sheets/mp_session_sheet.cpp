@@ -27,7 +27,7 @@ namespace kivo {
 
 namespace {
 
-namespace S = OfficialAccountStyle::Session;
+namespace StyleSession = OfficialAccountStyle::Session;
 namespace W = OfficialAccountWidgets;
 
 // A menu entry: the button's name on one line, elided to the room it gets,
@@ -41,9 +41,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(name);
         setToolTip(name);
-        setFont(W::pixelFont(font(), S::kMenuTextSize, QFont::Medium));
+        setFont(W::pixelFont(font(), StyleSession::kMenuTextSize, QFont::Medium));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(fontMetrics().height() + 2 * S::kMenuPadV);
+        setFixedHeight(fontMetrics().height() + 2 * StyleSession::kMenuPadV);
     }
 
 protected:
@@ -58,7 +58,7 @@ protected:
 
 QWidget* verticalDivider(QWidget* parent) {
     auto* line = new QWidget(parent);
-    line->setFixedSize(1, S::kMenuDividerH);
+    line->setFixedSize(1, StyleSession::kMenuDividerH);
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(
         QStringLiteral("background: %1;").arg(Theme::separator().name(QColor::HexArgb)));
@@ -83,7 +83,7 @@ MpSessionSheet::MpSessionSheet(OfficialAccountsStore& store, const MpAccount& ac
     auto* headerLayout = static_cast<QHBoxLayout*>(header.row->layout());
     headerLayout->insertWidget(
         0, new AvatarView(AppConfig::resolveResourceURL(account.avatar).value_or(QUrl()),
-                          S::kHeaderAvatar, S::kHeaderAvatarRadius, QString(), header.row));
+                          StyleSession::kHeaderAvatar, StyleSession::kHeaderAvatarRadius, QString(), header.row));
     m_close = header.close;
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     root->addWidget(header.row);
@@ -99,13 +99,13 @@ MpSessionSheet::MpSessionSheet(OfficialAccountsStore& store, const MpAccount& ac
     m_feed = new MpRowListView(m_feedStack);
     m_feed->setAccessibleName(QStringLiteral("会话消息"));
     m_feed->setRowDelegate(new MpBubbleDelegate(m_feed));
-    m_feed->setPadding(S::kFeedPad, S::kFeedPad, S::kFeedPad);
-    m_feed->setRowSpacing(S::kFeedSpacing);
+    m_feed->setPadding(StyleSession::kFeedPad, StyleSession::kFeedPad, StyleSession::kFeedPad);
+    m_feed->setRowSpacing(StyleSession::kFeedSpacing);
     m_feed->setFollowsEnd(true);
     m_feed->setModel(m_state->feed());
     auto* empty = new QWidget(m_feedStack);
     auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setContentsMargins(0, S::kEmptyTop, 0, 0);
+    emptyLayout->setContentsMargins(0, StyleSession::kEmptyTop, 0, 0);
     emptyLayout->addWidget(W::label(QStringLiteral("暂无会话消息"),
                                     OfficialAccountStyle::Text::kBody, QFont::Normal,
                                     Theme::textSecondary(), empty),
@@ -156,16 +156,16 @@ QWidget* MpSessionSheet::makeMenuBar() {
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setObjectName(QStringLiteral("mpMenuBar"));
     bar->setStyleSheet(QStringLiteral("#mpMenuBar { background: %1; }")
-                           .arg(OfficialAccountStyle::greyAt(S::kBarFill).name(QColor::HexArgb)));
+                           .arg(OfficialAccountStyle::greyAt(StyleSession::kBarFill).name(QColor::HexArgb)));
     m_menuRow = new QHBoxLayout(bar);
-    m_menuRow->setContentsMargins(S::kBarPadH, S::kBarPadV, S::kBarPadH, S::kBarPadV);
+    m_menuRow->setContentsMargins(StyleSession::kBarPadH, StyleSession::kBarPadV, StyleSession::kBarPadH, StyleSession::kBarPadV);
     m_menuRow->setSpacing(0);
-    m_keyboard = W::symbolButton(QStringLiteral("keyboard"), S::kBarSymbol, Theme::textSecondary(),
+    m_keyboard = W::symbolButton(QStringLiteral("keyboard"), StyleSession::kBarSymbol, Theme::textSecondary(),
                                  QStringLiteral("键盘输入"), bar);
-    m_keyboard->setFixedSize(S::kKeyboardW, S::kKeyboardH);
+    m_keyboard->setFixedSize(StyleSession::kKeyboardW, StyleSession::kKeyboardH);
     connect(m_keyboard, &QPushButton::clicked, this, [this] { setInputMode(true); });
     m_menuRow->addWidget(m_keyboard);
-    m_menuHint = W::label(QString(), S::kBarHintSize, QFont::Normal, Theme::textSecondary(), bar);
+    m_menuHint = W::label(QString(), StyleSession::kBarHintSize, QFont::Normal, Theme::textSecondary(), bar);
     m_menuHint->setAlignment(Qt::AlignCenter);
     m_menuRow->addWidget(m_menuHint, 1);
     return bar;
@@ -174,9 +174,9 @@ QWidget* MpSessionSheet::makeMenuBar() {
 QWidget* MpSessionSheet::makeInputBar() {
     auto* bar = new QWidget(m_bottom);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(S::kInputPad, S::kInputPad, S::kInputPad, S::kInputPad);
-    row->setSpacing(S::kInputSpacing);
-    m_menuMode = W::symbolButton(QStringLiteral("list.bullet"), S::kBarSymbol,
+    row->setContentsMargins(StyleSession::kInputPad, StyleSession::kInputPad, StyleSession::kInputPad, StyleSession::kInputPad);
+    row->setSpacing(StyleSession::kInputSpacing);
+    m_menuMode = W::symbolButton(QStringLiteral("list.bullet"), StyleSession::kBarSymbol,
                                  Theme::textSecondary(), QStringLiteral("切换菜单"), bar);
     connect(m_menuMode, &QPushButton::clicked, this, [this] { setInputMode(false); });
     m_input = new QLineEdit(bar);
