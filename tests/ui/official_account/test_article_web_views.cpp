@@ -209,6 +209,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(reader.documentView(), kWait);
         MpArticleDocumentWebView* document = reader.documentView();
         QTRY_COMPARE_WITH_TIMEOUT(document->loadCount(), 1, kWait);
+        // The count goes up when the load is asked for; wait until the article is on the page,
+        // so that the first load's own start is not taken for a second one.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluated(document->articlePage(),
+                      QStringLiteral("document.body ? document.body.innerText.length : 0"))
+                    .toInt() > 0,
+            kWait);
         QSignalSpy started(document->articlePage(), &QWebEnginePage::loadStarted);
         reader.likeButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(reader.state()->article()->liked, kWait);
@@ -244,6 +251,8 @@ private Q_SLOTS:
         // The wheel over the fragment moves the column, not the page.
         QWidget* surface = fragment->webView()->focusProxy();
         QVERIFY(surface);
+        // The column's new height reaches the scroll bar with the next layout pass.
+        QTRY_VERIFY_WITH_TIMEOUT(area.verticalScrollBar()->maximum() > 0, kWait);
         const int before = area.verticalScrollBar()->value();
         QWheelEvent wheel(QPointF(50, 50), surface->mapToGlobal(QPointF(50, 50)), QPoint(),
                           QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
