@@ -4,7 +4,6 @@
 #include "util/log.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -91,6 +90,7 @@ ArticleWebPage::ArticleWebPage(QObject* parent)
 }
 
 ArticleWebPage::~ArticleWebPage() {
+    *m_alive = false;
     if (!m_schemeDocument.isEmpty()) ArticleWebProfile::dropDocument(m_schemeDocument);
 }
 
@@ -115,10 +115,9 @@ void ArticleWebPage::loadDocument(const QString& html, const std::optional<QUrl>
 }
 
 void ArticleWebPage::evaluate(const QString& script, std::function<void(const QVariant&)> done) {
-    QPointer<ArticleWebPage> self(this);
     runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                  [self, done = std::move(done)](const QVariant& result) {
-                      if (self && done) done(result);
+                  [alive = m_alive, done = std::move(done)](const QVariant& result) {
+                      if (*alive && done) done(result);
                   });
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWebEngineUrlRequestInterceptor;
@@ -50,6 +51,9 @@ private:
 
     RequestGuard* m_guard = nullptr;
     QUrl m_schemeDocument;
+    // Cleared first thing in the destructor: the base class answers pending scripts while it
+    // is torn down, when this object is no longer an ArticleWebPage.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace kivo
