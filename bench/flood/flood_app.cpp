@@ -74,7 +74,7 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(selfPath(), {QStringLiteral("--serve"), name, QString::number(divisor)});
-        const QByteArray ready = line(20000);
+        const QByteArray ready = line(180000);
         if (!ready.startsWith("ready ")) return false;
         port = ready.split(' ').value(1).toInt();
         return port > 0;
@@ -188,6 +188,9 @@ void prepareProfile(const QString& profile) {
     QFile::setPermissions(profile + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The call page's browser refuses to start as root inside its sandbox,
+    // which is how benchmark machines often run.
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 // Signed in as the demo account: the server's session cookie, kept the way

@@ -37,7 +37,7 @@ std::optional<Case> caseNamed(const QString& name, int divisor) {
         name == u"chat-list-relaunch") {
         c.start = name == u"chat-list-messages" ? Start::listOnly : Start::launch;
         world.extraChats = part(100000);
-        if (name == u"chat-list-relaunch") c.reuseProfileOf = "chat-list-messages";
+        if (name == u"chat-list-relaunch") c.reuseProfileOf = "chat-list-load";
     } else if (name == u"long-names") {
         c.start = Start::launch;
         world.extraChats = 150;
