@@ -15,6 +15,7 @@
 #include "platform/linux/media_backend.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
+#include "services/store/session_cache.h"
 #include "settings/user_defaults.h"
 #include "storage/secret_store.h"
 #include "views/chat/chat_list_view.h"
@@ -290,6 +291,8 @@ int appMain(int argc, char* argv[]) {
     put("peakMiB", phase.peakMiB);
     put("afterMiB", phase.afterMiB);
     put("defaultsKiB", QFileInfo(UserDefaults::filePath()).size() / 1024.0);
+    SessionCache::waitForDone();
+    put("sessionCacheKiB", QFileInfo(SessionCache::filePath()).size() / 1024.0);
     put("listRows", chatListRows(*delegate));
     put("messageRows", messageRows(*delegate));
     put("active", active ? 1 : 0);
