@@ -37,6 +37,8 @@ public:
 
     void advanceSeconds(int seconds) { advance(std::chrono::seconds(seconds)); }
 
+    std::chrono::milliseconds now() const override { return m_now; }
+
     int runningTimers() const {
         int count = 0;
         for (const auto& slot : m_slots)

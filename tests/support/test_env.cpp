@@ -1,7 +1,8 @@
 #include "support/test_env.h"
 
-#include "storage/secret_store.h"
+#include "services/store/session_cache.h"
 #include "settings/user_defaults.h"
+#include "storage/secret_store.h"
 
 #include <QDir>
 
@@ -23,6 +24,7 @@ TestEnvironment::TestEnvironment() {
 TestEnvironment::~TestEnvironment() {
     UserDefaults::useFile({});
     SecretStore::useFile({});
+    SessionCache::useFile({});
 }
 
 void TestEnvironment::resetDefaults() {
@@ -31,6 +33,9 @@ void TestEnvironment::resetDefaults() {
     // Never the developer's keyring: a private secrets file per generation.
     SecretStore::useFile(m_dir.path() +
                          QStringLiteral("/config/secrets-%1.json").arg(m_generation));
+    // The chat list's cache is a file of its own: a fresh one per generation.
+    SessionCache::useFile(m_dir.path() +
+                          QStringLiteral("/data/sessions-%1.json").arg(m_generation));
 }
 
 } // namespace kivo::test

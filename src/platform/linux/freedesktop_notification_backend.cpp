@@ -95,12 +95,59 @@ QString FreedesktopNotificationBackend::escapeMarkup(const QString& text) {
     return escaped;
 }
 
+std::optional<qint64>
+FreedesktopNotificationBackend::chatOf(const DesktopNotification& notification) {
+    const QVariant value = notification.userInfo.value(QStringLiteral("chatlinkid"));
+    bool ok = false;
+    const qint64 chat = value.toLongLong(&ok);
+    if (!value.isValid() || !ok) return std::nullopt;
+    return chat;
+}
+
 QCoro::Task<> FreedesktopNotificationBackend::add(DesktopNotification notification) {
     if (!m_bus.isConnected()) throw NotificationError(QStringLiteral("没有可用的会话总线"));
+    const std::optional<qint64> chat = chatOf(notification);
+    if (chat) {
+        ChatNotification& slot = m_byChat[*chat];
+        if (slot.inFlight) {
+            // The notification being sent for this chat is replaced by this
+            // one as soon as the service has named it.
+            slot.waiting = std::move(notification);
+            co_return;
+        }
+        slot.inFlight = true;
+    }
+    QPointer<FreedesktopNotificationBackend> self(this);
+    for (;;) {
+        const uint replaces = chat ? m_byChat.value(*chat).id : 0;
+        uint id = 0;
+        try {
+            QCoro::Task<uint> notifying = notify(notification, replaces);
+            id = co_await std::move(notifying);
+        } catch (const NotificationError&) {
+            if (self && chat) m_byChat.remove(*chat);
+            throw;
+        }
+        if (!self) co_return;
+        remember(id, notification.userInfo);
+        if (!chat) co_return;
+        ChatNotification& slot = m_byChat[*chat];
+        slot.id = id;
+        if (!slot.waiting) {
+            slot.inFlight = false;
+            co_return;
+        }
+        notification = std::move(*slot.waiting);
+        slot.waiting.reset();
+    }
+}
+
+QCoro::Task<uint> FreedesktopNotificationBackend::notify(DesktopNotification notification,
+                                                         uint replaces) {
     QPointer<FreedesktopNotificationBackend> self(this);
     QCoro::Task<QStringList> capabilityTask = capabilities();
     const QStringList caps = co_await std::move(capabilityTask);
-    if (!self) co_return;
+    if (!self) co_return 0u;
 
     // A message text is shown as plain text: a service that reads markup
     // gets it escaped.
@@ -115,18 +162,20 @@ QCoro::Task<> FreedesktopNotificationBackend::add(DesktopNotification notificati
     else
         hints.insert(QStringLiteral("suppress-sound"), true);
 
-    QDBusMessage notify =
+    QDBusMessage message =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    notify << QStringLiteral("Kivo") << uint(0) << QString() << notification.title << body
-           << QStringList{kDefaultAction, QStringLiteral("打开")} << hints << int(-1);
-    QDBusPendingCall call = m_bus.asyncCall(notify);
+    message << QStringLiteral("Kivo") << replaces << QString() << notification.title << body
+            << QStringList{kDefaultAction, QStringLiteral("打开")} << hints << int(-1);
+    QDBusPendingCall call = m_bus.asyncCall(message);
     const QDBusMessage reply = co_await call;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         throw NotificationError(reply.errorMessage().isEmpty() ? reply.errorName()
                                                                : reply.errorMessage());
-    if (!self) co_return;
-    const uint id = reply.arguments().constFirst().toUInt();
-    m_userInfo.insert(id, notification.userInfo);
+    co_return reply.arguments().constFirst().toUInt();
+}
+
+void FreedesktopNotificationBackend::remember(uint id, const QVariantMap& userInfo) {
+    m_userInfo.insert(id, userInfo);
     m_order.removeAll(id);
     m_order.append(id);
     while (m_order.size() > kRememberedLimit)
@@ -145,6 +194,13 @@ void FreedesktopNotificationBackend::onActionInvoked(uint id, const QString& act
 }
 
 void FreedesktopNotificationBackend::onNotificationClosed(uint id, uint reason) {
+    // A closed notification is not replaced: the chat's next one is new.
+    for (auto it = m_byChat.begin(); it != m_byChat.end(); ++it) {
+        if (it->id != id) continue;
+        it->id = 0;
+        if (!it->inFlight) m_byChat.erase(it);
+        break;
+    }
     // Reason 2 is the user's dismissal, which some services send right
     // before the click: the click must still find its chat, so only the
     // other reasons forget at once.

@@ -16,6 +16,9 @@ class MessageSound;
 // Notifications through the freedesktop notification service on the session
 // bus. A bus without that service counts as a refused permission. Clicking a
 // notification (its default action) reports the notification's user info.
+// A chat has one notification at most: a new one for the same chat replaces
+// the one on screen (replaces_id), and of several that come while the
+// service has not yet answered for the first, only the newest follows it.
 class FreedesktopNotificationBackend : public NotificationBackend {
     Q_OBJECT
 public:
@@ -45,13 +48,25 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    struct ChatNotification {
+        uint id = 0; // the service's id of the one on screen; 0 for none
+        bool inFlight = false;
+        std::optional<DesktopNotification> waiting;
+    };
+
     QCoro::Task<QStringList> capabilities();
+    // Sends one notification; the service's id for it. Throws
+    // NotificationError.
+    QCoro::Task<uint> notify(DesktopNotification notification, uint replaces);
+    void remember(uint id, const QVariantMap& userInfo);
+    static std::optional<qint64> chatOf(const DesktopNotification& notification);
 
     QDBusConnection m_bus;
     MessageSound* m_sound = nullptr;
     std::optional<QStringList> m_capabilities;
     QHash<uint, QVariantMap> m_userInfo;
     QList<uint> m_order;
+    QHash<qint64, ChatNotification> m_byChat;
 };
 
 } // namespace kivo

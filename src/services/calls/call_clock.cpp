@@ -37,6 +37,11 @@ public:
 };
 } // namespace
 
+std::chrono::milliseconds CallClock::now() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
 CallClock& CallClock::system() {
     static SystemCallClock clock;
     return clock;

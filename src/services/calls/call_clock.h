@@ -23,6 +23,9 @@ public:
     virtual std::unique_ptr<RepeatingTimer> every(std::chrono::milliseconds interval,
                                                   std::function<void()> tick) = 0;
 
+    // A monotonic time, for how old something is.
+    virtual std::chrono::milliseconds now() const;
+
     // Timers of the main event loop, precise to the millisecond so that a
     // second of talk time stays a second.
     static CallClock& system();

@@ -24,10 +24,12 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +70,11 @@ public:
     using ICEServerSource = std::function<QCoro::Task<QJsonArray>()>;
 
     static constexpr int kNoAnswerSeconds = 60;
+    // How long a fetched ICE-server list is used for later calls; a call
+    // uses the list fetched for it (or a fresh one) throughout. An empty
+    // answer (none, or a failed request) is asked again sooner.
+    static constexpr std::chrono::milliseconds kIceServersFreshFor = std::chrono::minutes(10);
+    static constexpr std::chrono::milliseconds kEmptyIceServersFreshFor = std::chrono::seconds(30);
 
     // Sends through the IM connection for as long as it lives. A null engine
     // stands for a desktop without media: the call's signalling still runs.
@@ -173,6 +180,9 @@ private:
     void prepareEngine();
     // Whether media work started for call `serial` may still touch the engine.
     bool isCurrentCall(quint64 serial) const;
+    // Whether the ICE-server list may serve the current call without asking
+    // the server again.
+    bool iceServersFresh() const;
 
     static QCoro::Task<> ensureIceServers(QPointer<CallController> self);
     static QCoro::Task<> warmUpMedia(QPointer<CallController> self, quint64 serial);
@@ -191,6 +201,11 @@ private:
     bool m_answered = false;
     QString m_durationText = QStringLiteral("00:00");
     QJsonArray m_iceServers;
+    // When and for which call the list was fetched; the fetch in flight, for
+    // others who need the list meanwhile.
+    std::optional<std::chrono::milliseconds> m_iceFetchedAt;
+    quint64 m_iceFetchedFor = 0;
+    std::unique_ptr<QPromise<void>> m_iceFetch;
 
     std::unique_ptr<CallMediaEngine> m_engine;
     SendFunction m_send;

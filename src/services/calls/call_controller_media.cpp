@@ -1,23 +1,46 @@
 // The call controller's side of the media: the ICE servers, the media tasks
 // and the engine's events.
 
+#include "services/calls/call_clock.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_log_text.h"
 #include "services/calls/call_signalling.h"
 #include "util/log.h"
 
+#include <QCoroFuture>
+
 namespace kivo {
 
+bool CallController::iceServersFresh() const {
+    if (!m_iceFetchedAt) return false;
+    if (m_iceFetchedFor == m_serial) return true;
+    const auto age = m_clock->now() - *m_iceFetchedAt;
+    return age < (m_iceServers.isEmpty() ? kEmptyIceServersFreshFor : kIceServersFreshFor);
+}
+
 QCoro::Task<> CallController::ensureIceServers(QPointer<CallController> self) {
-    if (!self || !self->m_iceServers.isEmpty()) co_return;
-    // Several tasks may ask while the list is empty; each makes its own
-    // request and the last answer stands.
+    if (!self) co_return;
+    if (self->m_iceFetch) {
+        // One request at a time: whoever needs the list meanwhile waits for
+        // its answer (or for the controller to go).
+        QFuture<void> answered = self->m_iceFetch->future();
+        co_await answered;
+        co_return;
+    }
+    if (self->iceServersFresh()) co_return;
+    const quint64 serial = self->m_serial;
+    self->m_iceFetch = std::make_unique<QPromise<void>>();
+    self->m_iceFetch->start();
     const ICEServerSource source = self->m_iceServerSource;
     QCoro::Task<QJsonArray> request = source();
     const QJsonArray servers = co_await std::move(request);
     if (!self) co_return;
+    self->m_iceFetchedAt = self->m_clock->now();
+    self->m_iceFetchedFor = serial;
     self->setIceServers(servers);
     logLine(QStringLiteral("[call] turn servers=%1").arg(servers.size()));
+    std::unique_ptr<QPromise<void>> done = std::move(self->m_iceFetch);
+    done->finish();
 }
 
 void CallController::prepareEngine() {

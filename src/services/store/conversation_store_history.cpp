@@ -141,47 +141,7 @@ void ConversationStore::Private::mergeHistoryPage(QList<MessageRow> page) {
     // Confirmed rows are shown: each new message goes where its id puts it
     // among them, so a re-requested newest page lands after what is shown
     // and an older page in front of it. Local rows stay at the end.
-    int firstPending = m_messages->count();
-    while (firstPending > 0 && !m_messages->at(firstPending - 1).mid)
-        --firstPending;
-    std::optional<qint64> lowest;
-    std::optional<qint64> highest;
-    for (int i = 0; i < firstPending; ++i) {
-        const auto& mid = m_messages->at(i).mid;
-        if (!mid) continue;
-        if (!lowest || *mid < *lowest) lowest = *mid;
-        if (!highest || *mid > *highest) highest = *mid;
-    }
-
-    QList<MessageRow> front;
-    QList<MessageRow> back;
-    QList<MessageRow> between;
-    QSet<qint64> taken;
-    for (MessageRow& row : page) {
-        const auto& mid = row.message.mid;
-        if (!mid) {
-            front.append(std::move(row));
-            continue;
-        }
-        if (m_messages->containsMid(*mid) || taken.contains(*mid)) continue;
-        taken.insert(*mid);
-        if (*mid < *lowest)
-            front.append(std::move(row));
-        else if (*mid > *highest)
-            back.append(std::move(row));
-        else
-            between.append(std::move(row));
-    }
-    m_messages->insertRows(firstPending, std::move(back));
-    for (MessageRow& row : between) {
-        // Before the first confirmed row with a greater id.
-        int at = 0;
-        const int end = m_messages->count();
-        while (at < end && !(m_messages->at(at).mid && *m_messages->at(at).mid > *row.message.mid))
-            ++at;
-        m_messages->insertRows(at, {std::move(row)});
-    }
-    m_messages->insertRows(0, std::move(front));
+    m_messages->mergeByMid(std::move(page));
 }
 
 void ConversationStore::Private::refreshRowFromLastMessage(std::optional<qint64> chatId) {

@@ -14,6 +14,7 @@
 #include "settings/local_prefs.h"
 #include "storage/app_cache.h"
 
+#include <QSet>
 #include <QUuid>
 
 namespace kivo {
@@ -41,24 +42,32 @@ QCoro::Task<> fetchIntoMediaCache(QUrl url, QString suggestedName) {
 void ConversationStore::applyIncoming(const QList<MessageRow>& rows) {
     const std::optional<qint64> me = d->currentUid();
     const SessionListModel* sessions = d->peers.sessions->list();
+    // The open chat's new rows go in after the whole burst, in one insertion:
+    // the list and its view do their work once per burst, not per message.
+    QList<MessageRow> appended;
+    QSet<qint64> appendedMids;
     for (const MessageRow& row : rows) {
         const ChatMessage& message = row.message;
         if (message.isPatPat()) d->syncPatMidFromIncoming(message);
         const bool own = me && row.senderId == *me && (message.uid || message.f);
         const bool open = message.chatlinkid && d->m_selectedSessionID == *message.chatlinkid;
+        const bool shown = message.mid && (d->m_messages->containsMid(*message.mid) ||
+                                           appendedMids.contains(*message.mid));
 
-        if (open && own) {
-            for (int i = 0; i < d->m_messages->count(); ++i) {
-                const MessageRow& local = d->m_messages->rowAt(i);
+        // The echo of a message sent from here replaces the row added for
+        // it; one already shown by its mid, or one sent from another device
+        // while nothing waits for the server, has none to look for.
+        if (open && own && !shown && d->m_messages->unconfirmedCount() > 0) {
+            const int local = d->m_messages->oldestUnconfirmed([&](const MessageRow& candidate) {
                 // A row whose frame was dropped never reached the server.
-                if (local.message.mid || local.sendFailed || local.senderId != *me) continue;
-                const bool same = local.displayText == row.displayText ||
-                                  (local.message.c && *local.message.c == row.displayText) ||
-                                  (local.message.c && message.c && *local.message.c == *message.c);
-                if (!same) continue;
-                d->forgetSentFrame(local.localKey);
-                d->m_messages->removeAt(i);
-                break;
+                if (candidate.sendFailed || candidate.senderId != *me) return false;
+                return candidate.displayText == row.displayText ||
+                       (candidate.message.c && *candidate.message.c == row.displayText) ||
+                       (candidate.message.c && message.c && *candidate.message.c == *message.c);
+            });
+            if (local >= 0) {
+                d->forgetSentFrame(d->m_messages->rowAt(local).localKey);
+                d->m_messages->removeAt(local);
             }
         }
         if (!own) {
@@ -67,9 +76,12 @@ void ConversationStore::applyIncoming(const QList<MessageRow>& rows) {
             d->announceIncoming(message, row.displayText, session);
             d->maybeAutoDownload(message);
         }
-        if (open && (!message.mid || !d->m_messages->containsMid(*message.mid)))
-            d->m_messages->append(row);
+        if (open && !shown) {
+            if (message.mid) appendedMids.insert(*message.mid);
+            appended.append(row);
+        }
     }
+    d->m_messages->appendRows(std::move(appended));
 }
 
 void ConversationStore::Private::announceIncoming(const ChatMessage& message,

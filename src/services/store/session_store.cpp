@@ -3,13 +3,12 @@
 
 #include "services/store/session_store_p.h"
 
-#include "models/json/json_text.h"
 #include "network/api/api_chat.h"
 #include "services/store/account_store.h"
 #include "services/store/lists/message_list_model.h"
+#include "services/store/session_cache.h"
 #include "services/store/session_order.h"
 #include "settings/local_prefs.h"
-#include "settings/user_defaults.h"
 #include "storage/app_cache.h"
 #include "util/api_error.h"
 #include "util/log.h"
@@ -28,16 +27,6 @@ namespace kivo {
 namespace {
 
 constexpr qint64 kSessionsThrottleSeconds = 300;
-
-QString cacheKey() {
-    return QString::fromLatin1(ChatSession::kCacheKey);
-}
-
-// The cache holds decrypted previews of one account: it is restored only for
-// the user it was written for.
-QString cacheOwnerKey() {
-    return cacheKey() + QStringLiteral(".owner");
-}
 
 QList<SessionRow> orderedRows(QList<ChatSession> rows) {
     QList<SessionRow> out;
@@ -72,6 +61,8 @@ SessionStore::SessionStore(const AppStateOptions& options, AccountStore* account
 
 SessionStore::~SessionStore() {
     d->flushCache();
+    // The last list reaches the disk before the program goes on to end.
+    SessionCache::waitForDone();
 }
 
 SessionListModel* SessionStore::list() const {
@@ -188,39 +179,41 @@ void SessionStore::Private::flushCache() {
 }
 
 void SessionStore::Private::writeCache(std::optional<qint64> owner) {
+    // The rows are copied (their texts are shared, not duplicated) and
+    // written out on the cache's own thread.
     m_cacheWriteTimer.stop();
-    QJsonArray array;
+    QList<ChatSession> sessions;
+    sessions.reserve(m_sessions->count());
     for (int i = 0; i < m_sessions->count(); ++i)
-        array.append(m_sessions->at(i).cacheDict());
-    UserDefaults::setValue(cacheKey(), writeJsonText(array));
-    if (owner)
-        UserDefaults::setValue(cacheOwnerKey(), *owner);
-    else
-        UserDefaults::remove(cacheOwnerKey());
+        sessions.append(m_sessions->at(i));
+    SessionCache::write(std::move(sessions), owner);
 }
 
 void SessionStore::Private::removeCache() {
     m_cacheWriteTimer.stop();
-    UserDefaults::remove(cacheKey());
-    UserDefaults::remove(cacheOwnerKey());
+    ++m_cacheRestores;
+    SessionCache::remove();
 }
 
 void SessionStore::restoreCacheIfNeeded() {
     const std::optional<qint64> user = d->account->currentUid();
     if (!LocalPrefs::keepChatHistory() || !d->m_sessions->isEmpty() || !user) return;
-    const QJsonValue owner = UserDefaults::json(cacheOwnerKey());
-    if (!owner.isDouble() || qint64(owner.toDouble()) != *user) return;
-    const QString text = UserDefaults::stringValue(cacheKey());
-    if (text.isEmpty()) return;
-    const auto parsed = parseJsonText(text.toUtf8());
-    if (!parsed || !parsed->isArray()) return;
-    QList<SessionRow> rows;
-    for (const QJsonValue& value : parsed->toArray()) {
-        if (!value.isObject()) return;
-        if (auto session = ChatSession::from(value.toObject()))
-            rows.append(SessionRow::make(std::move(*session)));
-    }
-    if (!rows.isEmpty()) d->m_sessions->replaceAll(std::move(rows));
+    [[maybe_unused]] auto restoring = restoreCache(this, *user, ++d->m_cacheRestores);
+}
+
+// The cache holds decrypted previews of one account. It is read, and its rows
+// built, on the cache's own thread; they are shown only to the user it was
+// written for, if still signed in, if nothing emptied the list meanwhile and
+// if the server's list has not come first.
+QCoro::Task<> SessionStore::restoreCache(QPointer<SessionStore> self, qint64 user,
+                                         quint64 restore) {
+    QCoro::Task<QList<SessionRow>> loading = SessionCache::load(user);
+    QList<SessionRow> rows = co_await std::move(loading);
+    if (!self) co_return;
+    const bool shown = !rows.isEmpty() && restore == self->d->m_cacheRestores &&
+                       self->d->account->currentUid() == user && self->d->m_sessions->isEmpty();
+    if (shown) self->d->m_sessions->replaceAll(std::move(rows));
+    Q_EMIT self->cacheRestoreFinished(shown);
 }
 
 void SessionStore::signOut(std::optional<qint64> owner) {
@@ -230,6 +223,7 @@ void SessionStore::signOut(std::optional<qint64> owner) {
         d->removeCache();
         [[maybe_unused]] auto clearing = AppCache::clearAsync(false);
     }
+    ++d->m_cacheRestores;
     d->m_sessions->clear();
     d->m_fetchedAt.reset();
 }

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <qcoro/qcorotask.h>
@@ -51,7 +52,8 @@ public:
     void clearLocalChatHistory();
 
     // --- Routed by AppState -------------------------------------------------------
-    // After a sign-in: shows the signed-in user's cached list, if any.
+    // After a sign-in: shows the signed-in user's cached list, if any, once
+    // it is read (in the background) and unless the server's came first.
     void restoreCacheIfNeeded();
     // The rows of a burst of new messages: each chat's row changed and moved
     // once, the chat of the latest message ending on top; a chat the list
@@ -71,8 +73,12 @@ Q_SIGNALS:
     void chatHistoryCleared(qint64 chatId);
     // The whole list was emptied on this device.
     void localHistoryCleared();
+    // A restore of the cached list ended, with the rows shown or not.
+    void cacheRestoreFinished(bool restored);
 
 private:
+    static QCoro::Task<> restoreCache(QPointer<SessionStore> self, qint64 user, quint64 restore);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -26,6 +26,9 @@ struct SessionStore::Private {
     bool m_refreshing = false;
     QTimer m_cacheWriteTimer; // runs while a cache write is due
     std::optional<qint64> m_cacheOwner;
+    // Counts the restores of the cache begun and what makes a restore under
+    // way stale (sign-out, removal).
+    quint64 m_cacheRestores = 0;
 };
 
 } // namespace kivo

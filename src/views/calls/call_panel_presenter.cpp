@@ -39,15 +39,28 @@ void CallPanelPresenter::attach(CallController* call) {
     m_call = call;
     if (!call) return;
     m_presentation = connect(call, &CallController::presentationRequested, this,
-                             &CallPanelPresenter::onPresentation, Qt::QueuedConnection);
+                             &CallPanelPresenter::onPresentation);
 }
 
 void CallPanelPresenter::onPresentation(bool presented) {
-    if (presented) {
+    m_wanted = presented;
+    m_wantedCall = m_call ? m_call->callSerial() : 0;
+    if (m_applyPosted) return;
+    m_applyPosted = true;
+    QMetaObject::invokeMethod(this, &CallPanelPresenter::applyPresentation, Qt::QueuedConnection);
+}
+
+void CallPanelPresenter::applyPresentation() {
+    m_applyPosted = false;
+    const bool visible = m_panel && m_panel->isVisible();
+    if (m_wanted) {
+        if (visible && m_shownCall == m_wantedCall) return;
         show();
+        m_shownCall = m_wantedCall;
         return;
     }
-    if (m_panel) m_panel->hide();
+    if (!visible) return;
+    m_panel->hide();
     logLine(QStringLiteral("[call] panel hidden"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Sizes of the conversation's message list: the padded stack of rows, the
 // "load earlier" button above them and the multi-select check marks.
 namespace kivo::MessageListStyle {
@@ -11,6 +13,7 @@ inline constexpr int kPadV = 12;
 // The "load earlier" button: shown above the rows once there are more than
 // this many messages.
 inline constexpr int kLoadEarlierThreshold = 20;
+inline const QString kLoadEarlierText = QStringLiteral("加载更早消息");
 inline constexpr int kLoadEarlierTextSize = 13; // the default font size
 inline constexpr int kLoadEarlierPadV = 8;
 
@@ -18,6 +21,12 @@ inline constexpr int kLoadEarlierPadV = 8;
 inline constexpr int kCheckSize = 16; // a symbol at the default size
 inline constexpr int kCheckPadTop = 8;
 inline constexpr int kCheckSpacing = 8;
+
+// Row measurement: a list of at most this many rows is measured whole; in a
+// longer one a row far from the viewport counts with the estimated height
+// until it comes near.
+inline constexpr int kMeasuredWholeRows = 200;
+inline constexpr int kEstimatedRowHeight = 60;
 
 // Scrolling to the newest message.
 inline constexpr int kScrollAnimationMs = 200;

@@ -3,8 +3,10 @@
 // The open conversation's messages, oldest first, under the "load earlier"
 // button: one painted row per message, no widget per row. The view keeps
 // its own row geometry (each row's height from the delegate's cached
-// layout, and their running offsets), so an appended message or an older
-// page measures only its own rows, however long the chat. It scrolls to the
+// layout, and their running offsets). A long chat is measured lazily: rows
+// near the viewport are laid out, the others count with an estimated height
+// until they come near it, so an appended message, an older page or a merged
+// one costs about what the screen shows, however long the chat. It scrolls to the
 // newest message when messages arrive at the end, keeps the reading position
 // when an older page arrives in front, and tells the store each time a row
 // comes into view.
@@ -106,12 +108,25 @@ private:
     // Row geometry.
     int rowWidth() const;
     int headerHeight() const;
+    QFont loadEarlierFont() const;
     int loadEarlierHeight() const;
     int rowHeight(int row) const;
     void recomputeTops();
     // Measures every row again (cached layouts answer when their inputs
-    // hold), keeping the reading position.
+    // hold), keeping the reading position: all of a short list, the rows
+    // near the viewport of a long one.
     void remeasureAll();
+    void measureRow(int row);
+    // Room for rows put in at `start`, with estimated heights (measured at
+    // once in a short list).
+    void insertUnmeasured(int start, int count);
+    // Measures the rows near the viewport still counted with an estimate;
+    // whether a height changed.
+    bool measureNearViewport();
+    // Measures the rows near the viewport, keeping the first row shown in
+    // its place; now, or on the next turn of the event loop.
+    void settleNearViewport();
+    void settleLater();
     int rowAtContentY(int y) const; // the row at or after y; count when none
     struct Anchor {
         QString rowId;
@@ -121,10 +136,14 @@ private:
     };
     std::optional<Anchor> anchor() const;
     void restore(const std::optional<Anchor>& anchor);
+    // remeasureAll, keeping this reading position.
+    void remeasureKeeping(const std::optional<Anchor>& kept);
 
     // Scrolling and visibility.
     void onRowsAboutToBeInserted(int start, int end);
     void onRowsRemoved();
+    void onLayoutAboutToBeChanged();
+    void onLayoutChanged();
     void afterCountOrLastChange(bool keptPosition = false);
     void scheduleScrollToBottom(bool animated);
     void scrollToBottomNow(bool animated);
@@ -149,7 +168,11 @@ private:
     MessageListActions* m_actions = nullptr;
 
     std::vector<int> m_heights;
-    std::vector<int> m_tops; // content y of each row
+    std::vector<bool> m_measured; // false: the height is an estimate
+    std::vector<int> m_tops;      // content y of each row
+    bool m_settling = false;
+    bool m_settlePending = false;
+    std::optional<Anchor> m_layoutAnchor; // the rows are being reordered
     int m_contentHeight = 0;
     int m_measuredWidth = -1;
     bool m_showedLoadEarlier = false;

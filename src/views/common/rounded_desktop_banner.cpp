@@ -1,6 +1,7 @@
 #include "views/common/rounded_desktop_banner.h"
 
 #include "services/notifications/desktop_notify.h"
+#include "util/text_limit.h"
 #include "views/common/plain_label.h"
 #include "views/common/rounded_desktop_banner_style.h"
 
@@ -38,10 +39,11 @@ QPixmap roundedAppIcon() {
     return rounded;
 }
 
-// The card: painted background and icon, two plain-text labels.
+// The card: painted background and icon, two plain-text labels. One card
+// shows message after message while it stays on screen.
 class BannerPanel : public QWidget {
 public:
-    BannerPanel(const QString& title, const QString& body, std::function<void()> onClick)
+    explicit BannerPanel(std::function<void()> onClick)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                Qt::WindowDoesNotAcceptFocus)
         , m_icon(roundedAppIcon())
@@ -51,14 +53,18 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setFixedSize(Style::kPanelSize);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(title);
 
-        m_title = makeLabel(title, Style::kTitleRect, Style::kTitleFontPx, QFont::DemiBold,
-                            Style::kTitleColor);
+        m_title =
+            makeLabel(Style::kTitleRect, Style::kTitleFontPx, QFont::DemiBold, Style::kTitleColor);
         m_title->setObjectName(QStringLiteral("bannerTitle"));
-        m_body =
-            makeLabel(body, Style::kBodyRect, Style::kBodyFontPx, QFont::Normal, Style::kBodyColor);
+        m_body = makeLabel(Style::kBodyRect, Style::kBodyFontPx, QFont::Normal, Style::kBodyColor);
         m_body->setObjectName(QStringLiteral("bannerBody"));
+    }
+
+    void setMessage(const QString& title, const QString& body) {
+        setAccessibleName(title);
+        setLabelText(m_title, title);
+        setLabelText(m_body, body);
     }
 
 protected:
@@ -83,19 +89,22 @@ protected:
     }
 
 private:
-    QLabel* makeLabel(const QString& text, const QRect& frame, int pixelSize, QFont::Weight weight,
+    QLabel* makeLabel(const QRect& frame, int pixelSize, QFont::Weight weight,
                       const QColor& colour) {
         QLabel* label =
             makePlainLabel(QString(), pixelSize, FontSizeUnit::pixel, weight, colour, this);
         label->setGeometry(frame);
-        // One line, cut at the end.
-        QString oneLine = text;
-        oneLine.replace(u'\n', u' ');
-        label->setText(
-            QFontMetrics(label->font()).elidedText(oneLine, Qt::ElideRight, frame.width()));
-        label->setAccessibleName(text);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         return label;
+    }
+
+    // One line, cut at the end.
+    static void setLabelText(QLabel* label, const QString& text) {
+        QString oneLine = textBeginning(text);
+        oneLine.replace(u'\n', u' ');
+        label->setText(
+            QFontMetrics(label->font()).elidedText(oneLine, Qt::ElideRight, label->width()));
+        label->setAccessibleName(text);
     }
 
     QPixmap m_icon;
@@ -131,16 +140,24 @@ QRect RoundedDesktopBanner::panelGeometry(const QRect& screen) {
 
 void RoundedDesktopBanner::present(const QString& title, const QString& body,
                                    std::optional<qint64> sessionId) {
-    dismiss();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : Style::kFallbackScreen;
-    auto* panel = new BannerPanel(title, body, [this] { clicked(); });
+    // A banner still on screen shows the newest message instead and starts
+    // its time again; a burst of messages never opens a second window.
+    auto* panel = static_cast<BannerPanel*>(m_panel.data());
+    if (!panel || !panel->isVisible()) {
+        dismiss();
+        panel = new BannerPanel([this] { clicked(); });
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        panel->setGeometry(
+            panelGeometry(screen ? screen->availableGeometry() : Style::kFallbackScreen));
+        m_panel = panel;
+    }
     m_identifier = DesktopNotify::bannerIdentifier(sessionId);
     panel->setObjectName(m_identifier);
-    panel->setGeometry(panelGeometry(available));
-    panel->show();
-    panel->raise();
-    m_panel = panel;
+    panel->setMessage(title, body);
+    if (!panel->isVisible()) {
+        panel->show();
+        panel->raise();
+    }
     m_hideWork.start();
 }
 

@@ -13,9 +13,10 @@ namespace kivo {
 
 // The application's own message banner: a borderless panel that does not
 // take focus, 16 pixels in from the top-right corner of the primary screen,
-// hidden after 4.2 s. A new banner replaces the one on screen at once and
-// starts the countdown again; a click opens its chat (when it has an id
-// above 0), activates the application and hides the banner.
+// hidden after 4.2 s. A message that comes while the banner is on screen
+// takes its place in the same window and starts the countdown again; a click
+// opens its chat (when it has an id above 0), activates the application and
+// hides the banner.
 class RoundedDesktopBanner : public QObject, public BannerPresenter {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
     // "sid:<id>" or "sid:" of the panel on screen.
     QString identifier() const { return m_identifier; }
     int hideDelayMs() const { return m_hideWork.interval(); }
+    // Until the banner hides; -1 while none is on screen.
+    int remainingMs() const { return m_hideWork.remainingTime(); }
 
     // Where the panel goes on a screen with this available area.
     static QRect panelGeometry(const QRect& availableScreen);

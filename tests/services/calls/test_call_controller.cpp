@@ -548,6 +548,76 @@ private Q_SLOTS:
                  qPrintable(side.engine->calls.join(u' ')));
         QVERIFY(!side.engine->hasWebView());
     }
+
+    // Each side asks for the ICE servers once for a call, however many
+    // steps of it need them, and later calls reuse the list while it is
+    // fresh.
+    void iceServersAreAskedOncePerCallAndReusedWhileFresh() {
+        const QString route = test::APIFixture::route(QStringLiteral("/im/turnserver"));
+        QVERIFY(connectCall());
+        QCOMPARE(m_api->server.callCount(route), 2); // one per side
+        caller().hangupOrCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!callee().isPresented(), kWait);
+
+        QVERIFY(connectCall());
+        QCOMPARE(m_api->server.callCount(route), 2);
+        QCOMPARE(caller().iceServers().size(), 1);
+        caller().hangupOrCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!callee().isPresented(), kWait);
+
+        m_calls.caller->clock.advance(CallController::kIceServersFreshFor);
+        m_calls.callee->clock.advance(CallController::kIceServersFreshFor);
+        QVERIFY(connectCall());
+        QCOMPARE(m_api->server.callCount(route), 4);
+    }
+
+    // A storm of invitations, each cancelled at once, asks the server for
+    // the list once.
+    void aStormOfCallsAsksForTheListOnce() {
+        const QString route = test::APIFixture::route(QStringLiteral("/im/turnserver"));
+        m_api->server.delayNth(route, 1, 200);
+        for (int i = 0; i < 200; ++i) {
+            const QByteArray id = QByteArray::number(9000 + i);
+            m_calls.im->pushTo(m_calls.callee->connection, 801,
+                               jsonObject(R"({"fromuid":5,"id":")" + id + R"("})"));
+            m_calls.im->pushTo(m_calls.callee->connection, 815,
+                               jsonObject(R"({"id":")" + id + R"("})"));
+        }
+        m_calls.im->pushTo(m_calls.callee->connection, 801,
+                           jsonObject(R"({"fromuid":5,"id":"9999"})"));
+        QTRY_VERIFY_WITH_TIMEOUT(callee().isPresented() &&
+                                     callee().callId() == std::optional<QString>("9999") &&
+                                     m_calls.callee->engine->hasWebView(),
+                                 kWait);
+        QCOMPARE(m_api->server.callCount(route), 1);
+        QCOMPARE(callee().iceServers().size(), 1);
+        QCOMPARE(m_calls.callee->engine->iceServers.size(), 1);
+    }
+
+    // A failed request leaves the list empty; it is asked again for a later
+    // call, but not before a short while.
+    void anEmptyListIsAskedAgainSooner() {
+        const QString route = test::APIFixture::route(QStringLiteral("/im/turnserver"));
+        m_api->server.failNth(route, 1, 500);
+        QVERIFY(ring());
+        QTRY_VERIFY_WITH_TIMEOUT(m_calls.caller->engine->hasWebView(), kWait);
+        // The callee asks for its own list when the call reaches it.
+        QTRY_COMPARE_WITH_TIMEOUT(callee().iceServers().size(), 1, kWait);
+        const int asked = m_api->server.callCount(route);
+        QVERIFY(caller().iceServers().isEmpty());
+        caller().hangupOrCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!callee().isPresented(), kWait);
+
+        caller().startOutgoing(kCalleeUid, QStringLiteral("Bea"), std::nullopt, CallType::audio);
+        QTRY_VERIFY_WITH_TIMEOUT(m_calls.caller->engine->hasWebView(), kWait);
+        QCOMPARE(m_api->server.callCount(route), asked);
+        caller().hangupOrCancel();
+
+        m_calls.caller->clock.advance(CallController::kEmptyIceServersFreshFor);
+        caller().startOutgoing(kCalleeUid, QStringLiteral("Bea"), std::nullopt, CallType::audio);
+        QTRY_COMPARE_WITH_TIMEOUT(m_api->server.callCount(route), asked + 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(caller().iceServers().size(), 1, kWait);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCallController)

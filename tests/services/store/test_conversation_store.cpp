@@ -1851,6 +1851,40 @@ private Q_SLOTS:
         QCOMPARE(store->sessions()->list()->at(1).id, 101);
     }
 
+    // A burst for the open chat goes into the list in one insertion, each
+    // mid once; own messages sent from another device are appended without
+    // touching the rows shown.
+    void aBurstForTheOpenChatIsOneInsertion() {
+        auto store = openChat(101);
+        QVERIFY(store);
+        MessageListModel* messages = store->conversation()->messages();
+        const int count = messages->count();
+        const std::optional<QString> nick = store->account()->currentNick();
+        QList<MessageRow> rows;
+        for (int i = 0; i < 2000; ++i) {
+            const qint64 uid = i % 2 ? 10001 : 10002; // every other one is our own
+            rows.append(MessageRow::make(
+                *ChatMessage::from(text(101, 30000 + i, uid, QStringLiteral("第%1条").arg(i))),
+                nick));
+        }
+        rows.append(rows.first()); // a repeated notice
+        rows.append(
+            MessageRow::make(*ChatMessage::from(text(103, 39999, 10002, u"别处"_qs)), nick));
+        QSignalSpy inserted(messages, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(messages, &QAbstractItemModel::rowsRemoved);
+        store->conversation()->applyIncoming(rows);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(messages->count(), count + 2000);
+        QCOMPARE(messages->rowOfMid(30000), count);
+        QCOMPARE(messages->rowOfMid(31999), count + 1999);
+        QVERIFY(!messages->containsMid(39999));
+        // Shown already: a second delivery adds nothing.
+        store->conversation()->applyIncoming(rows.mid(0, 10));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(messages->count(), count + 2000);
+    }
+
     void aMessageWithoutTimeClearsTheRowsTime() {
         auto store = loggedIn();
         QVERIFY(store);

@@ -6,9 +6,11 @@
 #include "services/store/account_store.h"
 #include "services/store/contacts_store.h"
 #include "services/store/conversation_store.h"
+#include "services/store/session_cache.h"
 #include "services/store/session_order.h"
 #include "services/store/session_store.h"
 #include "settings/local_prefs.h"
+#include "settings/user_defaults.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "support/test_classes.h"
@@ -110,12 +112,19 @@ private Q_SLOTS:
             auto store = signedIn();
             runTask(store->account()->logout());
         }
-        QVERIFY(UserDefaults::contains(QStringLiteral("kivo.sessionCache.v1")));
+        // In its own file, not in the preferences.
+        const auto saved = SessionCache::readNow();
+        QVERIFY(saved);
+        QCOMPARE(saved->sessions.size(), 3);
+        QVERIFY(!UserDefaults::contains(QStringLiteral("kivo.sessionCache.v1")));
         // Another account: the demo user's previews are not shown to it.
         f.http.setReply(QStringLiteral("/myzorq/chat/list"),
                         fakezorq::Reply::failure(QStringLiteral("忙")));
         {
-            auto store = signedIn(QStringLiteral("lilei"), QStringLiteral("lilei123"));
+            auto store = f.makeStore();
+            QSignalSpy restored(store->sessions(), &SessionStore::cacheRestoreFinished);
+            runTask(store->account()->login(QStringLiteral("lilei"), QStringLiteral("lilei123")));
+            QVERIFY(restored.count() > 0 || restored.wait());
             QVERIFY(store->sessions()->list()->isEmpty());
             runTask(store->account()->logout());
         }
@@ -128,7 +137,9 @@ private Q_SLOTS:
         f.http.setReply(QStringLiteral("/myzorq/chat/list"),
                         fakezorq::Reply::failure(QStringLiteral("忙")));
         auto store = signedIn();
-        QCOMPARE(listedIds(store->sessions()->list()), (QList<qint64>{102, 101, 103}));
+        // Read in the background: the rows come a little after the sign-in.
+        QTRY_COMPARE_WITH_TIMEOUT(listedIds(store->sessions()->list()),
+                                  (QList<qint64>{102, 101, 103}), 5000);
         QCOMPARE(store->sessions()->list()->at(1).notreadcount, std::optional<qint64>(2));
     }
 
@@ -137,6 +148,7 @@ private Q_SLOTS:
         auto store = signedIn();
         runTask(store->account()->logout());
         QVERIFY(!UserDefaults::contains(QStringLiteral("kivo.sessionCache.v1")));
+        QVERIFY(!SessionCache::readNow());
     }
 
     void incomingMessageMovesItsRowAndRaisesTheBadge() {
@@ -411,9 +423,15 @@ private Q_SLOTS:
         QCOMPARE(f.http.requests(route("/chat/oper.zorq_x")).last().body,
                  QByteArray("chatlinkid=101&oper=8"));
         // The kept session cache is written with the emptied preview.
+        const auto previewsOnDisk = [] {
+            QStringList previews;
+            if (const auto saved = SessionCache::readNow())
+                for (const ChatSession& session : saved->sessions)
+                    previews.append(session.msgresume.value_or(QString()));
+            return previews;
+        };
         QTRY_VERIFY_WITH_TIMEOUT(
-            !UserDefaults::stringValue(QStringLiteral("kivo.sessionCache.v1")).contains(u"周六"),
-            2000);
+            previewsOnDisk().size() == 3 && !previewsOnDisk().join(u'\n').contains(u"周六"), 2000);
     }
 
     void reportingConfirms() {

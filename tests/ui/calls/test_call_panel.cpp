@@ -39,6 +39,27 @@ QJsonObject invitation(CallType type, const QString& nick) {
 QImage render(QWidget* widget) {
     return widget->grab().toImage();
 }
+
+// Counts the call panel coming on screen and going.
+class WindowEvents : public QObject {
+public:
+    WindowEvents(int& shows, int& hides)
+        : m_shows(shows)
+        , m_hides(hides) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (qobject_cast<CallPanelWindow*>(watched)) {
+            if (event->type() == QEvent::Show) ++m_shows;
+            if (event->type() == QEvent::Hide) ++m_hides;
+        }
+        return false;
+    }
+
+private:
+    int& m_shows;
+    int& m_hides;
+};
 } // namespace
 
 class TestCallPanel : public QObject {
@@ -208,6 +229,48 @@ private Q_SLOTS:
         m_clock.advanceSeconds(2);
         QCOMPARE(card->statusLabel()->text(), m_call->statusText());
         QVERIFY(card->buttons()->hangUpButton()->isVisible());
+    }
+
+    // Calls that begin and end within one turn never reach the screen; of a
+    // storm, only the call still on at the end of the turn is shown, once.
+    void aNoticeStormShowsAndHidesThePanelOnceAtMost() {
+        int shows = 0;
+        int hides = 0;
+        WindowEvents events(shows, hides);
+        qApp->installEventFilter(&events);
+        for (int i = 0; i < 300; ++i) {
+            QJsonObject call = invitation(CallType::audio, QStringLiteral("Ann"));
+            call.insert(QStringLiteral("id"), QString::number(8000 + i));
+            m_call->handleIncoming(call);
+            m_call->handleCancelOrEnd(QStringLiteral("对方已取消"), call);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(shows, 0);
+        QVERIFY(!shown());
+
+        for (int i = 0; i < 300; ++i) {
+            QJsonObject call = invitation(CallType::audio, QStringLiteral("Ann %1").arg(i));
+            call.insert(QStringLiteral("id"), QString::number(9000 + i));
+            m_call->handleIncoming(call);
+            if (i < 299) m_call->handleCancelOrEnd(QStringLiteral("对方已取消"), call);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QCoreApplication::processEvents();
+        QCOMPARE(shows, 1);
+        QCOMPARE(hides, 0);
+        QCOMPARE(root()->audioCard()->nameLabel()->text(), QStringLiteral("Ann 299"));
+
+        // One call ends and the next begins within a turn: the panel stays
+        // and shows the new call.
+        QPointer<CallPanelRoot> before = root();
+        m_call->hangupOrCancel();
+        m_call->handleIncoming(invitation(CallType::audio, QStringLiteral("Cy")));
+        QTRY_VERIFY_WITH_TIMEOUT(!before, kWait);
+        QCOMPARE(root()->audioCard()->nameLabel()->text(), QStringLiteral("Cy"));
+        QVERIFY(shown());
+        qApp->removeEventFilter(&events);
+        QCOMPARE(hides, 0);
     }
 
     void nothingHappensWithoutAController() {

@@ -334,6 +334,32 @@ private Q_SLOTS:
         QCOMPARE(layout->text.layout->text(), QStringLiteral("<b>粗体</b>"));
     }
 
+    // A text too long for its bubble shows its beginning; the selection
+    // viewer still has all of it.
+    void aVeryLongTextShowsItsBeginningAndSelectsWhole() {
+        QVERIFY(openChat(101, 20));
+        QString longText;
+        while (longText.size() < 40000)
+            longText += QStringLiteral("0123456789abcdefghij");
+        pushPage({incoming(newestMid() + 1, 10002, longText)});
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
+        const int width = view->viewport()->width();
+        const auto layout = view->bubbleDelegate()->layoutFor(20, width);
+        QVERIFY(layout->text.isCut());
+        QCOMPARE(layout->text.layout->text(), longText);
+        QVERIFY(layout->text.shown->text().endsWith(QChar(0x2026)));
+
+        const QModelIndex index = store->conversation()->messages()->index(20);
+        view->scrollTo(index);
+        const QRect text = view->partRect(index, BubblePart::Text);
+        QVERIFY(text.isValid());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(1, 3));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(1, 3));
+        QPlainTextEdit* editor = view->selectionEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->toPlainText(), longText);
+    }
+
     void pressingTheTextOpensASelectableCopy() {
         QVERIFY(openChat(101, 20));
         const QModelIndex index = store->conversation()->messages()->index(19);

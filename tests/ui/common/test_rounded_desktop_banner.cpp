@@ -12,6 +12,26 @@ using namespace kivo;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
+namespace {
+// Counts windows coming on screen.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(int& shown)
+        : m_shown(shown) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            ++m_shown;
+        return false;
+    }
+
+private:
+    int& m_shown;
+};
+} // namespace
+
 class TestRoundedDesktopBanner : public QObject {
     Q_OBJECT
 private:
@@ -63,19 +83,62 @@ private slots:
         QVERIFY(body->text().size() < longBody.size());
     }
 
-    void aNewBannerReplacesTheOldOne() {
+    // A message within the banner's time takes its place in the same window,
+    // with the newest texts and chat, and the countdown starts again.
+    void aNewMessageReplacesWhatTheBannerShows() {
         RoundedDesktopBanner banner;
         banner.present(QStringLiteral("first"), QStringLiteral("1"), 1);
         QPointer<QWidget> first(banner.panel());
+        QVERIFY(first && first->isVisible());
         banner.present(QStringLiteral("second"), QStringLiteral("2"), std::nullopt);
-        QVERIFY(banner.panel() != first.data());
-        QVERIFY(!first || !first->isVisible());
-        QTRY_VERIFY(!first);
+        QCOMPARE(banner.panel(), first.data());
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(),
+                 QStringLiteral("second"));
+        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("bannerBody"))->text(),
+                 QStringLiteral("2"));
+        QCOMPARE(first->accessibleName(), QStringLiteral("second"));
         QCOMPARE(banner.identifier(), QStringLiteral("sid:"));
         const QWidgetList windows = QApplication::topLevelWidgets();
         QCOMPARE(std::count_if(windows.cbegin(), windows.cend(),
                                [](QWidget* w) { return w->isVisible(); }),
                  1);
+    }
+
+    void aBurstUsesOneWindowAndItsTimeRestarts() {
+        RoundedDesktopBanner banner;
+        int shown = 0;
+        ShowCounter counter(shown);
+        qApp->installEventFilter(&counter);
+        for (int i = 0; i < 2000; ++i)
+            banner.present(QStringLiteral("n%1").arg(i), QString(100000, u'x'), i);
+        qApp->removeEventFilter(&counter);
+        QCOMPARE(shown, 1);
+        QCOMPARE(banner.identifier(), QStringLiteral("sid:1999"));
+        QCOMPARE(banner.panel()->findChild<QLabel*>(QStringLiteral("bannerTitle"))->text(),
+                 QStringLiteral("n1999"));
+        const auto* body = banner.panel()->findChild<QLabel*>(QStringLiteral("bannerBody"));
+        QVERIFY(body->text().endsWith(QChar(0x2026)));
+        QVERIFY(body->text().size() < 600);
+        QCOMPARE(body->accessibleName().size(), 100000);
+
+        // A message later in its time starts the countdown again.
+        QTRY_VERIFY(banner.remainingMs() < banner.hideDelayMs() - 300);
+        QPointer<QWidget> panel(banner.panel());
+        banner.present(QStringLiteral("late"), QStringLiteral("b"), 5);
+        QVERIFY(banner.remainingMs() > banner.hideDelayMs() - 100);
+        QCOMPARE(banner.panel(), panel.data());
+    }
+
+    // Once the banner has gone, the next message opens it again.
+    void aMessageAfterTheBannerWentOpensItAgain() {
+        RoundedDesktopBanner banner;
+        banner.present(QStringLiteral("a"), QStringLiteral("1"), 1);
+        banner.dismiss();
+        QVERIFY(!banner.panel());
+        banner.present(QStringLiteral("b"), QStringLiteral("2"), 2);
+        QVERIFY(banner.panel() && banner.panel()->isVisible());
+        QCOMPARE(banner.identifier(), QStringLiteral("sid:2"));
     }
 
     void clickOpensTheChatAndHides_data() {

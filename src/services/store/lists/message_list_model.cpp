@@ -2,7 +2,21 @@
 
 #include "models/chat/chat_time_format.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
 namespace kivo {
+
+namespace {
+
+int unconfirmedIn(const QList<MessageRow>& rows) {
+    return int(std::count_if(rows.cbegin(), rows.cend(),
+                             [](const MessageRow& row) { return !row.message.mid; }));
+}
+
+} // namespace
 
 MessageRow MessageRow::make(ChatMessage message, const std::optional<QString>& currentNick) {
     MessageRow row;
@@ -85,6 +99,7 @@ void MessageListModel::replaceAll(QList<MessageRow> rows) {
     m_rows = std::move(rows);
     m_base = 0;
     m_mayHaveDuplicateMids = false;
+    m_unconfirmed = unconfirmedIn(m_rows);
     reindex(0);
     endResetModel();
 }
@@ -97,6 +112,7 @@ void MessageListModel::clear() {
 void MessageListModel::append(MessageRow row) {
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
+    if (!row.message.mid) ++m_unconfirmed;
     m_rows.append(std::move(row));
     indexRow(at, false);
     endInsertRows();
@@ -111,6 +127,7 @@ void MessageListModel::insertRows(int before, QList<MessageRow> rows) {
     before = std::clamp(before, 0, int(m_rows.size()));
     const int added = int(rows.size());
     beginInsertRows({}, before, before + added - 1);
+    m_unconfirmed += unconfirmedIn(rows);
     if (before == m_rows.size()) {
         m_rows.append(std::move(rows));
         for (int i = before; i < m_rows.size(); ++i)
@@ -140,6 +157,7 @@ void MessageListModel::removeAt(int row) {
     if (row < 0 || row >= m_rows.size()) return;
     beginRemoveRows({}, row, row);
     forgetMid(row);
+    if (!m_rows.at(row).message.mid) --m_unconfirmed;
     m_rows.removeAt(row);
     if (row == 0) {
         // Every row moved up by one and so did the base: no entry changes.
@@ -175,7 +193,9 @@ void MessageListModel::replaceMessageAt(int row, ChatMessage message,
     const qint64 localKey = target.localKey;
     const bool failed = target.sendFailed;
     const std::optional<qint64> oldMid = target.message.mid;
+    m_unconfirmed -= target.message.mid ? 0 : 1;
     target = MessageRow::make(std::move(message), currentNick);
+    m_unconfirmed += target.message.mid ? 0 : 1;
     target.localKey = localKey;
     target.sendFailed = failed;
     if (oldMid != target.message.mid) {
@@ -184,6 +204,99 @@ void MessageListModel::replaceMessageAt(int row, ChatMessage message,
     }
     const QModelIndex at = index(row);
     Q_EMIT dataChanged(at, at);
+}
+
+void MessageListModel::mergeByMid(QList<MessageRow> page) {
+    int firstPending = int(m_rows.size());
+    while (firstPending > 0 && !m_rows.at(firstPending - 1).message.mid)
+        --firstPending;
+    std::optional<qint64> lowest;
+    std::optional<qint64> highest;
+    for (int i = 0; i < firstPending; ++i) {
+        const auto& mid = m_rows.at(i).message.mid;
+        if (!mid) continue;
+        if (!lowest || *mid < *lowest) lowest = *mid;
+        if (!highest || *mid > *highest) highest = *mid;
+    }
+
+    QList<MessageRow> front;
+    QList<MessageRow> back;
+    QList<MessageRow> between;
+    QSet<qint64> taken;
+    for (MessageRow& row : page) {
+        const auto& mid = row.message.mid;
+        if (!mid || !lowest) {
+            front.append(std::move(row));
+            continue;
+        }
+        if (containsMid(*mid) || taken.contains(*mid)) continue;
+        taken.insert(*mid);
+        if (*mid < *lowest)
+            front.append(std::move(row));
+        else if (*mid > *highest)
+            back.append(std::move(row));
+        else
+            between.append(std::move(row));
+    }
+    if (between.isEmpty()) {
+        // Only the ends grow: each end is one insertion, which keeps the
+        // reading position of a view over an older page.
+        insertRows(firstPending, std::move(back));
+        insertRows(0, std::move(front));
+        return;
+    }
+
+    std::stable_sort(between.begin(), between.end(), [](const MessageRow& a, const MessageRow& b) {
+        return *a.message.mid < *b.message.mid;
+    });
+    // The rows shown keep their order; each new row goes before the first
+    // of them with a greater mid.
+    const QModelIndexList persistent = persistentIndexList();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(size_t(m_rows.size()));
+    QList<MessageRow> merged;
+    merged.reserve(m_rows.size() + front.size() + between.size() + back.size());
+    m_unconfirmed += unconfirmedIn(front);
+    for (MessageRow& row : front)
+        merged.append(std::move(row));
+    qsizetype next = 0;
+    for (int i = 0; i < firstPending; ++i) {
+        const auto& mid = m_rows.at(i).message.mid;
+        while (mid && next < between.size() && *between.at(next).message.mid < *mid)
+            merged.append(std::move(between[next++]));
+        newRowOf[size_t(i)] = int(merged.size());
+        merged.append(std::move(m_rows[i]));
+    }
+    while (next < between.size())
+        merged.append(std::move(between[next++]));
+    for (MessageRow& row : back)
+        merged.append(std::move(row));
+    for (int i = firstPending; i < m_rows.size(); ++i) {
+        newRowOf[size_t(i)] = int(merged.size());
+        merged.append(std::move(m_rows[i]));
+    }
+    m_rows = std::move(merged);
+    m_base = 0;
+    reindex(0);
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex& old : persistent)
+        moved.append(index(newRowOf[size_t(old.row())], old.column()));
+    changePersistentIndexList(persistent, moved);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int MessageListModel::oldestUnconfirmed(
+    const std::function<bool(const MessageRow&)>& matches) const {
+    int found = -1;
+    int seen = 0;
+    for (int i = int(m_rows.size()) - 1; i >= 0 && seen < m_unconfirmed; --i) {
+        const MessageRow& row = m_rows.at(i);
+        if (row.message.mid) continue;
+        ++seen;
+        if (matches(row)) found = i;
+    }
+    return found;
 }
 
 int MessageListModel::rowOfLocalKey(qint64 localKey) const {

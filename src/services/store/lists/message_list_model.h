@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 #include <optional>
 
 namespace kivo {
@@ -77,6 +79,19 @@ public:
     int removeMid(qint64 mid);
     // Replaces one row's message in place (its computed texts follow).
     void replaceMessageAt(int row, ChatMessage message, const std::optional<QString>& currentNick);
+    // Puts the rows of a page among the confirmed rows shown, each where
+    // its mid puts it, in one pass and one change of the model: rows without
+    // a mid or older than every row shown go in front, newer ones after the
+    // confirmed rows (the rows still waiting for the server stay last), the
+    // others between the rows around their mid. Rows whose mid is shown
+    // already are left out.
+    void mergeByMid(QList<MessageRow> page);
+    // How many rows have no mid yet.
+    int unconfirmedCount() const { return m_unconfirmed; }
+    // The oldest row without a mid for which `matches` holds, looking only at
+    // the rows from the newest up to the last row without a mid; -1 when
+    // none does.
+    int oldestUnconfirmed(const std::function<bool(const MessageRow&)>& matches) const;
     // The row added locally under this key, searched from the newest; -1
     // when it is gone.
     int rowOfLocalKey(qint64 localKey) const;
@@ -97,6 +112,7 @@ private:
     // Some mid was seen on two rows (the server can repeat a message); only
     // then does a removal look for the lower copy to index it.
     bool m_mayHaveDuplicateMids = false;
+    int m_unconfirmed = 0; // rows without a mid
 };
 
 } // namespace kivo

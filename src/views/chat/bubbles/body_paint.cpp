@@ -1,6 +1,7 @@
 #include "views/chat/bubbles/body_paint.h"
 
 #include "app/theme.h"
+#include "util/text_limit.h"
 #include "views/chat/bubbles/bubble_body_style.h"
 #include "views/common/symbol_icon.h"
 
@@ -40,7 +41,7 @@ int textWidth(const QString& text, const QFont& font) {
 }
 
 QString elided(const QString& text, const QFont& font, int width) {
-    QString line = text;
+    QString line = textBeginning(text);
     line.replace(u'\n', u' ');
     const QFontMetrics metrics(font);
     // A text measured to fit exactly stays whole: eliding works in fractions.

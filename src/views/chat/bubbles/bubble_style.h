@@ -37,6 +37,10 @@ inline constexpr int kBurnMarkSize = 10;
 inline constexpr int kBurnMarkPad = 4;
 inline const QColor kBurnMarkColour = QColor(255, 149, 0); // orange
 
+// The most lines any text of a row shows; a longer text shows its beginning
+// (all of it in the selection viewer).
+inline constexpr int kTextMaxLines = 100;
+
 // The quoted-message block.
 inline constexpr int kQuoteSpacing = 6;
 inline constexpr int kQuoteBarWidth = 2;

@@ -73,8 +73,9 @@ int SessionRowDelegate::foldedRowHeight() {
 
 QSize SessionRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
-    const bool folded = index.data(SessionFilterModel::KindRole).toInt() ==
-                        int(SessionFilterModel::RowKind::Folded);
+    // Asked for every row whenever the list is laid out: straight from the
+    // rows, without a look-up by role.
+    const bool folded = m_model.kindAt(index.row()) == SessionFilterModel::RowKind::Folded;
     return {option.rect.width(), folded ? foldedRowHeight() : ChatSessionRow::height()};
 }
 

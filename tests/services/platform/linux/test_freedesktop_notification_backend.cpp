@@ -8,8 +8,11 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <vector>
 
 using namespace kivo;
 
@@ -17,6 +20,7 @@ namespace {
 
 struct NotifyCall {
     QString appName;
+    uint replacesId = 0;
     QString summary;
     QString body;
     QStringList actions;
@@ -33,19 +37,33 @@ public:
     QList<NotifyCall> calls;
     bool refuse = false;
     uint nextId = 100;
+    // The notifications on screen: a replacement of one no longer there
+    // shows a new one, as the service does.
+    QSet<uint> live;
 
 public slots:
     QStringList GetCapabilities() { return capabilities; }
-    uint Notify(const QString& appName, uint, const QString&, const QString& summary,
+    uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints,
                 int timeout) {
         if (refuse) {
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("notifications are off"));
             return 0;
         }
-        calls.append({appName, summary, body, actions, hints, timeout});
+        calls.append({appName, replacesId, summary, body, actions, hints, timeout});
+        if (replacesId != 0 && live.contains(replacesId)) return replacesId;
+        live.insert(nextId);
         return nextId++;
     }
+};
+
+// Counts the service's closed signals as a client of the bus sees them.
+class ClosedProbe : public QObject {
+    Q_OBJECT
+public:
+    int count = 0;
+public slots:
+    void closed(uint, uint) { ++count; }
 };
 
 } // namespace
@@ -165,6 +183,74 @@ private slots:
         QTRY_COMPARE(spy.size(), 1);
         QCOMPARE(spy[0][0].toMap().value(QStringLiteral("chatlinkid")).toLongLong(), 777);
         QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
+    }
+
+    // One notification per chat: the next one for the same chat replaces it.
+    void aChatsNextNotificationReplacesItsLast() {
+        QVERIFY(m_server->registerService(FreedesktopNotificationBackend::kService));
+        FreedesktopNotificationBackend backend(*m_client);
+        auto forChat = [](qint64 chat, const QString& body) {
+            DesktopNotification n;
+            n.title = QStringLiteral("t");
+            n.body = body;
+            n.userInfo = {{QStringLiteral("chatlinkid"), QVariant::fromValue<qint64>(chat)}};
+            return n;
+        };
+        QVERIFY(!test::runTask(backend.add(forChat(5, QStringLiteral("a")))).error);
+        QVERIFY(!test::runTask(backend.add(forChat(5, QStringLiteral("b")))).error);
+        QVERIFY(!test::runTask(backend.add(forChat(6, QStringLiteral("c")))).error);
+        QVERIFY(!test::runTask(backend.add({})).error); // no chat: never replaces
+        QVERIFY(!test::runTask(backend.add({})).error);
+        QCOMPARE(m_daemon.calls.size(), 5);
+        const uint first = m_daemon.calls[0].replacesId;
+        QCOMPARE(first, 0u);
+        // The daemon numbers the four new ones; the replacing one keeps its id.
+        QCOMPARE(m_daemon.calls[1].replacesId, m_daemon.nextId - 4);
+        QCOMPARE(m_daemon.calls[1].body, QStringLiteral("b"));
+        QCOMPARE(m_daemon.calls[2].replacesId, 0u);
+        QCOMPARE(m_daemon.calls[3].replacesId, 0u);
+        QCOMPARE(m_daemon.calls[4].replacesId, 0u);
+
+        // Once the desktop closed it, the chat's next notification is new.
+        const uint chat5 = m_daemon.calls[1].replacesId;
+        m_daemon.live.remove(chat5);
+        ClosedProbe probe;
+        QVERIFY(m_client->connect(
+            FreedesktopNotificationBackend::kService, FreedesktopNotificationBackend::kPath,
+            FreedesktopNotificationBackend::kInterface, QStringLiteral("NotificationClosed"),
+            &probe, SLOT(closed(uint, uint))));
+        QDBusMessage closed = QDBusMessage::createSignal(FreedesktopNotificationBackend::kPath,
+                                                         FreedesktopNotificationBackend::kInterface,
+                                                         QStringLiteral("NotificationClosed"));
+        closed << chat5 << uint(1);
+        QVERIFY(m_server->send(closed));
+        // The backend has the signal once a client of the same bus has it.
+        QTRY_COMPARE_WITH_TIMEOUT(probe.count, 1, 5000);
+        m_daemon.calls.clear();
+        QVERIFY(!test::runTask(backend.add(forChat(5, QStringLiteral("d")))).error);
+        QCOMPARE(m_daemon.calls.size(), 1);
+        QCOMPARE(m_daemon.calls.first().replacesId, 0u);
+    }
+
+    // A burst for one chat while the service is still answering the first
+    // ends with the newest message on screen, not one notification each.
+    void aBurstForOneChatSendsTheNewestOnly() {
+        QVERIFY(m_server->registerService(FreedesktopNotificationBackend::kService));
+        FreedesktopNotificationBackend backend(*m_client);
+        std::vector<QCoro::Task<>> adding;
+        for (int i = 0; i < 100; ++i) {
+            DesktopNotification n;
+            n.title = QStringLiteral("Dan");
+            n.body = QStringLiteral("m%1").arg(i);
+            n.userInfo = {{QStringLiteral("chatlinkid"), QVariant::fromValue<qint64>(44)}};
+            adding.push_back(backend.add(n));
+        }
+        QTRY_VERIFY(!m_daemon.calls.isEmpty() &&
+                    m_daemon.calls.last().body == QStringLiteral("m99"));
+        QVERIFY(m_daemon.calls.size() <= 2);
+        QCOMPARE(m_daemon.calls.first().body, QStringLiteral("m0"));
+        for (qsizetype i = 1; i < m_daemon.calls.size(); ++i)
+            QCOMPARE(m_daemon.calls[i].replacesId, m_daemon.nextId - 1);
     }
 
     void endToEndClickOpensTheChat() {

@@ -7,7 +7,10 @@
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace kivo;
 
@@ -146,6 +149,81 @@ private slots:
         verify(model, {6, 7, 8, 9, 10, 11, 12});
         model.append(rowFor(13));
         verify(model, {6, 7, 8, 9, 10, 11, 12, 13});
+    }
+
+    // A page merges in one pass: rows older than every row shown go in
+    // front, newer ones after the confirmed rows (before those still
+    // waiting), the others between the rows around their mid, shown mids are
+    // left out; interleaving ids move the rows in one change of the model.
+    void aPageMergesByMid_data() {
+        QTest::addColumn<QList<qint64>>("shown");
+        QTest::addColumn<QList<qint64>>("page");
+        QTest::addColumn<QList<qint64>>("merged");
+        QTest::addColumn<int>("layoutChanges");
+        QTest::newRow("older") << QList<qint64>{10, 11} << QList<qint64>{7, 8}
+                               << QList<qint64>{7, 8, 10, 11} << 0;
+        QTest::newRow("newer, before the waiting rows")
+            << QList<qint64>{10, 11, 0} << QList<qint64>{12, 13} << QList<qint64>{10, 11, 12, 13, 0}
+            << 0;
+        QTest::newRow("interleaved")
+            << QList<qint64>{10, 20, 30, 0} << QList<qint64>{5, 15, 25, 35, 20}
+            << QList<qint64>{5, 10, 15, 20, 25, 30, 35, 0} << 1;
+        QTest::newRow("out of order, repeated")
+            << QList<qint64>{10, 20, 30} << QList<qint64>{25, 15, 25, 12}
+            << QList<qint64>{10, 12, 15, 20, 25, 30} << 1;
+        QTest::newRow("all shown")
+            << QList<qint64>{10, 20} << QList<qint64>{20, 10} << QList<qint64>{10, 20} << 0;
+    }
+    void aPageMergesByMid() {
+        QFETCH(QList<qint64>, shown);
+        QFETCH(QList<qint64>, page);
+        QFETCH(QList<qint64>, merged);
+        QFETCH(int, layoutChanges);
+        MessageListModel model;
+        QAbstractItemModelTester tester(&model);
+        model.replaceAll(rowsFor(shown));
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        model.mergeByMid(rowsFor(page));
+        verify(model, merged);
+        QCOMPARE(layouts.count(), layoutChanges);
+        QCOMPARE(model.unconfirmedCount(), int(merged.count(0)));
+    }
+
+    // Interleaving pages of thousands of rows stay one pass each.
+    void aHugeInterleavedPageMerges() {
+        QList<qint64> shown;
+        QList<qint64> page;
+        for (qint64 i = 0; i < 20000; ++i)
+            (i % 2 ? page : shown).append(1000 + i);
+        MessageListModel model;
+        model.replaceAll(rowsFor(shown));
+        model.mergeByMid(rowsFor(page));
+        QList<qint64> all = shown + page;
+        std::sort(all.begin(), all.end());
+        verify(model, all);
+    }
+
+    // Only rows without a mid are looked at, the oldest match wins, and
+    // the count follows every change.
+    void unconfirmedRowsAreCountedAndMatched() {
+        MessageListModel model;
+        model.replaceAll(rowsFor({10, 0, 11}));
+        QCOMPARE(model.unconfirmedCount(), 1);
+        model.append(rowFor(0));
+        model.insertRows(0, rowsFor({0, 5}));
+        QCOMPARE(model.unconfirmedCount(), 3);
+        const auto unconfirmed = [](const MessageRow& row) { return !row.message.mid; };
+        QCOMPARE(model.oldestUnconfirmed(unconfirmed), 0);
+        QCOMPARE(model.oldestUnconfirmed([](const MessageRow&) { return false; }), -1);
+        model.removeAt(0);
+        QCOMPARE(model.unconfirmedCount(), 2);
+        QCOMPARE(model.oldestUnconfirmed(unconfirmed), 2);
+        // A row confirmed by the server stops counting.
+        model.replaceMessageAt(2, rowFor(50).message, std::nullopt);
+        QCOMPARE(model.unconfirmedCount(), 1);
+        QCOMPARE(model.oldestUnconfirmed(unconfirmed), 4);
+        model.clear();
+        QCOMPARE(model.unconfirmedCount(), 0);
     }
 };
 

@@ -225,6 +225,31 @@ private Q_SLOTS:
         QCOMPARE(BubbleRules::emojiReplaced(QStringLiteral("<b>x</b>")),
                  QStringLiteral("<b>x</b>"));
     }
+
+    void emojiReplacementEdges_data() {
+        const auto& items = EmojiCatalog::items();
+        const QString code = items.first().alt;
+        const QString glyph = items.first().glyph;
+        const QString other = items.last().alt;
+        const QString otherGlyph = items.last().glyph;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("inside brackets") << QStringLiteral("[") + code + QStringLiteral("]")
+                                         << QStringLiteral("[") + glyph + QStringLiteral("]");
+        QTest::newRow("side by side") << code + other << glyph + otherGlyph;
+        QTest::newRow("unclosed") << code.chopped(1) << code.chopped(1);
+        QTest::newRow("closed far away") << QStringLiteral("[") + QString(50, u'x') + code
+                                         << QStringLiteral("[") + QString(50, u'x') + glyph;
+        QTest::newRow("at the end")
+            << QStringLiteral("ok ") + code << QStringLiteral("ok ") + glyph;
+        const QString brackets(200000, u'[');
+        QTest::newRow("a flood of brackets") << brackets + code << brackets + glyph;
+    }
+    void emojiReplacementEdges() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(BubbleRules::emojiReplaced(text), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBubbleRules)

@@ -1,0 +1,47 @@
+#include "flood/flood_processes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kivo::flood {
+
+QString selfPath() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+PrivateBus::~PrivateBus() {
+    if (m_daemon.state() == QProcess::NotRunning) return;
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(3000)) m_daemon.kill();
+}
+
+bool PrivateBus::start() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (program.isEmpty() || !m_dir.isValid()) return false;
+    const QString config = m_dir.filePath(QStringLiteral("session.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // A session bus with no activatable services: only what the server
+    // process registers answers on it.
+    file.write(
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:dir=" +
+        QFile::encodeName(m_dir.path()) +
+        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+        "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+               "<allow own=\"*\"/></policy></busconfig>\n");
+    file.close();
+    m_daemon.start(program, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address=1")});
+    if (!m_daemon.waitForStarted(5000)) return false;
+    while (!m_address.contains('\n')) {
+        if (!m_daemon.waitForReadyRead(5000)) return false;
+        m_address += m_daemon.readAllStandardOutput();
+    }
+    m_address = m_address.trimmed();
+    return !m_address.isEmpty();
+}
+
+} // namespace kivo::flood

@@ -1,0 +1,36 @@
+#pragma once
+
+// The three processes of the flood benchmark: the benchmark itself, which
+// runs every case in a fresh window process; the window process, which runs
+// the program against its own server process and measures one phase.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kivo::flood {
+
+// "<self> --serve <case> <divisor>"
+int serverMain(int argc, char* argv[]);
+// "<self> --case <case> <divisor> <profile folder> <result file>"
+int appMain(int argc, char* argv[]);
+
+// This program's own path.
+QString selfPath();
+
+// A message bus of the run's own, so that the program's desktop services
+// talk to the server process's notification daemon and nothing else.
+class PrivateBus {
+public:
+    ~PrivateBus();
+    bool start();
+    QByteArray address() const { return m_address; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QByteArray m_address;
+};
+
+} // namespace kivo::flood
