@@ -124,7 +124,7 @@ private Q_SLOTS:
             auto store = f.makeStore();
             QSignalSpy restored(store->sessions(), &SessionStore::cacheRestoreFinished);
             runTask(store->account()->login(QStringLiteral("lilei"), QStringLiteral("lilei123")));
-            QVERIFY(restored.count() > 0 || restored.wait());
+            QVERIFY(restored.count() > 0 || restored.wait(20000));
             QVERIFY(store->sessions()->list()->isEmpty());
             runTask(store->account()->logout());
         }

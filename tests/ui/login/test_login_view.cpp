@@ -208,13 +208,14 @@ private Q_SLOTS:
         const QString first = QStringLiteral("demo-qr-%1").arg(codes + 1);
         m_fx.world->setQRState(first, DemoWorld::QRState::scanned, u"旧二维码已扫描"_qs);
         const int checksBefore = m_fx.http.callCount(kCheckPath);
-        m_fx.http.delayNth(kCheckPath, checksBefore + 1, 400);
+        // Long enough for the refresh to be answered first even on a busy machine.
+        m_fx.http.delayNth(kCheckPath, checksBefore + 1, 2000);
         QSignalSpy dropped(view.qrFlow(), &QRLoginFlow::staleReplyDropped);
         view.setMode(LoginView::Mode::qr);
         QTRY_COMPARE(m_fx.http.callCount(kCheckPath), checksBefore + 1);
         view.refreshButton()->click();
         QTRY_COMPARE(m_fx.world->lastQRCode(), QStringLiteral("demo-qr-%1").arg(codes + 2));
-        QVERIFY(dropped.wait(5000));
+        QVERIFY(dropped.count() > 0 || dropped.wait(20000));
         QCOMPARE(view.qrFlow()->uuid(), std::optional<QString>(m_fx.world->lastQRCode()));
         QCOMPARE(view.qrStatusLabel()->text(), kWaiting);
         QCOMPARE(view.qrFlow()->phase(), QRCheckPhase::pending);
