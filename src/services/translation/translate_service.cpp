@@ -41,14 +41,14 @@ bool isLoopbackHost(const QString& host) {
 QCoro::Task<Answer> receive(QNetworkReply* sent) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         sent, [](QNetworkReply* r) { r->deleteLater(); });
-    const auto exceeded = limitReplySize(sent, TranslateService::kMaxAnswerBytes);
+    const auto body = limitReplySize(sent, TranslateService::kMaxAnswerBytes);
     co_await qCoro(sent).waitForFinished();
-    if (*exceeded) throw APIError::network(QStringLiteral("响应过大"));
+    if (body->exceeded) throw APIError::network(QStringLiteral("响应过大"));
     const QVariant status = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = sent->error();
     if (error != QNetworkReply::NoError && (!status.isValid() || error < 200))
         throw APIError::network(sent->errorString());
-    co_return Answer{status.isValid(), status.toInt(), sent->readAll()};
+    co_return Answer{status.isValid(), status.toInt(), body->bytes};
 }
 
 QJsonValue parsedOrThrow(const QByteArray& body) {
