@@ -160,6 +160,12 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
         out.burnMark =
             QRect(out.bubble.right() + 1 - S::kBurnMarkPad - S::kBurnMarkSize,
                   out.bubble.top() + S::kBurnMarkPad, S::kBurnMarkSize, S::kBurnMarkSize);
+    if (inputs.sendFailed) {
+        const int side = S::kFailedMarkSize;
+        const int x = mine ? out.bubble.left() - S::kRowSpacing - side
+                           : out.bubble.right() + 1 + S::kRowSpacing;
+        out.failedMark = QRect(x, out.bubble.center().y() - side / 2, side, side);
+    }
     advance(out.bubble);
 
     if (inputs.translation && !inputs.translation->isEmpty()) {

@@ -37,6 +37,10 @@ inline constexpr int kBurnMarkSize = 10;
 inline constexpr int kBurnMarkPad = 4;
 inline const QColor kBurnMarkColour = QColor(255, 149, 0); // orange
 
+// The mark beside a bubble whose message never left this device.
+inline constexpr int kFailedMarkSize = 18;
+inline const QColor kFailedMarkColour = QColor(255, 59, 48); // red
+
 // The quoted-message block.
 inline constexpr int kQuoteSpacing = 6;
 inline constexpr int kQuoteBarWidth = 2;
