@@ -3,9 +3,11 @@
 #include "storage/app_cache.h"
 
 #include "storage/file_tree.h"
+#include "util/plain_name.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QNetworkDiskCache>
@@ -71,6 +73,9 @@ SplitName stableNameParts(const QUrl& remoteURL, const QString& suggestedName) {
     // A peer's name may hold line breaks and other control characters: no
     // file name of ours does.
     cleaned.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    // Nor any character that would make the name read in another order
+    // ("invoice\u202Efdp.exe" shown as "invoiceexe.pdf").
+    cleaned = withoutBidiControls(cleaned);
 
     QString key;
     if (!remoteURL.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "views/main/sidebar_view.h"
 
 #include <QTest>
+#include <QTextDocument>
 
 #include "services/store/navigation.h"
 #include "support/demo_store_fixture.h"
@@ -61,6 +62,22 @@ private Q_SLOTS:
         QCOMPARE(sidebar->avatar()->placeholderText(), QStringLiteral("U"));
         QCOMPARE(sidebar->avatar()->toolTip(), QStringLiteral("U"));
         QCOMPARE(sidebar->avatar()->avatarSize(), 36);
+    }
+
+    // A nick that looks like markup is shown as written, on one line.
+    void sidebarAvatarTooltipIsPlainText() {
+        SidebarView sidebar;
+        const QString nick = QStringLiteral("<img src=\"/etc/hostname\"><b>粗</b>\n第二行");
+        sidebar.setUser(std::nullopt, nick);
+        const QString tip = sidebar.avatar()->toolTip();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        const QString oneLine = QStringLiteral("<img src=\"/etc/hostname\"><b>粗</b> 第二行");
+        QCOMPARE(shown.toPlainText(), oneLine);
+        QCOMPARE(sidebar.avatar()->accessibleName(), oneLine);
     }
 
     void tabsShowTheirEmptyPanes() {
