@@ -224,4 +224,37 @@ QString makeTempFile(const QString& prefix, const QString& ext) {
            QString::number(QDateTime::currentSecsSinceEpoch()) + u'-' + uuid + u'.' + ext;
 }
 
+namespace {
+
+constexpr QLatin1StringView kPartialDownloadPrefix(".download-");
+
+} // namespace
+
+QString newPartialDownloadPath() {
+    return mediaDir() + u'/' + kPartialDownloadPrefix +
+           QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+int removePartialDownloads(const QDateTime& cutoff) {
+    const QDir folder(mediaDir());
+    const QStringList names = folder.entryList({kPartialDownloadPrefix + u'*'},
+                                               QDir::AllEntries | QDir::Hidden | QDir::System);
+    int removed = 0;
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        const auto st = FileTree::statNoFollow(path);
+        if (!st) continue;
+        // A link goes whatever it points at; a file only when it is no
+        // download of this run.
+        const bool leftover = st->isLink || (st->isFile && st->modified < cutoff);
+        if (leftover && QFile::remove(path)) ++removed;
+    }
+    return removed;
+}
+
+QCoro::Task<int> removePartialDownloadsAsync(QDateTime cutoff) {
+    QFuture<int> future = QtConcurrent::run(&removePartialDownloads, cutoff);
+    co_return co_await future;
+}
+
 } // namespace kivo::AppCache
