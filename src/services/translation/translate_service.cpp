@@ -88,11 +88,11 @@ QString translationFrom(const QByteArray& body) {
 
 TranslateService& TranslateService::shared() {
     static TranslateService* const instance =
-        new TranslateService(QUrl(kDefaultEndpoint), {}, QCoreApplication::instance());
+        new TranslateService(std::nullopt, {}, QCoreApplication::instance());
     return *instance;
 }
 
-TranslateService::TranslateService(QUrl endpoint, Clock clock, QObject* parent)
+TranslateService::TranslateService(std::optional<QUrl> endpoint, Clock clock, QObject* parent)
     : QObject(parent)
     , m_endpoint(std::move(endpoint))
     , m_clock(std::move(clock))
@@ -117,11 +117,12 @@ QNetworkAccessManager* TranslateService::network() {
 // The endpoint with the path, or an invalid URL when the base may not be
 // used: only https, or http to a loopback host for a local test server.
 QUrl TranslateService::endpointURL(const char* path) const {
-    const QString scheme = m_endpoint.scheme().toLower();
+    const QUrl endpoint = m_endpoint.value_or(QUrl(TranslateCredentials::endpoint()));
+    const QString scheme = endpoint.scheme().toLower();
     const bool allowed =
-        scheme == u"https" || (scheme == u"http" && isLoopbackHost(m_endpoint.host()));
-    if (!m_endpoint.isValid() || m_endpoint.host().isEmpty() || !allowed) return {};
-    QUrl url = m_endpoint;
+        scheme == u"https" || (scheme == u"http" && isLoopbackHost(endpoint.host()));
+    if (!endpoint.isValid() || endpoint.host().isEmpty() || !allowed) return {};
+    QUrl url = endpoint;
     url.setPath(QString::fromLatin1(path));
     return url;
 }
