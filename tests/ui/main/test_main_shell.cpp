@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "services/store/feed_store.h"
 #include "services/store/navigation.h"
 #include "support/demo_store_fixture.h"
 
@@ -104,6 +105,27 @@ private Q_SLOTS:
         QTest::mouseClick(shell->sidebar()->tabButton(Tab::channels), Qt::LeftButton);
         QCOMPARE(qobject_cast<PaneEmptyState*>(shell->tabView())->title(),
                  QStringLiteral("视频号"));
+    }
+
+    // Pressing the moments button leaves one user's posts for the whole
+    // feed, also when the moments tab is the one already shown.
+    void momentsButtonClearsTheFocus() {
+        auto shell = makeShell();
+        m_store->feeds()->openUserMoments(10002, QStringLiteral("李雷"), std::nullopt);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::moments);
+        QCOMPARE(m_store->feeds()->momentsFocusUid(), std::optional<qint64>(10002));
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::moments), Qt::LeftButton);
+        QCOMPARE(m_store->feeds()->momentsFocusUid(), std::nullopt);
+        QCOMPARE(m_store->feeds()->momentsFocusNick(), std::nullopt);
+
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::chat), Qt::LeftButton);
+        m_store->feeds()->openUserMoments(10002, QStringLiteral("李雷"), std::nullopt);
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::chat), Qt::LeftButton);
+        // Another tab keeps it.
+        QCOMPARE(m_store->feeds()->momentsFocusUid(), std::optional<qint64>(10002));
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::moments), Qt::LeftButton);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::moments);
+        QVERIFY(!m_store->feeds()->momentsFocusUid());
     }
 
     void menuOpensClosesAndCatchesContentClicks() {
