@@ -41,6 +41,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <qcoro/qcorotimer.h>
 
@@ -1976,11 +1977,14 @@ private Q_SLOTS:
             // the message before it had its chance. The switch was read as
             // that message arrived.
             UserDefaults::setValue(QLatin1StringView(LocalPrefs::kAutoDownloadSmallFiles), true);
+            // A new name each time: a file fetched before comes from the cache.
+            const QString marker =
+                QStringLiteral("/m/after-%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128));
             QJsonObject after =
-                text(103, 9052, 10002, QStringLiteral(R"({"url":"/m/after.pdf","size":10})"));
+                text(103, 9052, 10002, QStringLiteral(R"({"url":"%1","size":10})").arg(marker));
             after.insert(QStringLiteral("ct"), 3);
             f.im.push(607, after);
-            QTRY_VERIFY_WITH_TIMEOUT(f.paths().contains(QStringLiteral("/m/after.pdf")), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.paths().contains(marker), 5000);
             for (const QString& path : f.paths())
                 QVERIFY2(!path.startsWith(u"/f/") && !path.startsWith(u"/v/"), qPrintable(path));
         } else {
