@@ -39,6 +39,9 @@ QCoro::Task<QByteArray> fetch(QPointer<QNetworkAccessManager> network, QUrl url,
         QTimer::singleShot(std::chrono::milliseconds(deadline.remainingTime()), reply,
                            [reply] { reply->abort(); });
         co_await qCoro(reply).waitForFinished();
+        // The manager going away takes its replies with it, and a reply ends
+        // itself in its destructor: nothing of it may be read then.
+        if (!network) co_return QByteArray();
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = reply->error() == QNetworkReply::NoError && !body->exceeded;
