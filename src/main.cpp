@@ -4,6 +4,7 @@
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
 #include "platform/linux/web_engine_graphics.h"
+#include "services/web/article_web_profile.h"
 #include "views/login/login_view.h"
 
 #include <QApplication>
@@ -16,6 +17,11 @@ int main(int argc, char* argv[]) {
     // exists and made only when the first page is (a call, a mini program,
     // an article): a start without it costs no OpenGL stack.
     kivo::WebEngineGraphics::deferSharedContext();
+
+    // Article documents too large to load inline come through a private
+    // scheme, which the web engine must know before the application exists.
+    kivo::ArticleWebProfile::registerScheme();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());

@@ -23,13 +23,13 @@ using kivo::test::kCalleeUid;
 
 namespace {
 
-constexpr int kWait = test::CallSide::kWait;
+constexpr int kEngineStartWait = test::CallSide::kWait;
 
 // The caller negotiates without a page; the callee has the product's engine.
-struct Side : test::CallSide {
+struct EngineStartSide : test::CallSide {
     CallWebRTCEngine* engine = nullptr;
 
-    Side(fakezorq::FakeZorqIM& server, const QString& token)
+    EngineStartSide(fakezorq::FakeZorqIM& server, const QString& token)
         : CallSide(token) {
         CallControllerEnvironment environment;
         environment.iceServerSource = []() -> QCoro::Task<QJsonArray> { co_return QJsonArray(); };
@@ -52,7 +52,7 @@ class TestCallWebEngineStart : public QObject {
     Q_OBJECT
 
     test::TestEnvironment m_env;
-    test::CallPair<Side> m_calls;
+    test::CallPair<EngineStartSide> m_calls;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -114,10 +114,10 @@ private Q_SLOTS:
         CallController& callee = *m_calls.callee->controller;
         caller.startOutgoing(kCalleeUid, QStringLiteral("Bea"), std::nullopt, CallType::audio);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[call] webrtc failed 页面加载失败")),
-                                 kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!callee.isPresented(), kWait);
+                                 kEngineStartWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!callee.isPresented(), kEngineStartWait);
         QCOMPARE(callee.statusText(), QStringLiteral("媒体建立失败"));
-        QTRY_VERIFY_WITH_TIMEOUT(!caller.isPresented(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!caller.isPresented(), kEngineStartWait);
         // No engine object was made.
         QVERIFY(!qobject_cast<CallWebPage*>(m_calls.callee->engine->page()));
         QVERIFY(log.anyStartsWith(QStringLiteral("[webrtc] no web engine: ")));
