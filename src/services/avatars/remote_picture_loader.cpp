@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace kivo {
@@ -167,10 +168,15 @@ QNetworkAccessManager* RemotePictureLoader::network() {
 
 QCoro::Task<QByteArray> RemotePictureLoader::download(QUrl url) {
     const QPointer<RemotePictureLoader> self(this);
-    co_return co_await PictureDownload::fetch(network(), url, defaultReadLimit(AnswerKind::image),
-                                              [self] {
-                                                  if (self) ++self->m_requestsStarted;
-                                              });
+    // The task is made before it is awaited: GCC 12 destroys the temporaries
+    // of a co_await full-expression twice, and the counting lambda holds a
+    // guarded pointer whose shared count would be released once too often.
+    std::function<void()> countRequest = [self] {
+        if (self) ++self->m_requestsStarted;
+    };
+    QCoro::Task<QByteArray> fetching = PictureDownload::fetch(
+        network(), url, defaultReadLimit(AnswerKind::image), std::move(countRequest));
+    co_return co_await fetching;
 }
 
 QCoro::Task<> RemotePictureLoader::run(QString key) {
