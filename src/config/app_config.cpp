@@ -86,10 +86,12 @@ bool isWebBase(const QString& base) {
 }
 
 // The resource base as resources are resolved against it: a stored base that
-// is no http or https address with a host is not used.
+// is no http or https address with a host is not used. An empty one stays
+// empty: with no resource server no path resolves.
 QString webResourceBase() {
     const QString base = resourceBase();
-    return isWebBase(base) ? base : trimSlashes(QString::fromLatin1(kDefaultServer));
+    if (base.isEmpty() || isWebBase(base)) return base;
+    return trimSlashes(QString::fromLatin1(kDefaultServer));
 }
 
 } // namespace

@@ -54,6 +54,8 @@ private Q_SLOTS:
         // A base that is no web address is not used: the built-in server is.
         QTest::newRow("httpx base") << "httpx://evil.example" << "a.png" << QString(AppConfig::kDefaultServer) + "/a.png";
         QTest::newRow("file base") << "file:///etc" << "passwd" << QString(AppConfig::kDefaultServer) + "/passwd";
+        // An empty base is no resource server: nothing resolves against it.
+        QTest::newRow("empty base") << "" << "a.png" << "";
     }
     void resolveResourceURL() {
         QFETCH(QString, resBase);
