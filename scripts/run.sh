@@ -105,9 +105,17 @@ if [ "$fresh" = 0 ] && [ ! -f "$secrets" ]; then
 fi
 
 echo "No Zorq server configured: Kivo runs against the demo server at $server_url as \"$account\" (password $password), profile $profile."
+# The web engine will not run its sandbox as root, and a call's page would
+# not load: for this demo run alone the sandbox is turned off. Kivo itself
+# never turns it off.
+demo_env=()
+if [ "$(id -u)" = 0 ]; then
+  demo_env+=(QTWEBENGINE_DISABLE_SANDBOX=1)
+  echo "Running as root: the web engine's sandbox is off for this demo run, so that calls work."
+fi
 # No session bus: the secret store keeps its file form inside the profile,
 # never the user's keyring.
-env XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
+env "${demo_env[@]}" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
   XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" \
   DBUS_SESSION_BUS_ADDRESS="unix:path=$profile/runtime/no-bus" \
   "$kivo" "$@"

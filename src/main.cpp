@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
+#include "platform/linux/web_engine_graphics.h"
 #include "services/web/article_web_profile.h"
 #include "views/login/login_view.h"
 
@@ -11,9 +12,11 @@
 int main(int argc, char* argv[]) {
     // Before anything can touch the media framework.
     kivo::MediaBackend::prepare();
-    // The call page's web engine shares its drawing contexts with the
-    // window; this must be settled before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine shares an OpenGL context with the windows that show
+    // its pages. It is put in place empty before the application object
+    // exists and made only when the first page is (a call, a mini program,
+    // an article): a start without it costs no OpenGL stack.
+    kivo::WebEngineGraphics::deferSharedContext();
 
     // Article documents too large to load inline come through a private
     // scheme, which the web engine must know before the application exists.

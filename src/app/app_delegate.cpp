@@ -15,6 +15,7 @@
 #include "services/store/conversation_store.h"
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
+#include "storage/app_cache.h"
 #include "util/log.h"
 #include "views/calls/call_panel_presenter.h"
 #include "views/common/rounded_desktop_banner.h"
@@ -53,6 +54,10 @@ void AppDelegate::setFileLogPath(const QString& path) {
 }
 
 void AppDelegate::didFinishLaunching() {
+    // Downloads cut off when the last run ended leave their files; nothing
+    // of this run is older than now.
+    [[maybe_unused]] auto tidying =
+        AppCache::removePartialDownloadsAsync(QDateTime::currentDateTime());
     LocalPrefs::applyLanguage(UserDefaults::stringValue(QStringLiteral("kivo.preferredLanguage"),
                                                         QStringLiteral("system")));
     startMouseProbe();

@@ -1,5 +1,7 @@
 #include "app/theme.h"
 
+#include "views/common/accent_caret.h"
+
 #include <QApplication>
 
 namespace kivo::Theme {
@@ -79,6 +81,7 @@ QString styleSheet() {
 void apply(QApplication& app) {
     QApplication::setPalette(palette());
     app.setStyleSheet(styleSheet());
+    AccentCaret::install(app);
 }
 
 } // namespace kivo::Theme

@@ -37,7 +37,8 @@ const QColor& settingsDivider();   // white at 8 %
 QPalette palette();
 // The application style sheet: what the palette alone cannot reach.
 QString styleSheet();
-// Installs both on the application.
+// Installs both on the application, and the accent caret on every text
+// input.
 void apply(QApplication& app);
 
 } // namespace Theme

@@ -77,6 +77,25 @@ QString resourceBase() {
     return cachedBase(cache, kResTargetKey);
 }
 
+namespace {
+
+bool isWebBase(const QString& base) {
+    const QUrl url(base);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+// The resource base as resources are resolved against it: a stored base that
+// is no http or https address with a host is not used. An empty one stays
+// empty: with no resource server no path resolves.
+QString webResourceBase() {
+    const QString base = resourceBase();
+    if (base.isEmpty() || isWebBase(base)) return base;
+    return trimSlashes(QString::fromLatin1(kDefaultServer));
+}
+
+} // namespace
+
 std::optional<QUrl> resolveResourceURL(const std::optional<QString>& path) {
     if (!path || path->isEmpty()) return {};
     if (path->startsWith(u"http://") || path->startsWith(u"https://")) {
@@ -86,7 +105,7 @@ std::optional<QUrl> resolveResourceURL(const std::optional<QString>& path) {
         return url;
     }
     const QString p = path->startsWith(u'/') ? *path : u'/' + *path;
-    QUrl url(resourceBase() + p);
+    QUrl url(webResourceBase() + p);
     if (!url.isValid() || url.isRelative()) return {};
     return url;
 }

@@ -34,6 +34,10 @@ namespace {
 
 constexpr int kTimeoutMs = 60000;
 constexpr int kMaxRedirects = 10;
+// How much of an answer a reply may hold unread. Without a bound the network
+// thread keeps reading whatever the server sends while this thread is busy,
+// and the body grows far past its cap before the next readyRead is handled.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 const QString kDeviceIdKey = QStringLiteral("kivo.device.imei");
 
 // Characters that a query may carry as they stand, besides the unreserved
@@ -123,7 +127,8 @@ void drain(QNetworkReply* reply, Reading& reading) {
     // A redirect's own body is counted but never kept.
     const bool keep = !isRedirectReply(reply);
     while (reply->bytesAvailable() > 0) {
-        const QByteArray chunk = reply->read(std::min<qint64>(reply->bytesAvailable(), 256 * 1024));
+        const QByteArray chunk =
+            reply->read(std::min<qint64>(reply->bytesAvailable(), kReadBufferBytes));
         reading.received += chunk.size();
         if (reading.received > reading.maxBytes) {
             reading.tooLarge = true;
@@ -346,6 +351,7 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool chec
         } else {
             sent = d->manager->sendCustomRequest(networkRequest, request.method, request.body);
         }
+        sent->setReadBufferSize(kReadBufferBytes);
         auto reading = std::make_shared<Reading>();
         reading->maxBytes = limit.maxBytes;
         reading->sink = sink;

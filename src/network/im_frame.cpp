@@ -109,15 +109,28 @@ QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& 
     return frame;
 }
 
-IMFrame decodeWSFrame(const QByteArray& bytes, HistoryBodies historyBodies) {
-    QByteArray data = hasGzipMarker(bytes) ? gunzipped(bytes.mid(2), kMaxFrameBytes) : bytes;
-    if (!isValidUtf8(data)) throw APIError::server(QStringLiteral("WS 帧过短"));
+IMFrame decodeWSFrame(const QByteArray& bytes, HistoryBodies historyBodies, QString* refusal) {
+    const bool inflated = hasGzipMarker(bytes);
+    QByteArray data = inflated ? gunzipped(bytes.mid(2), kMaxFrameBytes) : bytes;
+    // Both refusals below carry the protocol's one text; the log learns
+    // which it was.
+    if (const qsizetype bad = firstInvalidUtf8Byte(data); bad >= 0) {
+        if (refusal)
+            *refusal = QStringLiteral("not UTF-8 text: byte %1 of %2%3 is no part of a character")
+                           .arg(bad)
+                           .arg(data.size())
+                           .arg(inflated ? QStringLiteral(" after inflating") : QString());
+        throw APIError::server(QStringLiteral("WS 帧过短"));
+    }
     // A byte-order mark is not part of the text, as the platform's UTF-8
     // decoder reads it.
     if (data.startsWith(kUtf8Bom)) data.remove(0, 3);
 
     const std::optional<Head> head = readHead(data);
-    if (!head) throw APIError::server(QStringLiteral("WS 帧过短"));
+    if (!head) {
+        if (refusal) *refusal = QStringLiteral("shorter than the five characters of a code");
+        throw APIError::server(QStringLiteral("WS 帧过短"));
+    }
     const std::optional<int> code = parseCode(head->text);
     if (!code) throw APIError::server(QStringLiteral("WS 命令码无效: ") + head->text);
 

@@ -50,8 +50,10 @@ QByteArray encodeTextFrame(IMCommand command, const std::optional<QJsonObject>& 
 // inflating it first when its two-byte head marks it as gzip. Throws
 // APIError::server for a frame that cannot be read at all, or that inflates
 // past kMaxFrameBytes; a body that is not a JSON object is logged and left out
-// instead.
-IMFrame decodeWSFrame(const QByteArray& bytes, HistoryBodies historyBodies = HistoryBodies::parsed);
+// instead. The error's text is the protocol's; `refusal`, when given,
+// receives what was wrong with the frame in words for the log.
+IMFrame decodeWSFrame(const QByteArray& bytes, HistoryBodies historyBodies = HistoryBodies::parsed,
+                      QString* refusal = nullptr);
 
 // A frame body's JSON object; nothing (and a log line naming the code and the
 // body's start) when the text is not one.

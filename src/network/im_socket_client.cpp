@@ -417,12 +417,14 @@ void IMSocketWorker::handleMessage(const QByteArray& bytes) {
 
 void IMSocketWorker::decodeAndDeliver(const QByteArray& bytes) {
     IMFrame frame;
+    QString refusal;
     try {
         // Pages of history are read with their messages on the thread pool.
-        frame = decodeWSFrame(bytes, HistoryBodies::asText);
+        frame = decodeWSFrame(bytes, HistoryBodies::asText, &refusal);
     } catch (const APIError& error) {
         logLine(QStringLiteral("[IM] decode error: %1 bytes=%2 head=%3")
-                    .arg(error.text(), QString::number(bytes.size()), hexHead(bytes)));
+                    .arg(refusal.isEmpty() ? error.text() : refusal, QString::number(bytes.size()),
+                         hexHead(bytes)));
         return;
     }
     if (frame.rawCode == rawValue(IMCommand::handshakeResp)) {

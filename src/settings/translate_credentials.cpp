@@ -13,6 +13,10 @@ QString storedOr(const char* key, const char* builtIn) {
 
 } // namespace
 
+QString endpoint() {
+    return storedOr(kEndpointKey, kBuiltInEndpoint);
+}
+
 QString clientId() {
     return storedOr(kClientIdKey, kBuiltInClientId);
 }

@@ -155,6 +155,17 @@ QCoro::Task<std::optional<QString>> persistCachedResourceAsync(QUrl remoteURL,
 // created.
 QString makeTempFile(const QString& prefix, const QString& ext);
 
+// A download is written to a hidden file in mediaDir (".download-" and a
+// random part) and renamed to its name once whole; a failed download removes
+// its file. A file left by a run that ended mid-download is removed at the
+// next start.
+QString newPartialDownloadPath();
+// Removes the partial downloads in mediaDir last written before `cutoff`
+// (links among them are removed, never followed); how many went. Files of
+// downloads running in this process are newer than its start.
+int removePartialDownloads(const QDateTime& cutoff);
+QCoro::Task<int> removePartialDownloadsAsync(QDateTime cutoff);
+
 // Every cached media file, newest first.
 QList<MediaFileItem> listMediaFiles();
 QCoro::Task<QList<MediaFileItem>> listMediaFilesAsync();

@@ -3,9 +3,11 @@
 #include "storage/app_cache.h"
 
 #include "storage/file_tree.h"
+#include "util/plain_name.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QNetworkDiskCache>
@@ -71,6 +73,9 @@ SplitName stableNameParts(const QUrl& remoteURL, const QString& suggestedName) {
     // A peer's name may hold line breaks and other control characters: no
     // file name of ours does.
     cleaned.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    // Nor any character that would make the name read in another order
+    // ("invoice\u202Efdp.exe" shown as "invoiceexe.pdf").
+    cleaned = withoutBidiControls(cleaned);
 
     QString key;
     if (!remoteURL.isEmpty()) {
@@ -217,6 +222,39 @@ QString makeTempFile(const QString& prefix, const QString& ext) {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
     return mediaDir() + QStringLiteral("/kivo-") + prefix + u'-' +
            QString::number(QDateTime::currentSecsSinceEpoch()) + u'-' + uuid + u'.' + ext;
+}
+
+namespace {
+
+constexpr QLatin1StringView kPartialDownloadPrefix(".download-");
+
+} // namespace
+
+QString newPartialDownloadPath() {
+    return mediaDir() + u'/' + kPartialDownloadPrefix +
+           QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+int removePartialDownloads(const QDateTime& cutoff) {
+    const QDir folder(mediaDir());
+    const QStringList names = folder.entryList({kPartialDownloadPrefix + u'*'},
+                                               QDir::AllEntries | QDir::Hidden | QDir::System);
+    int removed = 0;
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        const auto st = FileTree::statNoFollow(path);
+        if (!st) continue;
+        // A link goes whatever it points at; a file only when it is no
+        // download of this run.
+        const bool leftover = st->isLink || (st->isFile && st->modified < cutoff);
+        if (leftover && QFile::remove(path)) ++removed;
+    }
+    return removed;
+}
+
+QCoro::Task<int> removePartialDownloadsAsync(QDateTime cutoff) {
+    QFuture<int> future = QtConcurrent::run(&removePartialDownloads, cutoff);
+    co_return co_await future;
 }
 
 } // namespace kivo::AppCache

@@ -95,7 +95,12 @@ QString joinIds(const QList<qint64>& ids) {
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    return firstInvalidUtf8Byte(bytes) < 0;
+}
+
+qsizetype firstInvalidUtf8Byte(QByteArrayView bytes) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* p = begin;
     const auto* end = p + bytes.size();
     while (p < end) {
         const unsigned char c = *p;
@@ -116,16 +121,16 @@ bool isValidUtf8(QByteArrayView bytes) {
             if (c == 0xF0) low = 0x90;
             if (c == 0xF4) high = 0x8F;
         } else {
-            return false;
+            return p - begin;
         }
-        if (end - p <= extra) return false;
-        if (p[1] < low || p[1] > high) return false;
+        if (end - p <= extra) return p - begin;
+        if (p[1] < low || p[1] > high) return p - begin;
         for (int i = 2; i <= extra; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
+            if (p[i] < 0x80 || p[i] > 0xBF) return p - begin;
         }
         p += extra + 1;
     }
-    return true;
+    return -1;
 }
 
 } // namespace kivo

@@ -34,5 +34,8 @@ QString joinIds(const QList<qint64>& ids);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(QByteArrayView bytes);
+// Where the first byte that is no part of strict UTF-8 sits; -1 when every
+// byte is.
+qsizetype firstInvalidUtf8Byte(QByteArrayView bytes);
 
 } // namespace kivo

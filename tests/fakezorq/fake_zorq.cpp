@@ -399,6 +399,11 @@ void FakeZorq::onReadyRead(QTcpSocket* socket) {
     }
 }
 
+Reply FakeZorq::unroutedReply(const RecordedRequest& request) {
+    Q_EMIT unrouted(request);
+    return Reply::raw(404, "no route for " + request.path);
+}
+
 void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
     m_requests.append(request);
     const QString path = QString::fromUtf8(request.path);
@@ -420,11 +425,11 @@ void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
         else if (m_defaultReply)
             reply = *m_defaultReply;
         else
-            reply = Reply::raw(404, "no route for " + request.path);
+            reply = unroutedReply(request);
     } else if (m_defaultReply) {
         reply = *m_defaultReply;
     } else {
-        reply = Reply::raw(404, "no route for " + request.path);
+        reply = unroutedReply(request);
     }
 
     if (fault) {

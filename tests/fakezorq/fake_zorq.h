@@ -135,8 +135,11 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const fakezorq::RecordedRequest& request);
+    // A request that no route and no default reply answered: it got a 404.
+    void unrouted(const fakezorq::RecordedRequest& request);
 
 private:
+    Reply unroutedReply(const RecordedRequest& request);
     struct Fault {
         enum Kind { Fail, Reset, Delay, Replace, Endless, Trickle } kind = Fail;
         int status = 500;

@@ -1,12 +1,9 @@
 // kivo-fakezorq: the local Zorq test server on its own, for trying the client
 // without a real server.
-#include "fakezorq/demo_world.h"
-#include "fakezorq/fake_zorq.h"
-#include "fakezorq/fake_zorq_ws.h"
+#include "fakezorq/demo_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QJsonObject>
 
 #include <cstdio>
 
@@ -24,23 +21,18 @@ int main(int argc, char* argv[]) {
     parser.addOption(imPortOption);
     parser.process(app);
 
-    fakezorq::FakeZorq server;
-    server.setDefaultReply(fakezorq::Reply::success());
-    if (!server.start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
+    fakezorq::DemoServer server([](const QString& line) {
+        std::fprintf(stderr, "kivo-fakezorq: %s\n", qPrintable(line));
+        std::fflush(stderr);
+    });
+    if (!server.start(static_cast<quint16>(parser.value(portOption).toUInt()),
+                      static_cast<quint16>(parser.value(imPortOption).toUInt()))) {
         std::fprintf(stderr, "kivo-fakezorq: cannot listen\n");
         return 1;
     }
-    fakezorq::FakeZorqIM im;
-    if (!im.start(static_cast<quint16>(parser.value(imPortOption).toUInt()))) {
-        std::fprintf(stderr, "kivo-fakezorq: cannot listen for IM sockets\n");
-        return 1;
-    }
-    // The world's routes name the IM port, so both servers listen first.
-    fakezorq::DemoWorld world(server, im);
-    world.install();
-    std::printf("kivo-fakezorq listening on %s\n", qPrintable(server.baseUrl().toString()));
-    std::printf("kivo-fakezorq IM sockets on ws://%s:%u\n", qPrintable(im.host()),
-                static_cast<unsigned>(im.port()));
+    std::printf("kivo-fakezorq listening on %s\n", qPrintable(server.http().baseUrl().toString()));
+    std::printf("kivo-fakezorq IM sockets on ws://%s:%u\n", qPrintable(server.im().host()),
+                static_cast<unsigned>(server.im().port()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -20,6 +20,15 @@ namespace kivo::test {
 // An operation under test, its result dropped.
 using Call = std::function<QCoro::Task<>()>;
 
+} // namespace kivo::test
+
+// Declared before anything below names the type in a table: a declaration
+// after the first use does not compile where the use is instantiated first
+// (an optimised build through the precompiled header).
+Q_DECLARE_METATYPE(kivo::test::Call)
+
+namespace kivo::test {
+
 template <class F> Call call(F operation) {
     return [operation]() -> QCoro::Task<> { co_await operation(); };
 }
@@ -89,5 +98,3 @@ struct CatalogueFixture : APIFixture {
 };
 
 } // namespace kivo::test
-
-Q_DECLARE_METATYPE(kivo::test::Call)

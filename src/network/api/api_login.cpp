@@ -7,6 +7,7 @@
 #include "network/cookie_store.h"
 #include "network/password_hasher.h"
 #include "settings/user_defaults.h"
+#include "util/log.h"
 
 namespace kivo::api {
 
@@ -114,7 +115,14 @@ QCoro::Task<BaseConfig> fetchBaseConfig() {
         QString target = resServer.toString();
         if (!target.startsWith(QLatin1StringView("http")))
             target.prepend(QLatin1StringView("https://"));
-        UserDefaults::setValue(QString::fromLatin1(AppConfig::kResTargetKey), target);
+        // Pictures and files are fetched from this base: only a web address
+        // is taken ("httpx://…" begins with "http" too).
+        const QUrl base(target);
+        const QString scheme = base.scheme().toLower();
+        if (base.isValid() && (scheme == u"http" || scheme == u"https") && !base.host().isEmpty())
+            UserDefaults::setValue(QString::fromLatin1(AppConfig::kResTargetKey), target);
+        else
+            logLine(QStringLiteral("[config] resource server ignored: not an http(s) address"));
     }
     co_return BaseConfig::decode(config).value_or(BaseConfig{});
 }

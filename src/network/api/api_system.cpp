@@ -6,8 +6,6 @@
 #include "network/api_request.h"
 #include "storage/app_cache.h"
 
-#include <QUuid>
-
 namespace kivo::APIService {
 
 namespace {
@@ -53,8 +51,7 @@ QCoro::Task<QUrl> downloadChatResource(QUrl remoteURL, QString suggestedName) {
         co_return QUrl::fromLocalFile(*cached);
     // Streamed to a hidden file beside the cache, so that a large download
     // never sits in memory and the move to its name is a rename.
-    const QString partial = AppCache::mediaDir() + QStringLiteral("/.download-") +
-                            QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString partial = AppCache::newPartialDownloadPath();
     auto download = APIClient::shared().downloadResourceToFile(remoteURL, partial);
     co_await std::move(download);
     co_return QUrl::fromLocalFile(AppCache::ingestChatMediaFile(partial, remoteURL, suggestedName));

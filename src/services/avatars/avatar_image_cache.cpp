@@ -1,19 +1,17 @@
 #include "services/avatars/avatar_image_cache.h"
 
+#include "services/avatars/picture_download.h"
 #include "storage/app_cache.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFuture>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -207,20 +205,9 @@ QCoro::Task<> AvatarImageCache::runDownload(QPointer<AvatarImageCache> self, QUr
                                             std::shared_ptr<Download> download) {
     QImage result;
     if (self) {
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::PreferCache);
-        request.setTransferTimeout(kDownloadTimeoutMs);
-        request.setRawHeader("Accept", "image/*");
-        QNetworkReply* reply = self->network()->get(request);
-        co_await reply;
-
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool statusOk = !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
-        const bool transportOk = reply->error() == QNetworkReply::NoError;
-        const QByteArray body = statusOk && transportOk ? reply->readAll() : QByteArray();
-        reply->deleteLater();
-
+        QCoro::Task<QByteArray> fetching =
+            PictureDownload::fetch(self->network(), url, self->m_readLimit);
+        const QByteArray body = co_await fetching;
         if (!body.isEmpty()) {
             QFuture<QImage> stored = QtConcurrent::run(&decodeAndStore, body, key, download->side);
             result = co_await stored;

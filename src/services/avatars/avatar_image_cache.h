@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/read_limit.h"
 #include "services/avatars/image_memory_cache.h"
 
 #include <QCoroTask>
@@ -23,12 +24,12 @@ namespace kivo {
 // Images are decoded at the size they are drawn, cut to the centred square
 // a view shows, so a picture of any legal size costs a few kilobytes; only
 // PNG, JPEG, GIF and WebP are decoded (an SVG could load local files).
+// Downloads take the path and the bounds of every other remote picture.
 class AvatarImageCache : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMemoryCountLimit = 400;
     static constexpr qint64 kMemoryCostLimit = 50'331'648; // 48 MiB of decoded pixels
-    static constexpr int kDownloadTimeoutMs = 20'000;
     // Decoded sides, in device pixels: a view's side is rounded up to a power
     // of two in this range, so views of nearby sizes share one image.
     static constexpr int kSmallestSide = 32;
@@ -67,6 +68,11 @@ public:
 
     const ImageMemoryCache& memory() const { return m_memory; }
 
+    // The bounds of one download, redirects included: those of every
+    // picture unless a test sets others.
+    ReadLimit readLimit() const { return m_readLimit; }
+    void setReadLimit(ReadLimit limit) { m_readLimit = limit; }
+
 private:
     struct Download;
 
@@ -78,6 +84,7 @@ private:
     QMutex m_lock; // guards m_inflight
     QHash<QString, std::shared_ptr<Download>> m_inflight;
     QNetworkAccessManager* m_network = nullptr;
+    ReadLimit m_readLimit = defaultReadLimit(AnswerKind::image);
 };
 
 } // namespace kivo

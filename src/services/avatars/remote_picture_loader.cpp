@@ -1,42 +1,34 @@
 #include "services/avatars/remote_picture_loader.h"
 
 #include "network/read_limit.h"
-#include "network/server_headers.h"
+#include "services/avatars/picture_download.h"
 #include "storage/app_cache.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QFuture>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <chrono>
+#include <functional>
 #include <utility>
 
 namespace kivo {
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 20'000;
 // QImageReader's own bound on one allocation, in MiB.
 constexpr int kAllocationLimitMiB = 256;
 
 bool isPictureFormat(const QByteArray& format) {
     return format == "png" || format == "jpeg" || format == "gif" || format == "webp" ||
            format == "bmp";
-}
-
-bool isWebURL(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 using Decodes = QHash<QString, QImage>;
@@ -127,7 +119,7 @@ QImage RemotePictureLoader::decode(const QByteArray& bytes, QSize box, PictureFi
 }
 
 RemotePicture RemotePictureLoader::peek(const QUrl& url, QSize box, PictureFit fit) const {
-    if (!isWebURL(url)) return {PictureState::failed, {}};
+    if (!PictureDownload::isWebURL(url)) return {PictureState::failed, {}};
     const QString key = urlKey(url);
     if (auto hit = const_cast<ImageMemoryCache&>(m_memory).object(variantKey(key, box, fit)))
         return {PictureState::loaded, *hit};
@@ -176,53 +168,15 @@ QNetworkAccessManager* RemotePictureLoader::network() {
 
 QCoro::Task<QByteArray> RemotePictureLoader::download(QUrl url) {
     const QPointer<RemotePictureLoader> self(this);
-    const ReadLimit limit = defaultReadLimit(AnswerKind::image);
-    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-        if (!self || !isWebURL(url)) co_return QByteArray();
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::PreferCache);
-        request.setTransferTimeout(kTransferTimeoutMs);
-        request.setRawHeader("Accept", "image/*");
-        ServerHeaders::apply(request, ServerHeaders::CookieScope::serverOrigins);
-        QNetworkReply* reply = self->network()->get(request);
-        ++self->m_requestsStarted;
-        // Past its size or its time the answer is cut off, never held.
-        const qint64 maxBytes = limit.maxBytes;
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 got) {
-            if (got > maxBytes) reply->abort();
-        });
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > maxBytes) reply->abort();
-        });
-        QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(limit.deadline),
-                           reply, [reply] { reply->abort(); });
-        co_await reply;
-
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        if (ServerHeaders::isRedirectStatus(status)) {
-            const QUrl target =
-                reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-            reply->deleteLater();
-            // A redirect that names no place would only ask for the same
-            // picture again.
-            if (target.isEmpty()) co_return QByteArray();
-            const QUrl next = url.resolved(target);
-            // Never from https down to http.
-            if (url.scheme().toLower() == u"https" && next.scheme().toLower() != u"https")
-                co_return QByteArray();
-            url = next;
-            continue;
-        }
-        QByteArray body;
-        if (ok && status >= 200 && status <= 299 && reply->bytesAvailable() <= limit.maxBytes)
-            body = reply->readAll();
-        reply->deleteLater();
-        co_return body;
-    }
-    co_return QByteArray();
+    // The task is made before it is awaited: GCC 12 destroys the temporaries
+    // of a co_await full-expression twice, and the counting lambda holds a
+    // guarded pointer whose shared count would be released once too often.
+    std::function<void()> countRequest = [self] {
+        if (self) ++self->m_requestsStarted;
+    };
+    QCoro::Task<QByteArray> fetching = PictureDownload::fetch(
+        network(), url, defaultReadLimit(AnswerKind::image), std::move(countRequest));
+    co_return co_await fetching;
 }
 
 QCoro::Task<> RemotePictureLoader::run(QString key) {

@@ -55,7 +55,6 @@ public:
     static constexpr int kFailedLimit = 2000;
     // No picture is decoded from more pixels than this, whatever its box.
     static constexpr qint64 kMaxSourcePixels = 64'000'000;
-    static constexpr int kMaxRedirects = 5;
 
     // The process-wide loader, created on first use on the GUI thread.
     static RemotePictureLoader& shared();

@@ -1,8 +1,11 @@
 #include "services/calls/call_webrtc_engine.h"
 
 #include "config/app_config.h"
+#include "platform/linux/web_engine_graphics.h"
+#include "platform/linux/web_engine_start.h"
 #include "services/calls/call_clock.h"
 #include "services/calls/call_web_page.h"
+#include "services/calls/unavailable_call_page.h"
 #include "settings/user_defaults.h"
 #include "util/log.h"
 
@@ -38,7 +41,18 @@ CallWebRTCEngine::CallWebRTCEngine(CallPageFactory pageFactory, CallClock* clock
     : QObject(parent)
     , m_pageFactory(std::move(pageFactory))
     , m_clock(clock ? clock : &CallClock::system()) {
-    if (!m_pageFactory) m_pageFactory = [] { return std::make_unique<CallWebPage>(); };
+    if (!m_pageFactory) m_pageFactory = &CallWebRTCEngine::productPage;
+}
+
+std::unique_ptr<CallPage> CallWebRTCEngine::productPage() {
+    // Asked before any engine object exists: the engine ends the program
+    // rather than fail when it cannot start.
+    if (const auto problem = WebEngineStart::problem()) {
+        logLine(QStringLiteral("[webrtc] no web engine: ") + *problem);
+        return std::make_unique<UnavailableCallPage>(*problem);
+    }
+    WebEngineGraphics::prepare();
+    return std::make_unique<CallWebPage>();
 }
 
 CallWebRTCEngine::~CallWebRTCEngine() {

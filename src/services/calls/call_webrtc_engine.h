@@ -65,6 +65,9 @@ public:
     static QUrl pageBaseURL();
     // The call page's document.
     static QString pageHtml();
+    // The page made when no factory is given: the web engine's, or a page
+    // that fails to load when the engine cannot start in this process.
+    static std::unique_ptr<CallPage> productPage();
 
     // The bridge calls; every value goes in as JSON.
     static QString callerScript(const QJsonArray& iceServers, bool video);

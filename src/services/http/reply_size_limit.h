@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <memory>
@@ -8,10 +9,17 @@ class QNetworkReply;
 
 namespace kivo {
 
-// Bounds what one reply may bring: once its announced or received size
-// passes maxBytes the reply is aborted, and the flag that comes back turns
-// true. Read it after the reply has finished: an aborted reply's body is
-// incomplete and must be thrown away.
-std::shared_ptr<const bool> limitReplySize(QNetworkReply* reply, qint64 maxBytes);
+// What a bounded reply brought: the body as it arrived, and whether the
+// reply passed its bound (then it was aborted and the body is incomplete).
+struct LimitedBody {
+    QByteArray bytes;
+    bool exceeded = false;
+};
+
+// Takes the reply's body as it arrives, never letting the reply hold more
+// than a small buffer unread, and aborts the reply once its announced or
+// received size passes maxBytes. Read the result after the reply has
+// finished; the reply itself is left empty.
+std::shared_ptr<const LimitedBody> limitReplySize(QNetworkReply* reply, qint64 maxBytes);
 
 } // namespace kivo

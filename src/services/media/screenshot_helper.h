@@ -18,7 +18,7 @@ namespace ScreenshotHelper {
 
 // Shown when the desktop refuses to capture the screen.
 inline const QString kRefusedHint =
-    QStringLiteral("截图失败，请在「系统设置 → 隐私与安全性 → 屏幕录制」中允许 Kivo");
+    QStringLiteral("截图失败，请在桌面的系统设置中允许 Kivo 截取屏幕");
 
 // The PNG of the chosen region. Throws ShotError: cancelled when no image
 // was taken, failed with a text otherwise. Nothing blocks the caller's

@@ -79,7 +79,7 @@ QCoro::Task<> VoicePlayer::downloadAndPlay(QPointer<VoicePlayer> self, QUrl url)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::PreferNetwork);
     QNetworkReply* reply = self->network()->get(request);
-    const auto exceeded = limitReplySize(reply, kMaxClipBytes);
+    const auto clip = limitReplySize(reply, kMaxClipBytes);
     // The reply belongs to this player's network manager and goes with it.
     const QPointer<QNetworkReply> guard(reply);
     co_await qCoro(reply).waitForFinished();
@@ -88,7 +88,7 @@ QCoro::Task<> VoicePlayer::downloadAndPlay(QPointer<VoicePlayer> self, QUrl url)
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     QString failure;
-    if (*exceeded)
+    if (clip->exceeded)
         failure = QStringLiteral("clip too large");
     else if (reply->error() != QNetworkReply::NoError)
         failure = reply->errorString();
@@ -98,7 +98,7 @@ QCoro::Task<> VoicePlayer::downloadAndPlay(QPointer<VoicePlayer> self, QUrl url)
         logFailure(failure);
         co_return;
     }
-    self->startPlayer(url, reply->readAll());
+    self->startPlayer(url, clip->bytes);
 }
 
 void VoicePlayer::startPlayer(const QUrl& url, const QByteArray& data) {

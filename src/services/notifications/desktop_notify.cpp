@@ -125,8 +125,8 @@ QCoro::Task<> requestAuthorizationTask() {
     const NotificationAuthorization status = co_await std::move(reading);
     if (!target) co_return;
     if (status == NotificationAuthorization::denied) {
-        logLine(QStringLiteral(
-            "[notify] authorization denied — enable in System Settings → Notifications"));
+        logLine(QStringLiteral("[notify] authorization denied — allow Kivo's notifications in the "
+                               "desktop's own settings"));
     } else if (status == NotificationAuthorization::notDetermined) {
         try {
             QCoro::Task<bool> asking = target->requestAuthorization();

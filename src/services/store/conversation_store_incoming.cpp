@@ -111,10 +111,13 @@ void ConversationStore::Private::maybeAutoDownload(const ChatMessage& message) {
         *kind != MessageContentType::video && *kind != MessageContentType::image)
         return;
 
-    // A size the sender could not know (0) or a nonsensical one (below 0)
-    // still needs the user's switch; only a real size is held to the limit.
-    const qint64 size = message.fileBytes().value_or(0);
-    if (size > 0 ? !LocalPrefs::shouldAutoDownload(size) : !LocalPrefs::autoDownloadSmallFiles())
+    // A size that is missing or no number says nothing about the body, which
+    // may be endless: such a message is left for the user to open. A size the
+    // sender could not know (0) or a nonsensical one (below 0) still needs the
+    // user's switch; only a real size is held to the limit.
+    const std::optional<qint64> size = message.fileBytes();
+    if (!size) return;
+    if (*size > 0 ? !LocalPrefs::shouldAutoDownload(*size) : !LocalPrefs::autoDownloadSmallFiles())
         return;
 
     const QString idPart = message.mid ? QString::number(*message.mid)

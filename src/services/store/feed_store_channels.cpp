@@ -8,6 +8,7 @@
 #include "util/api_error.h"
 #include "util/log.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
@@ -133,6 +134,11 @@ QCoro::Task<> FeedStore::toggleChannelFollow(ChannelVideo video) {
     const std::optional<ChannelVideo> listed = d->m_channels->find(video.id);
     if (!listed) co_return;
     const bool wasFollowed = listed->followed;
+    // The author's videos may not all have carried the same mark; a failure
+    // puts back each one's own.
+    QHash<qint64, bool> before;
+    for (const ChannelVideo& shown : d->m_channels->videos())
+        if (shown.uid == author) before.insert(shown.id, shown.followed);
     d->m_channels->setFollowedForAuthor(author, !wasFollowed);
 
     QPointer<FeedStore> self(this);
@@ -145,7 +151,13 @@ QCoro::Task<> FeedStore::toggleChannelFollow(ChannelVideo video) {
     }
     if (!self) co_return;
     if (!followed) {
-        d->m_channels->setFollowedForAuthor(author, wasFollowed);
+        // Found again by id: a refresh may have replaced the list meanwhile.
+        for (auto mark = before.cbegin(); mark != before.cend(); ++mark) {
+            std::optional<ChannelVideo> current = d->m_channels->find(mark.key());
+            if (!current || current->followed == mark.value()) continue;
+            current->followed = mark.value();
+            d->m_channels->update(*current);
+        }
         d->account->setErrorMessage(failure);
         co_return;
     }

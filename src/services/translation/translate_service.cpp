@@ -41,14 +41,14 @@ bool isLoopbackHost(const QString& host) {
 QCoro::Task<Answer> receive(QNetworkReply* sent) {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         sent, [](QNetworkReply* r) { r->deleteLater(); });
-    const auto exceeded = limitReplySize(sent, TranslateService::kMaxAnswerBytes);
+    const auto body = limitReplySize(sent, TranslateService::kMaxAnswerBytes);
     co_await qCoro(sent).waitForFinished();
-    if (*exceeded) throw APIError::network(QStringLiteral("响应过大"));
+    if (body->exceeded) throw APIError::network(QStringLiteral("响应过大"));
     const QVariant status = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = sent->error();
     if (error != QNetworkReply::NoError && (!status.isValid() || error < 200))
         throw APIError::network(sent->errorString());
-    co_return Answer{status.isValid(), status.toInt(), sent->readAll()};
+    co_return Answer{status.isValid(), status.toInt(), body->bytes};
 }
 
 QJsonValue parsedOrThrow(const QByteArray& body) {
@@ -88,11 +88,11 @@ QString translationFrom(const QByteArray& body) {
 
 TranslateService& TranslateService::shared() {
     static TranslateService* const instance =
-        new TranslateService(QUrl(kDefaultEndpoint), {}, QCoreApplication::instance());
+        new TranslateService(std::nullopt, {}, QCoreApplication::instance());
     return *instance;
 }
 
-TranslateService::TranslateService(QUrl endpoint, Clock clock, QObject* parent)
+TranslateService::TranslateService(std::optional<QUrl> endpoint, Clock clock, QObject* parent)
     : QObject(parent)
     , m_endpoint(std::move(endpoint))
     , m_clock(std::move(clock))
@@ -117,11 +117,12 @@ QNetworkAccessManager* TranslateService::network() {
 // The endpoint with the path, or an invalid URL when the base may not be
 // used: only https, or http to a loopback host for a local test server.
 QUrl TranslateService::endpointURL(const char* path) const {
-    const QString scheme = m_endpoint.scheme().toLower();
+    const QUrl endpoint = m_endpoint.value_or(QUrl(TranslateCredentials::endpoint()));
+    const QString scheme = endpoint.scheme().toLower();
     const bool allowed =
-        scheme == u"https" || (scheme == u"http" && isLoopbackHost(m_endpoint.host()));
-    if (!m_endpoint.isValid() || m_endpoint.host().isEmpty() || !allowed) return {};
-    QUrl url = m_endpoint;
+        scheme == u"https" || (scheme == u"http" && isLoopbackHost(endpoint.host()));
+    if (!endpoint.isValid() || endpoint.host().isEmpty() || !allowed) return {};
+    QUrl url = endpoint;
     url.setPath(QString::fromLatin1(path));
     return url;
 }

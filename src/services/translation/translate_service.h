@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/translate_credentials.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
@@ -26,8 +28,9 @@ namespace kivo {
 class TranslateService : public QObject {
     Q_OBJECT
 public:
-    // Both endpoints live on this host.
-    static inline const QString kDefaultEndpoint = QStringLiteral("https://translate.kivo.chat");
+    // Both endpoints live on this host unless the setting names another.
+    static inline const QString kDefaultEndpoint =
+        QString::fromLatin1(TranslateCredentials::kBuiltInEndpoint);
     static constexpr const char* kTokenPath = "/oauth/2.0/token";
     static constexpr const char* kTranslatePath = "/rpc/2.0/mt/texttrans/v1";
     static constexpr int kTranslateTimeoutMs = 60'000;
@@ -40,9 +43,11 @@ public:
     // The process-wide instance, made on first use on the main thread.
     static TranslateService& shared();
 
-    // endpoint: the service's base URL. It must be https; plain http is
-    // accepted only on a loopback host, for a local test server.
-    explicit TranslateService(QUrl endpoint = QUrl(kDefaultEndpoint), Clock clock = {},
+    // endpoint: the service's base URL; without one, the address setting
+    // (TranslateCredentials::endpoint) as it stands at each request. It must
+    // be https; plain http is accepted only on a loopback host, for a local
+    // test server.
+    explicit TranslateService(std::optional<QUrl> endpoint = std::nullopt, Clock clock = {},
                               QObject* parent = nullptr);
     ~TranslateService() override;
 
@@ -58,7 +63,7 @@ private:
     QDateTime now() const;
     QNetworkAccessManager* network();
 
-    QUrl m_endpoint;
+    std::optional<QUrl> m_endpoint;
     Clock m_clock;
     std::optional<QString> m_token;
     QDateTime m_tokenExpireAt;

@@ -5,6 +5,7 @@
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
+#include "util/plain_name.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/message_pane_state.h"
 #include "views/common/glass_preference.h"
@@ -129,7 +130,7 @@ void ConversationHeaderView::applyGlass(bool glass) {
 
 void ConversationHeaderView::refresh() {
     const std::optional<ChatSession> session = m_state.conversation()->selectedSession();
-    m_title->setText(session ? session->displayName() : QString());
+    m_title->setText(session ? oneLineName(session->displayName()) : QString());
     m_mute->setVisible(session && session->msgfreeflag == 1);
     // A missing chat mode counts as one-to-one.
     const bool calls = session && !session->isGroup();

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QLabel>
 #include <QPalette>
+#include <QTextDocument>
+#include <QWidget>
 
 namespace kivo {
 
@@ -22,6 +24,17 @@ QLabel* makePlainLabel(const QString& text, int size, FontSizeUnit unit, QFont::
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
+}
+
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text) {
+    widget->setToolTip(plainToolTip(text));
+    widget->setAccessibleName(text);
 }
 
 } // namespace kivo

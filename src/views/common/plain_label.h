@@ -18,4 +18,11 @@ enum class FontSizeUnit { point, pixel };
 QLabel* makePlainLabel(const QString& text, int size, FontSizeUnit unit, QFont::Weight weight,
                        const QColor& colour, QWidget* parent);
 
+// A tooltip that shows the text as it is: a tooltip reads markup whenever
+// its text looks like some ("<img src=…>"), so such a text goes in escaped
+// inside markup of ours; any other text stays as it is.
+QString plainToolTip(const QString& text);
+// Sets that tooltip, and the text itself as the widget's accessible name.
+void setPlainToolTip(QWidget* widget, const QString& text);
+
 } // namespace kivo

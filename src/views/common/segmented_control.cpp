@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "views/common/common_style.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,30 @@
 namespace kivo {
 
 using namespace CommonStyle;
+
+namespace {
+
+// One segment: a checkable button that leaves its drawing to the control,
+// which paints the track, the tile and every title in one pass.
+class SegmentButton : public QAbstractButton {
+public:
+    SegmentButton(const QString& title, QWidget* parent)
+        : QAbstractButton(parent) {
+        setText(title);
+        setCheckable(true);
+        // One chosen at a time: shown to assistive technology as a group of
+        // radio buttons, each of which a toggle chooses.
+        setAutoExclusive(true);
+        // The control takes the focus and the arrow keys for the row.
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+} // namespace
 
 SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     : QWidget(parent)
@@ -22,13 +47,28 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     setFont(font);
     setAccessibleName(titles.join(QLatin1Char('/')));
     setCursor(Qt::PointingHandCursor);
+    for (int i = 0; i < m_titles.size(); ++i) {
+        auto* button = new SegmentButton(m_titles.at(i), this);
+        button->setChecked(i == m_current);
+        connect(button, &QAbstractButton::toggled, this, [this, i](bool checked) {
+            if (checked) setCurrentIndex(i);
+        });
+        m_segments.append(button);
+    }
+    placeSegments();
 }
 
 void SegmentedControl::setCurrentIndex(int index) {
     if (index < 0 || index >= m_titles.size() || index == m_current) return;
     m_current = index;
+    // Checking one segment unchecks the others.
+    m_segments.at(index)->setChecked(true);
     update();
     Q_EMIT currentIndexChanged(index);
+}
+
+QAbstractButton* SegmentedControl::segment(int index) const {
+    return index >= 0 && index < m_segments.size() ? m_segments.at(index) : nullptr;
 }
 
 QSize SegmentedControl::sizeHint() const {
@@ -46,6 +86,16 @@ QRect SegmentedControl::segmentRect(int index) const {
     const int left = inner.left() + inner.width() * index / count;
     const int right = inner.left() + inner.width() * (index + 1) / count;
     return QRect(left, inner.top(), right - left, inner.height());
+}
+
+void SegmentedControl::placeSegments() {
+    for (int i = 0; i < m_segments.size(); ++i)
+        m_segments.at(i)->setGeometry(segmentRect(i));
+}
+
+void SegmentedControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSegments();
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*) {
@@ -71,6 +121,8 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
 }
 
 void SegmentedControl::mousePressEvent(QMouseEvent* event) {
+    // Presses reach the segments' buttons; one that lands on the control
+    // itself (on the inset, or sent to it directly) chooses by position.
     for (int i = 0; i < m_titles.size(); ++i) {
         if (segmentRect(i).contains(event->position().toPoint())) {
             setCurrentIndex(i);

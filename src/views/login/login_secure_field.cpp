@@ -1,36 +1,21 @@
 #include "views/login/login_secure_field.h"
 
 #include "app/theme.h"
+#include "views/common/accent_caret.h"
 #include "views/login/login_style.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QStyleOptionFrame>
 
 namespace kivo {
 
-namespace {
-
-// Hides the box's own caret, which always takes the text colour.
-class NoCaretStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override {
-        if (metric == PM_TextCursorWidth) return 0;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-} // namespace
-
 LoginSecureField::LoginSecureField(const QString& placeholder, QWidget* parent)
     : QLineEdit(parent) {
-    auto* style = new NoCaretStyle(QApplication::style()->name());
-    style->setParent(this);
-    setStyle(style);
+    // The box's own caret always takes the text colour; this one draws its
+    // own.
+    setStyle(AccentCaret::makeNoCaretStyle(this));
     setEchoMode(QLineEdit::Password);
     setPlaceholderText(placeholder);
     setAccessibleName(placeholder);

@@ -167,7 +167,7 @@ QWidget* LoginView::buildHeader() {
     auto* name =
         makeLabel(QStringLiteral("Kivo"), kBrandNameSize, QFont::Bold, Theme::text(), header);
     layout->addWidget(name, 0, Qt::AlignHCenter);
-    layout->addWidget(makeLabel(QStringLiteral("即时通讯 · macOS"), kSubtitleSize, QFont::Medium,
+    layout->addWidget(makeLabel(QStringLiteral("即时通讯 · Linux"), kSubtitleSize, QFont::Medium,
                                 Theme::textSecondary(), header),
                       0, Qt::AlignHCenter);
     return header;

@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "services/store/account_store.h"
+#include "services/store/feed_store.h"
 #include "services/store/navigation.h"
 #include "views/common/glass_preference.h"
 #include "views/common/pane_empty_state.h"
@@ -116,8 +117,12 @@ MainShellView::MainShellView(AppState& state, QWidget* parent)
     m_menu->hide();
     connect(m_menu, &SidebarMoreMenu::selected, this, &MainShellView::perform);
 
-    connect(m_sidebar, &SidebarView::tabPressed, this,
-            [this](Navigation::Tab tab) { m_state.navigation()->setSelectedTab(tab); });
+    connect(m_sidebar, &SidebarView::tabPressed, this, [this](Navigation::Tab tab) {
+        // The moments tab opens on the whole feed, not on the one user's
+        // posts it may have been showing.
+        if (tab == Navigation::Tab::moments) m_state.feeds()->clearMomentsFocus();
+        m_state.navigation()->setSelectedTab(tab);
+    });
     connect(m_sidebar, &SidebarView::moreToggled, this,
             [this] { setShowSidebarMore(!m_showMore); });
     connect(m_state.navigation(), &Navigation::selectedTabChanged, this, [this] {

@@ -4,8 +4,10 @@
 #include "config/app_config.h"
 #include "services/store/navigation.h"
 #include "util/log.h"
+#include "util/plain_name.h"
 #include "views/common/avatar_view.h"
 #include "views/common/kivo_visual_effect.h"
+#include "views/common/plain_label.h"
 #include "views/main/main_style.h"
 #include "views/main/sidebar_button.h"
 
@@ -41,7 +43,7 @@ SidebarView::SidebarView(QWidget* parent)
     layout->setSpacing(kSidebarSpacing);
 
     m_avatar = new AvatarView(QUrl(), kAvatarSize, kAvatarCorner, QStringLiteral("U"), this);
-    m_avatar->setToolTip(QStringLiteral("U"));
+    setPlainToolTip(m_avatar, QStringLiteral("U"));
     layout->addWidget(m_avatar, 0, Qt::AlignHCenter);
     layout->addSpacing(kAvatarBottom);
 
@@ -88,10 +90,10 @@ void SidebarView::setSelectedTab(Navigation::Tab tab) {
 
 void SidebarView::setUser(const std::optional<QString>& avatarPath,
                           const std::optional<QString>& name) {
-    const QString shown = name.value_or(QStringLiteral("U"));
+    const QString shown = oneLineName(name.value_or(QStringLiteral("U")));
     m_avatar->setUrl(AppConfig::resolveResourceURL(avatarPath).value_or(QUrl()));
     m_avatar->setPlaceholderText(shown);
-    m_avatar->setToolTip(shown);
+    setPlainToolTip(m_avatar, shown);
 }
 
 void SidebarView::setMoreMenuOpen(bool open) {

@@ -1,7 +1,9 @@
 #include "views/official_account/mp_article_body_view.h"
 
 #include "app/theme.h"
+#include "platform/linux/web_engine_start.h"
 #include "platform/url_opener.h"
+#include "util/log.h"
 #include "views/common/symbol_icon.h"
 #include "views/official_account/mp_html_view.h"
 #include "views/official_account/official_account_style.h"
@@ -36,8 +38,8 @@ class ContentImage : public QStackedWidget {
 public:
     ContentImage(const QUrl& url, QWidget* parent)
         : QStackedWidget(parent) {
-        m_box =
-            new W::PictureBox(url, W::PictureBox::Mode::fitWidth, StyleBody::kImageMaxH, StyleBody::kRadius, this);
+        m_box = new W::PictureBox(url, W::PictureBox::Mode::fitWidth, StyleBody::kImageMaxH,
+                                  StyleBody::kRadius, this);
         m_failure = new QWidget(this);
         auto* row = new QHBoxLayout(m_failure);
         row->setContentsMargins(0, 0, 0, 0);
@@ -46,8 +48,8 @@ public:
         symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("photo"), StyleBody::kFailureSize,
                                              Theme::textSecondary(), devicePixelRatioF()));
         row->addWidget(symbol);
-        row->addWidget(W::label(QStringLiteral("图片加载失败"), StyleBody::kFailureSize, QFont::Normal,
-                                Theme::textSecondary(), m_failure));
+        row->addWidget(W::label(QStringLiteral("图片加载失败"), StyleBody::kFailureSize,
+                                QFont::Normal, Theme::textSecondary(), m_failure));
         m_original = linkButton(QStringLiteral("打开原图"), StyleBody::kFailureSize, m_failure);
         connect(m_original, &QPushButton::clicked, this,
                 [url] { MpArticleBodyView::openLink(url); });
@@ -112,6 +114,13 @@ MpArticleBodyView::MpArticleBodyView(const MpArticleBodyPlan& plan, double htmlH
         addContentImage(*plan.mediaURL);
         break;
     case Kind::html:
+        // Asked before any engine object exists: the engine ends the program
+        // rather than fail when it cannot start.
+        if (const auto problem = WebEngineStart::problem()) {
+            logLine(QStringLiteral("[official] no web engine for an article: ") + *problem);
+            addText(kNoWebEngineText, StyleBody::kPlaceholderSize, Theme::textSecondary(), false);
+            break;
+        }
         m_html = new MpHTMLView(plan.html, plan.coverURL, htmlHeight, this);
         column->addWidget(m_html);
         break;
@@ -122,16 +131,17 @@ MpArticleBodyView::MpArticleBodyView(const MpArticleBodyPlan& plan, double htmlH
         if (!plan.proseText.isEmpty())
             addText(plan.proseText, StyleBody::kProseSize, Theme::text(), true);
         else if (plan.showPlaceholder)
-            addText(QStringLiteral("暂无正文内容"), StyleBody::kPlaceholderSize, Theme::textSecondary(),
-                    false);
+            addText(QStringLiteral("暂无正文内容"), StyleBody::kPlaceholderSize,
+                    Theme::textSecondary(), false);
         break;
     }
 }
 
 void MpArticleBodyView::addMediaLink(const QString& text, const QString& symbol, const QUrl& url) {
-    m_mediaLink = W::textButton(text, StyleBody::kLinkSize, QFont::DemiBold, Theme::primary(), this);
-    m_mediaLink->setIcon(
-        QIcon(SymbolIcon::pixmap(symbol, StyleBody::kLinkSize, Theme::primary(), devicePixelRatioF())));
+    m_mediaLink =
+        W::textButton(text, StyleBody::kLinkSize, QFont::DemiBold, Theme::primary(), this);
+    m_mediaLink->setIcon(QIcon(
+        SymbolIcon::pixmap(symbol, StyleBody::kLinkSize, Theme::primary(), devicePixelRatioF())));
     m_mediaLink->setToolTip(url.toString());
     connect(m_mediaLink, &QPushButton::clicked, this, [url] { openLink(url); });
     layout()->addWidget(m_mediaLink);
@@ -139,7 +149,8 @@ void MpArticleBodyView::addMediaLink(const QString& text, const QString& symbol,
 }
 
 void MpArticleBodyView::addCover(const QUrl& url) {
-    auto* box = new W::PictureBox(url, W::PictureBox::Mode::cover, StyleBody::kCoverH, StyleBody::kRadius, this);
+    auto* box = new W::PictureBox(url, W::PictureBox::Mode::cover, StyleBody::kCoverH,
+                                  StyleBody::kRadius, this);
     m_pictures.append(box);
     layout()->addWidget(box);
 }
@@ -157,7 +168,7 @@ void MpArticleBodyView::addText(const QString& text, int size, const QColor& col
     if (selectable) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_prose = label;
-    } else if (text == QStringLiteral("暂无正文内容")) {
+    } else if (text == QStringLiteral("暂无正文内容") || text == kNoWebEngineText) {
         m_placeholder = label;
     } else {
         m_prose = label;

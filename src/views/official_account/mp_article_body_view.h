@@ -31,6 +31,10 @@ public:
     QLabel* placeholderLabel() const { return m_placeholder; }
     QList<QWidget*> pictureBoxes() const { return m_pictures; }
 
+    // Shown in place of an HTML body where the web engine cannot start.
+    static inline const QString kNoWebEngineText =
+        QStringLiteral("网页文章无法显示：以 root 身份运行且未关闭沙盒时，网页引擎无法启动");
+
     // Opens a link of the body: http and https only.
     static bool openLink(const QUrl& url);
 

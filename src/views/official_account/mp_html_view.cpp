@@ -1,6 +1,7 @@
 #include "views/official_account/mp_html_view.h"
 
 #include "models/official_accounts/mp_article_html.h"
+#include "platform/linux/web_engine_graphics.h"
 #include "platform/url_opener.h"
 #include "services/web/article_web_page.h"
 #include "views/official_account/mp_passthrough_web_view.h"
@@ -31,6 +32,8 @@ MpHTMLView::MpHTMLView(const QString& html, const std::optional<QUrl>& coverURL,
     , m_height(initialHeight) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The engine's shared context is made before its first object.
+    WebEngineGraphics::prepare();
     m_view = new MpPassthroughWebView(this);
     m_page = new ArticleWebPage(m_view);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);

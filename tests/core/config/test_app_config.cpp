@@ -51,6 +51,11 @@ private Q_SLOTS:
         QTest::newRow("upper-case scheme is relative") << "http://res:2" << "HTTPS://x/y" << "http://res:2/HTTPS://x/y";
         QTest::newRow("empty") << "http://res:2" << "" << "";
         QTest::newRow("scheme only") << "http://res:2" << "https://" << "";
+        // A base that is no web address is not used: the built-in server is.
+        QTest::newRow("httpx base") << "httpx://evil.example" << "a.png" << QString(AppConfig::kDefaultServer) + "/a.png";
+        QTest::newRow("file base") << "file:///etc" << "passwd" << QString(AppConfig::kDefaultServer) + "/passwd";
+        // An empty base is no resource server: nothing resolves against it.
+        QTest::newRow("empty base") << "" << "a.png" << "";
     }
     void resolveResourceURL() {
         QFETCH(QString, resBase);

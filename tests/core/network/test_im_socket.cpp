@@ -468,6 +468,33 @@ private Q_SLOTS:
         QCOMPARE(disconnected.size(), 0);
     }
 
+    // A frame refused for its text is logged with what was wrong with it,
+    // not only with the protocol's one word for both refusals.
+    void refusedFramesSayWhy() {
+        test::LogCapture log;
+        FakeZorqIM server;
+        QVERIFY(server.start());
+        auto client = makeClient();
+        RecordingDelegate delegate;
+        client->setDelegate(&delegate);
+        client->connect(server.host(), server.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
+
+        QVERIFY(server.pushRaw(QByteArray("00603{\"c\":\"\xFF\"}")));
+        QVERIFY(server.pushGzip(QByteArray("00607\xC0\xAF")));
+        QVERIFY(server.pushRaw("006"));
+        QVERIFY(server.push(603, QJsonObject{{QStringLiteral("n"), 1}}));
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.events.contains(QStringLiteral("frame 603 1")), kWait);
+        QVERIFY2(log.anyStartsWith(QStringLiteral(
+                     "[IM] decode error: not UTF-8 text: byte 11 of 14 is no part of a character")),
+                 qPrintable(log.lines().join(u'\n')));
+        QVERIFY(log.anyStartsWith(QStringLiteral("[IM] decode error: not UTF-8 text: byte 5 of 7 "
+                                                 "after inflating is no part of a character")));
+        QVERIFY(log.anyStartsWith(
+            QStringLiteral("[IM] decode error: shorter than the five characters of a code")));
+        QVERIFY(!log.anyStartsWith(QStringLiteral("[IM] decode error: WS 帧过短")));
+    }
+
     // A frame that would inflate past the cap is dropped with a line, and
     // the next frame on the same socket arrives; a message above the
     // WebSocket limit ends the socket instead of filling memory.

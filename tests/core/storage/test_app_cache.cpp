@@ -247,6 +247,47 @@ private Q_SLOTS:
         QCOMPARE(AppCache::existingMediaFile(url, suggested).has_value(), !extension.isEmpty());
     }
 
+    void reorderingCharactersAreDroppedFromSavedNames() {
+        const QUrl url(QStringLiteral("https://x.example/invoice"));
+        const QString suggested = QStringLiteral("invoice") + QChar(0x202E) +
+                                  QStringLiteral("fdp") + QChar(0x2066) + QChar(0x200F) +
+                                  QStringLiteral(".exe");
+        const QString name = AppCache::stableMediaFileName(url, suggested);
+        QVERIFY2(name.endsWith(QStringLiteral("-invoicefdp.exe")), qPrintable(name));
+        QCOMPARE(QFileInfo(name).suffix(), QStringLiteral("exe"));
+    }
+
+    // What a run that ended mid-download left goes at the next start: the
+    // hidden partial files older than the start, and links of that name;
+    // the downloads of this run, other files and a link's target stay.
+    void partialDownloadsOfAnEarlierRunAreRemoved() {
+        const QString media = AppCache::mediaDir();
+        const QDateTime start = QDateTime::currentDateTime();
+        const QString old = AppCache::newPartialDownloadPath();
+        QVERIFY(QFileInfo(old).fileName().startsWith(QStringLiteral(".download-")));
+        QCOMPARE(QFileInfo(old).absolutePath(), QDir(media).absolutePath());
+        writeFile(old, QByteArray(4096, 'v'));
+        setModified(old, start.addSecs(-60));
+        const QString running = AppCache::newPartialDownloadPath();
+        QVERIFY(running != old);
+        writeFile(running, "still arriving");
+        setModified(running, start.addSecs(5));
+        const QString kept = media + QStringLiteral("/kivo-0011223344556677-clip.m4a");
+        writeFile(kept, "whole");
+        setModified(kept, start.addSecs(-60));
+        const QString target = m_outside.filePath(QStringLiteral("precious"));
+        writeFile(target, "not ours");
+        const QString link = media + QStringLiteral("/.download-link");
+        QVERIFY(QFile::link(target, link));
+
+        QCOMPARE(QCoro::waitFor(AppCache::removePartialDownloadsAsync(start)), 2);
+        QVERIFY(!QFileInfo::exists(old));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(QFile::exists(running));
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(QFile::exists(target));
+    }
+
     void namesThatFitAreKept() {
         const QString suggested = QString(200, u'n') + ".jpg";
         const QUrl url(QStringLiteral("https://x.example/y"));

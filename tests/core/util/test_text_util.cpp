@@ -128,6 +128,24 @@ private Q_SLOTS:
         QVERIFY(!parseJsonObject(QByteArray("{broken")));
         QVERIFY(!parseJsonObject(QByteArray("{\"a\":\"\xff\"}")));
     }
+
+    void firstInvalidUtf8Byte_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("at");
+        QTest::newRow("empty") << QByteArray() << qsizetype(-1);
+        QTest::newRow("text") << QByteArray("a\xE4\xB8\xAD\xF0\x9F\x98\x80") << qsizetype(-1);
+        QTest::newRow("stray continuation") << QByteArray("ab\x80") << qsizetype(2);
+        QTest::newRow("overlong slash") << QByteArray("x\xC0\xAF") << qsizetype(1);
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << qsizetype(0);
+        QTest::newRow("cut at the end") << QByteArray("abc\xE4\xB8") << qsizetype(3);
+        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << qsizetype(0);
+    }
+    void firstInvalidUtf8Byte() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, at);
+        QCOMPARE(kivo::firstInvalidUtf8Byte(bytes), at);
+        QCOMPARE(kivo::isValidUtf8(bytes), at < 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextUtil)

@@ -337,6 +337,37 @@ private Q_SLOTS:
     void sharedLimitsAreThoseOfTheAvatars() {
         QCOMPARE(AvatarImageCache::kMemoryCountLimit, 400);
         QCOMPARE(AvatarImageCache::kMemoryCostLimit, qint64(48) * 1024 * 1024);
+        // A download is bounded as every other picture is.
+        AvatarImageCache cache;
+        QCOMPARE(cache.readLimit().maxBytes, qint64(32) * 1024 * 1024);
+        QCOMPARE(cache.readLimit().deadline, std::chrono::milliseconds(std::chrono::minutes(2)));
+    }
+
+    // A body that never ends, or that comes a byte at a time, ends at the
+    // download's bound with no image and nothing on disk.
+    void aHostileBodyEndsAtTheBound_data() {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("endless") << true;
+        QTest::newRow("trickling") << false;
+    }
+    void aHostileBodyEndsAtTheBound() {
+        QFETCH(bool, endless);
+        const QString path = QStringLiteral("/avatar/hostile-%1.png").arg(endless);
+        m_server.setReply(path, fakezorq::Reply::raw(200, m_red, "image/png"));
+        if (endless)
+            m_server.endlessNth(path, 1);
+        else
+            m_server.trickleNth(path, 1, 50);
+        AvatarImageCache cache;
+        cache.setReadLimit(endless ? ReadLimit{1024 * 1024, std::chrono::minutes(1)}
+                                   : ReadLimit{1024 * 1024, std::chrono::milliseconds(400)});
+        QList<QImage> images;
+        collect(cache, url(path), images);
+        QTRY_COMPARE_WITH_TIMEOUT(images.size(), 1, 15000);
+        QVERIFY(images.first().isNull());
+        QVERIFY(!QFile::exists(AvatarImageCache::diskPath(AvatarImageCache::cacheKey(url(path)))));
+        // The next ask downloads again and gets the picture.
+        QVERIFY(!QCoro::waitFor(cache.image(url(path))).isNull());
     }
 };
 

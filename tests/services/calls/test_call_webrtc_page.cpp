@@ -3,6 +3,7 @@
 // signalling, and Chromium's fake camera and microphone feed the media.
 
 #include "config/app_config.h"
+#include "platform/linux/web_engine_graphics.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_web_page.h"
 #include "services/calls/call_webrtc_engine.h"
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program starts: the shared context is made with the first page.
+    WebEngineGraphics::deferSharedContext();
     QApplication app(argc, argv);
     TestCallWebRTCPage test;
     return QTest::qExec(&test, argc, argv);

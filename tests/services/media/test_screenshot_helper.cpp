@@ -76,9 +76,8 @@ private slots:
             << int(CaptureOutcome::Kind::finished) << "" << false << cancelled << "已取消截图";
         QTest::newRow("finished with an empty file")
             << int(CaptureOutcome::Kind::finished) << "" << true << cancelled << "已取消截图";
-        QTest::newRow("refused")
-            << int(CaptureOutcome::Kind::refused) << "" << false << failed
-            << "截图失败，请在「系统设置 → 隐私与安全性 → 屏幕录制」中允许 Kivo";
+        QTest::newRow("refused") << int(CaptureOutcome::Kind::refused) << "" << false << failed
+                                 << "截图失败，请在桌面的系统设置中允许 Kivo 截取屏幕";
         QTest::newRow("unavailable")
             << int(CaptureOutcome::Kind::unavailable) << "没有可用的截图工具" << false << failed
             << "没有可用的截图工具";

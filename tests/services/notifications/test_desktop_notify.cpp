@@ -234,8 +234,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("requests");
         QTest::newRow("denied") << int(NotificationAuthorization::denied) << false << false
-                                << "[notify] authorization denied — enable in System Settings → "
-                                   "Notifications"
+                                << "[notify] authorization denied — allow Kivo's notifications "
+                                   "in the desktop's own settings"
                                 << 0;
         QTest::newRow("granted") << int(NotificationAuthorization::notDetermined) << true << false
                                  << "[notify] auth granted=true" << 1;

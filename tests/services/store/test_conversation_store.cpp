@@ -41,6 +41,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <qcoro/qcorotimer.h>
 
@@ -1961,8 +1962,21 @@ private Q_SLOTS:
         QTest::newRow("file over the limit")
             << QStringLiteral(R"({"url":"/f/b.pdf","size":99999999999,"filename":"b.pdf"})")
             << qint64(3) << true << QStringLiteral("");
-        QTest::newRow("no size, switch on") << QStringLiteral(R"({"url":"/f/c.pdf"})") << qint64(3)
-                                            << true << QStringLiteral("/f/c.pdf");
+        // A size that is missing or no number is unknown, not small: the body
+        // may be endless.
+        QTest::newRow("no size, switch on")
+            << QStringLiteral(R"({"url":"/f/c.pdf"})") << qint64(3) << true << QStringLiteral("");
+        QTest::newRow("size not a number, switch on")
+            << QStringLiteral(R"({"url":"/f/h.m4a","size":"lots"})") << qint64(4) << true
+            << QStringLiteral("");
+        QTest::newRow("size as a Boolean, switch on")
+            << QStringLiteral(R"({"url":"/f/i.pdf","size":true})") << qint64(3) << true
+            << QStringLiteral("");
+        QTest::newRow("size 0, switch on") << QStringLiteral(R"({"url":"/f/j.pdf","size":0})")
+                                           << qint64(3) << true << QStringLiteral("/f/j.pdf");
+        QTest::newRow("size as a text, switch on")
+            << QStringLiteral(R"({"url":"/f/k.pdf","size":"2048"})") << qint64(3) << true
+            << QStringLiteral("/f/k.pdf");
         QTest::newRow("no size, switch off")
             << QStringLiteral(R"({"url":"/f/d.pdf"})") << qint64(3) << false << QStringLiteral("");
         QTest::newRow("negative size, switch off")
@@ -1972,7 +1986,7 @@ private Q_SLOTS:
             << QStringLiteral(R"({"url":"/f/g.pdf","size":-5})") << qint64(3) << true
             << QStringLiteral("/f/g.pdf");
         QTest::newRow("video falls back to its cover")
-            << QStringLiteral(R"({"coverurl":"/v/cover.jpg"})") << qint64(5) << true
+            << QStringLiteral(R"({"coverurl":"/v/cover.jpg","size":1000})") << qint64(5) << true
             << QStringLiteral("/v/cover.jpg");
         QTest::newRow("text is never downloaded")
             << QStringLiteral("hello") << qint64(1) << true << QStringLiteral("");
@@ -1993,7 +2007,18 @@ private Q_SLOTS:
         f.im.push(607, body);
         settle(*store, 9051);
         if (expected.isEmpty()) {
-            QTest::qWait(0);
+            // A small file after it: once its download has been asked for,
+            // the message before it had its chance. The switch was read as
+            // that message arrived.
+            UserDefaults::setValue(QLatin1StringView(LocalPrefs::kAutoDownloadSmallFiles), true);
+            // A new name each time: a file fetched before comes from the cache.
+            const QString marker =
+                QStringLiteral("/m/after-%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128));
+            QJsonObject after =
+                text(103, 9052, 10002, QStringLiteral(R"({"url":"%1","size":10})").arg(marker));
+            after.insert(QStringLiteral("ct"), 3);
+            f.im.push(607, after);
+            QTRY_VERIFY_WITH_TIMEOUT(f.paths().contains(marker), 5000);
             for (const QString& path : f.paths())
                 QVERIFY2(!path.startsWith(u"/f/") && !path.startsWith(u"/v/"), qPrintable(path));
         } else {

@@ -608,6 +608,29 @@ private Q_SLOTS:
         QCOMPARE(store->account()->errorMessage(), QStringLiteral("关注失败"));
     }
 
+    // The author's videos carried different marks (a stale page): a refused
+    // follow puts back each video's own, not the first row's.
+    void aRefusedFollowRestoresEachVideosOwnMark() {
+        auto store = f.signedIn();
+        QJsonObject marked = video(6);
+        marked.insert(QStringLiteral("followed"), true);
+        f.http.setReply(kFeed, feedPage({video(5), marked, video(7, 10003), video(8)}));
+        f.http.setReply(kFollow, Reply::failure(QStringLiteral("关注失败")));
+        runTask(store->feeds()->refreshChannels(true, false));
+        auto* channels = store->feeds()->channels();
+        QSignalSpy changed(channels, &QAbstractItemModel::dataChanged);
+        auto following = store->feeds()->toggleChannelFollow(channels->at(0));
+        QVERIFY(channels->at(0).followed && channels->at(1).followed && channels->at(3).followed);
+        runTask(std::move(following));
+        QCOMPARE(channels->at(0).followed, false);
+        QCOMPARE(channels->at(1).followed, true);
+        QCOMPARE(channels->at(2).followed, false);
+        QCOMPARE(channels->at(3).followed, false);
+        // Marked on two rows, put back on the same two.
+        QCOMPARE(changed.count(), 4);
+        QCOMPARE(store->account()->errorMessage(), QStringLiteral("关注失败"));
+    }
+
     void followNeedsAnotherAuthor_data() {
         QTest::addColumn<qint64>("uid");
         QTest::addColumn<QString>("error");

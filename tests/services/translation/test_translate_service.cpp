@@ -102,6 +102,26 @@ private Q_SLOTS:
         QCOMPARE(request.param(QStringLiteral("client_secret")), QStringLiteral("s+cr&t"));
     }
 
+    // The service's address is a setting like its credentials, with the
+    // built-in address as its default.
+    void theAddressSettingNamesTheService() {
+        QCOMPARE(TranslateCredentials::endpoint(), TranslateService::kDefaultEndpoint);
+        QCOMPARE(TranslateService::kDefaultEndpoint, QStringLiteral("https://translate.kivo.chat"));
+        UserDefaults::setValue(QString::fromLatin1(TranslateCredentials::kEndpointKey),
+                               m_server.baseUrl().toString());
+        FakeTranslate fake(m_server);
+        TranslateService service(std::nullopt, [this] { return m_now; });
+        QCOMPARE(translate(service, QStringLiteral("hello")).value.value_or(QString()),
+                 QStringLiteral("译:hello"));
+        QCOMPARE(m_server.requests(kTokenPath).size(), 1);
+        // The address it names must still be https or a loopback server.
+        UserDefaults::setValue(QString::fromLatin1(TranslateCredentials::kEndpointKey),
+                               QStringLiteral("http://example.com"));
+        TranslateService elsewhere(std::nullopt, [this] { return m_now; });
+        QCOMPARE(test::apiErrorKind(translate(elsewhere, QStringLiteral("x"))),
+                 std::optional(APIError::Kind::invalidURL));
+    }
+
     void blankTextComesBackUnchangedWithoutARequest() {
         FakeTranslate fake(m_server);
         auto service = makeService();

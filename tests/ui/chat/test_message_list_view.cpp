@@ -3,6 +3,7 @@
 // view, clicks placed by the rows' rectangles, the context menu and text
 // selection.
 
+#include "crypto/p2p_sm_crypto.h"
 #include "network/im_command.h"
 #include "network/im_socket_client.h"
 #include "services/media/voice_player.h"
@@ -16,16 +17,19 @@
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_state.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWebSocket>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -402,6 +406,73 @@ private Q_SLOTS:
         store->conversation()->setMultiSelectMode(true);
         QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom(), kWait);
         QVERIFY(view->grab().save(folder + QStringLiteral("/message_list.png")));
+    }
+
+    // A text typed while the link is down stays in the list marked as not
+    // sent, painted and spoken; after the reconnect the next text reaches the
+    // other side once and the failed one never does.
+    void aFailedSendIsMarkedAndTheNextOneArrivesOnce() {
+        QVERIFY(openChat(101, 20));
+        f.im.setRefusing(true);
+        f.im.dropConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->wsConnected(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.im.openConnectionCount(), 0, kWait);
+        store->conversation()->sendText(QStringLiteral("没发出去"));
+        const int row = store->conversation()->messages()->count() - 1;
+        const QModelIndex index = store->conversation()->messages()->index(row);
+        QTRY_VERIFY_WITH_TIMEOUT(index.data(MessageListModel::SendFailedRole).toBool(), kWait);
+
+        const auto layout = view->bubbleDelegate()->layoutFor(row, view->viewport()->width());
+        QVERIFY(layout->failedMark);
+        QVERIFY(!layout->failedMark->intersects(layout->bubble));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
+        const QRect mark = layout->failedMark->translated(view->visualRect(index).topLeft());
+        QVERIFY(view->viewport()->rect().contains(mark));
+        const QImage shot = view->viewport()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QColor painted =
+            shot.pixelColor(QPointF(mark.left() + 3, mark.center().y()).toPoint() * ratio);
+        QVERIFY2(painted.red() > 200 && painted.green() < 120 && painted.blue() < 120,
+                 qPrintable(painted.name()));
+        // A sent row has no mark.
+        QVERIFY(!view->bubbleDelegate()->layoutFor(row - 1, view->viewport()->width())->failedMark);
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.get());
+        QVERIFY(list);
+        QString spoken;
+        for (int i = 0; i < list->childCount() && spoken.isEmpty(); ++i) {
+            const QString text = list->child(i)->text(QAccessible::Name);
+            if (text.contains(QStringLiteral("没发出去"))) spoken = text;
+        }
+        QVERIFY2(spoken.contains(QStringLiteral("发送失败")), qPrintable(spoken));
+        // The text stays there to be copied.
+        std::unique_ptr<QMenu> menu(view->createContextMenu(index));
+        menu->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("没发出去"));
+
+        f.im.setRefusing(false);
+        QTRY_VERIFY_WITH_TIMEOUT(store->wsConnected(), kWait);
+        // The other side of the chat, signed in on its own socket: the texts
+        // of the chat notices it gets.
+        QWebSocket peer;
+        QStringList received;
+        connect(&peer, &QWebSocket::binaryMessageReceived, &peer, [&](const QByteArray& bytes) {
+            if (!bytes.startsWith("00603")) return;
+            const QJsonObject body = QJsonDocument::fromJson(bytes.mid(5)).object();
+            received << P2pSmCrypto::decryptText(body.value(QStringLiteral("c")).toString())
+                            .value_or(QString());
+        });
+        QUrl address(QStringLiteral("ws://%1:%2/").arg(f.im.host()).arg(f.im.port()));
+        address.setQuery(QString::fromLatin1(fakezorq::DemoWorld::kCookieName) + u'=' +
+                         fakezorq::DemoWorld::lilei().token);
+        peer.open(address);
+        QTRY_COMPARE_WITH_TIMEOUT(f.im.openConnectionCount(), 2, kWait);
+        store->conversation()->sendText(QStringLiteral("这次发出"));
+        // A last text: when it arrives, everything sent before it has.
+        store->conversation()->sendText(QStringLiteral("最后一条"));
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("最后一条")), kWait);
+        QCOMPARE(received, (QStringList{QStringLiteral("这次发出"), QStringLiteral("最后一条")}));
+        QVERIFY(index.data(MessageListModel::SendFailedRole).toBool());
     }
 
     void layoutsAreCachedAndDroppedOnChange() {

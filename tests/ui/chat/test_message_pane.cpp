@@ -156,6 +156,25 @@ private Q_SLOTS:
         QVERIFY(paneState.showChatInfo);
     }
 
+    // A name with line breaks and a right-to-left override: one line, in the
+    // order it was written, and the header keeps its height.
+    void aHostileChatNameStaysOnOneLine() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        MessagePaneState paneState;
+        ConversationHeaderView header(*store, paneState);
+        header.resize(600, header.sizeHint().height());
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        QVERIFY(open(*store, 102));
+        const int height = header.sizeHint().height();
+        ChatSession row = *store->sessions()->list()->find(102);
+        row.name = QStringLiteral("第一行\n第二行\r\n") + QChar(0x202E) + QStringLiteral("fdp.exe");
+        store->sessions()->list()->update(row);
+        QCOMPARE(header.title()->text(), QStringLiteral("第一行 第二行  fdp.exe"));
+        QCOMPARE(header.sizeHint().height(), height);
+    }
+
     void busyIndicatorFollowsLoadingUploadAndCapture() {
         auto store = loggedIn();
         QVERIFY(store);

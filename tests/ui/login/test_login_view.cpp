@@ -9,6 +9,8 @@
 #include "services/store/account_store.h"
 #include "support/demo_store_fixture.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +191,42 @@ private Q_SLOTS:
             view.qrFlow()->stopPoll();
             QCOMPARE(m_fx.http.callCount(kCheckPath), checks);
         }
+    }
+
+    void subtitleNamesTheDesktopItRunsOn() {
+        LoginView& view = makeView();
+        QStringList texts;
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY2(texts.contains(u"即时通讯 · Linux"_qs), qPrintable(texts.join(u'|')));
+        QVERIFY(!texts.join(u'|').contains(u"macOS"_qs));
+    }
+
+    // The mode switch is two choices that assistive technology can read and
+    // press: each with its title, whether it is checked, and its action.
+    void modeSwitchExposesItsChoices() {
+        LoginView& view = makeView();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(view.modePicker());
+        QVERIFY(picker);
+        QCOMPARE(picker->childCount(), 2);
+        QAccessibleInterface* password = picker->child(0);
+        QAccessibleInterface* qr = picker->child(1);
+        QCOMPARE(password->text(QAccessible::Name), u"密码登录"_qs);
+        QCOMPARE(qr->text(QAccessible::Name), u"扫码登录"_qs);
+        QVERIFY(password->state().checkable && password->state().checked);
+        QVERIFY(qr->state().checkable && !qr->state().checked);
+
+        QAccessibleActionInterface* action = qr->actionInterface();
+        QVERIFY(action);
+        QVERIFY(!action->actionNames().isEmpty());
+        action->doAction(action->actionNames().first());
+        QCOMPARE(view.mode(), LoginView::Mode::qr);
+        QVERIFY(qr->state().checked && !password->state().checked);
+        // A click on a choice works as well.
+        QTest::mouseClick(view.modePicker()->segment(0), Qt::LeftButton);
+        QCOMPARE(view.mode(), LoginView::Mode::password);
+        QVERIFY(password->state().checked && !qr->state().checked);
     }
 
     void qrApprovalLogsIn() {

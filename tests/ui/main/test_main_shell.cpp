@@ -7,7 +7,9 @@
 #include "views/main/sidebar_view.h"
 
 #include <QTest>
+#include <QTextDocument>
 
+#include "services/store/feed_store.h"
 #include "services/store/navigation.h"
 #include "support/demo_store_fixture.h"
 
@@ -63,6 +65,22 @@ private Q_SLOTS:
         QCOMPARE(sidebar->avatar()->avatarSize(), 36);
     }
 
+    // A nick that looks like markup is shown as written, on one line.
+    void sidebarAvatarTooltipIsPlainText() {
+        SidebarView sidebar;
+        const QString nick = QStringLiteral("<img src=\"/etc/hostname\"><b>粗</b>\n第二行");
+        sidebar.setUser(std::nullopt, nick);
+        const QString tip = sidebar.avatar()->toolTip();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        const QString oneLine = QStringLiteral("<img src=\"/etc/hostname\"><b>粗</b> 第二行");
+        QCOMPARE(shown.toPlainText(), oneLine);
+        QCOMPARE(sidebar.avatar()->accessibleName(), oneLine);
+    }
+
     void tabsShowTheirEmptyPanes() {
         auto shell = makeShell();
         auto* pane = qobject_cast<PaneEmptyState*>(shell->tabView());
@@ -87,6 +105,27 @@ private Q_SLOTS:
         QTest::mouseClick(shell->sidebar()->tabButton(Tab::channels), Qt::LeftButton);
         QCOMPARE(qobject_cast<PaneEmptyState*>(shell->tabView())->title(),
                  QStringLiteral("视频号"));
+    }
+
+    // Pressing the moments button leaves one user's posts for the whole
+    // feed, also when the moments tab is the one already shown.
+    void momentsButtonClearsTheFocus() {
+        auto shell = makeShell();
+        m_store->feeds()->openUserMoments(10002, QStringLiteral("李雷"), std::nullopt);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::moments);
+        QCOMPARE(m_store->feeds()->momentsFocusUid(), std::optional<qint64>(10002));
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::moments), Qt::LeftButton);
+        QCOMPARE(m_store->feeds()->momentsFocusUid(), std::nullopt);
+        QCOMPARE(m_store->feeds()->momentsFocusNick(), std::nullopt);
+
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::chat), Qt::LeftButton);
+        m_store->feeds()->openUserMoments(10002, QStringLiteral("李雷"), std::nullopt);
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::chat), Qt::LeftButton);
+        // Another tab keeps it.
+        QCOMPARE(m_store->feeds()->momentsFocusUid(), std::optional<qint64>(10002));
+        QTest::mouseClick(shell->sidebar()->tabButton(Tab::moments), Qt::LeftButton);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::moments);
+        QVERIFY(!m_store->feeds()->momentsFocusUid());
     }
 
     void menuOpensClosesAndCatchesContentClicks() {

@@ -71,6 +71,24 @@ void ChannelVideoListModel::setFollowedForAuthor(qint64 uid, bool followed) {
     }
 }
 
+QHash<qint64, bool> ChannelVideoListModel::followedOfAuthor(qint64 uid) const {
+    QHash<qint64, bool> marks;
+    for (const ChannelVideo& video : m_rows)
+        if (video.uid == uid) marks.insert(video.id, video.followed);
+    return marks;
+}
+
+void ChannelVideoListModel::restoreFollowed(const QHash<qint64, bool>& marks) {
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const ChannelVideo& video = m_rows.at(row);
+        const auto mark = marks.constFind(video.id);
+        if (mark == marks.cend() || video.followed == *mark) continue;
+        ChannelVideo next = video;
+        next.followed = *mark;
+        replaceRow(row, next);
+    }
+}
+
 QList<int> ChannelVideoListModel::changedRoles(const ChannelVideo& a, const ChannelVideo& b) {
     QList<int> roles;
     if (a.title != b.title) roles << Qt::DisplayRole << Qt::AccessibleTextRole << TitleRole;

@@ -3,6 +3,7 @@
 #include "models/channels/channel_video.h"
 #include "services/store/lists/feed_list_model.h"
 
+#include <QHash>
 #include <QList>
 
 namespace kivo {
@@ -38,6 +39,11 @@ public:
     // Marks every listed video of the author; only rows whose mark changes
     // are announced.
     void setFollowedForAuthor(qint64 uid, bool followed);
+    // Each listed video of the author, by id, with its follow mark.
+    QHash<qint64, bool> followedOfAuthor(qint64 uid) const;
+    // Puts back the marks taken by followedOfAuthor on the videos still
+    // listed; only rows whose mark changes are announced.
+    void restoreFollowed(const QHash<qint64, bool>& marks);
 
     static QList<int> changedRoles(const ChannelVideo& before, const ChannelVideo& after);
 };

@@ -45,8 +45,11 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case TextRole:
         return row.displayText;
-    case Qt::AccessibleTextRole:
-        return m.nick ? *m.nick + u'\n' + row.displayText : row.displayText;
+    case Qt::AccessibleTextRole: {
+        QString text = m.nick ? *m.nick + u'\n' + row.displayText : row.displayText;
+        if (row.sendFailed) text += QStringLiteral("\n发送失败");
+        return text;
+    }
     case IdRole:
         return row.rowId;
     case MidRole:
@@ -310,7 +313,7 @@ void MessageListModel::markSendFailed(int row) {
     if (row < 0 || row >= m_rows.size() || m_rows.at(row).sendFailed) return;
     m_rows[row].sendFailed = true;
     const QModelIndex at = index(row);
-    Q_EMIT dataChanged(at, at, {SendFailedRole, PendingRole});
+    Q_EMIT dataChanged(at, at, {SendFailedRole, PendingRole, Qt::AccessibleTextRole});
 }
 
 void MessageListModel::forgetMid(int row) {

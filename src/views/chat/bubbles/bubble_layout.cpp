@@ -4,6 +4,7 @@
 #include "config/app_config.h"
 #include "models/chat/chat_time_format.h"
 #include "services/store/lists/message_list_model.h"
+#include "util/plain_name.h"
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_style.h"
 
@@ -96,8 +97,9 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
     auto advance = [&](const QRect& rect) { y = rect.bottom() + 1 + S::kColumnSpacing; };
 
     if (!mine && message.nick && !message.nick->isEmpty()) {
-        out.nick = BubbleTextBlock::make(*message.nick, sized(inputs.font, S::kNickTextSize),
-                                         cols.columnMax, Theme::textSecondary(), 1);
+        out.nick =
+            BubbleTextBlock::make(oneLineName(*message.nick), sized(inputs.font, S::kNickTextSize),
+                                  cols.columnMax, Theme::textSecondary(), 1);
         place(out.nick.rect, y);
         advance(out.nick.rect);
     }
@@ -160,6 +162,12 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
         out.burnMark =
             QRect(out.bubble.right() + 1 - S::kBurnMarkPad - S::kBurnMarkSize,
                   out.bubble.top() + S::kBurnMarkPad, S::kBurnMarkSize, S::kBurnMarkSize);
+    if (inputs.sendFailed) {
+        const int side = S::kFailedMarkSize;
+        const int x = mine ? out.bubble.left() - S::kRowSpacing - side
+                           : out.bubble.right() + 1 + S::kRowSpacing;
+        out.failedMark = QRect(x, out.bubble.center().y() - side / 2, side, side);
+    }
     advance(out.bubble);
 
     if (inputs.translation && !inputs.translation->isEmpty()) {

@@ -26,12 +26,14 @@ struct BubbleInputs {
     bool isMine = false;
     bool isGroup = false;
     bool multiSelect = false;
+    bool sendFailed = false;
     std::optional<QString> translation;
     QFont font; // the family and style the sizes apply to
 
     bool operator==(const BubbleInputs& other) const {
         return width == other.width && isMine == other.isMine && isGroup == other.isGroup &&
-               multiSelect == other.multiSelect && translation == other.translation;
+               multiSelect == other.multiSelect && sendFailed == other.sendFailed &&
+               translation == other.translation;
     }
 };
 
@@ -60,6 +62,8 @@ struct BubbleLayout {
     BubbleTextBlock text;
     bool textSelectable = false; // the text body proper, not a placeholder
     std::optional<QRect> burnMark;
+    // Beside the bubble, on its free side, when the message was not sent.
+    std::optional<QRect> failedMark;
 
     QRect translation;
     BubbleTextBlock translationText;

@@ -41,6 +41,10 @@ inline const QColor kBurnMarkColour = QColor(255, 149, 0); // orange
 // (all of it in the selection viewer).
 inline constexpr int kTextMaxLines = 100;
 
+// The mark beside a bubble whose message never left this device.
+inline constexpr int kFailedMarkSize = 18;
+inline const QColor kFailedMarkColour = QColor(255, 59, 48); // red
+
 // The quoted-message block.
 inline constexpr int kQuoteSpacing = 6;
 inline constexpr int kQuoteBarWidth = 2;

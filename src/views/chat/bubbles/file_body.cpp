@@ -1,6 +1,7 @@
 #include "views/chat/bubbles/file_body.h"
 
 #include "app/theme.h"
+#include "util/plain_name.h"
 #include "views/chat/bubbles/body_paint.h"
 #include "views/chat/bubbles/bubble_body_style.h"
 
@@ -34,7 +35,8 @@ Layout layoutOf(const ChatMessage& message, int maxWidth) {
         layout.contentWidth = std::min(layout.contentWidth, maxWidth - 2 * kFilePadding);
     layout.contentWidth = std::max(layout.contentWidth, kFileIconSize + kFileSpacing + 1);
     const int textWidth = layout.contentWidth - kFileIconSize - kFileSpacing;
-    const QString name = message.fileName().value_or(QString::fromUtf16(FileBody::kNoName));
+    const QString name =
+        oneLineName(message.fileName().value_or(QString::fromUtf16(FileBody::kNoName)));
     layout.name = BodyPaint::wrapped(name.isEmpty() ? QString::fromUtf16(FileBody::kNoName) : name,
                                      nameFont(), textWidth, kFileNameLines);
     layout.textHeight = int(layout.name.size()) * BodyPaint::lineHeight(nameFont());

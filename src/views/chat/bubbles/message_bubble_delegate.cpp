@@ -59,6 +59,7 @@ BubbleInputs MessageBubbleDelegate::inputsFor(int row, int width) const {
     const auto session = m_store.conversation()->selectedSession();
     inputs.isGroup = session && session->isGroup();
     inputs.multiSelect = m_store.conversation()->multiSelectMode();
+    inputs.sendFailed = r.sendFailed;
     const auto& translations = m_store.conversation()->translations();
     if (const auto it = translations.constFind(r.rowId); it != translations.cend())
         inputs.translation = *it;
@@ -247,6 +248,9 @@ void MessageBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (l.burnMark)
         paintSymbol(painter, l.burnMark->translated(o), QStringLiteral("flame.fill"),
                     S::kBurnMarkColour);
+    if (l.failedMark)
+        paintSymbol(painter, l.failedMark->translated(o),
+                    QStringLiteral("exclamationmark.circle.fill"), S::kFailedMarkColour);
 
     if (!l.translation.isEmpty()) {
         painter->setPen(Qt::NoPen);

@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "models/chat/chat_time_format.h"
+#include "util/plain_name.h"
 #include "util/text_limit.h"
 #include "views/chat/chat_style.h"
 #include "views/common/avatar_view.h"
@@ -119,7 +120,8 @@ ChatSessionRowLayout layout(const SessionRow& row, int width, const QDateTime& n
     const int timeWidth = timeMetrics.horizontalAdvance(out.time);
     out.timeAt = QPoint(right - timeWidth, top + ascent);
     const int nameRoom = std::max(0, available - timeWidth - kNameTimeSpacing - kNameTimeGap);
-    out.name = nameMetrics.elidedText(textBeginning(row.displayName), Qt::ElideRight, nameRoom);
+    out.name = nameMetrics.elidedText(oneLineName(textBeginning(row.displayName)), Qt::ElideRight,
+                                      nameRoom);
     out.nameAt = QPoint(left, top + ascent);
 
     const int line2Top = top + line1 + kLineSpacing;

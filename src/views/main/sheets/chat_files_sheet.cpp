@@ -104,7 +104,7 @@ ChatFilesSheet::ChatFilesSheet(AppState& state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_showFolder = new QPushButton(QStringLiteral("在 Finder 中显示"));
+    m_showFolder = new QPushButton(QStringLiteral("在文件管理器中显示"));
     m_done = new QPushButton(QStringLiteral("完成"));
     m_done->setDefault(true);
     m_showFolder->setAutoDefault(false);
@@ -240,7 +240,7 @@ void ChatFilesSheet::showContextMenu(const QPoint& position) {
     const QUrl url = item->data(kUrlRole).toUrl();
     QMenu menu(this);
     menu.addAction(QStringLiteral("打开"), this, [this, url] { openItem(url); });
-    menu.addAction(QStringLiteral("在 Finder 中显示"), this, [this, url] { revealItem(url); });
+    menu.addAction(QStringLiteral("在文件管理器中显示"), this, [this, url] { revealItem(url); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("删除"), this, [this, url] { deleteItem(url); });
     menu.exec(m_list->viewport()->mapToGlobal(position));

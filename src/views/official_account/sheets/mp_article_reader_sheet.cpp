@@ -4,6 +4,8 @@
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "models/official_accounts/mp_article_body_plan.h"
+#include "platform/linux/web_engine_graphics.h"
+#include "platform/linux/web_engine_start.h"
 #include "services/store/official_accounts/mp_article_state.h"
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
@@ -116,7 +118,8 @@ QString MpArticleReaderSheet::commentsText() const {
 QWidget* MpArticleReaderSheet::makeBar() {
     auto* bar = new QWidget(m_articlePage);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(StyleReader::kBarPadH, StyleReader::kBarPadV, StyleReader::kBarPadH, StyleReader::kBarPadV);
+    row->setContentsMargins(StyleReader::kBarPadH, StyleReader::kBarPadV, StyleReader::kBarPadH,
+                            StyleReader::kBarPadV);
     row->setSpacing(StyleReader::kBarSpacing);
     m_like = new QPushButton(bar);
     m_like->setFlat(true);
@@ -125,7 +128,8 @@ QWidget* MpArticleReaderSheet::makeBar() {
     m_like->setIconSize(QSize(StyleReader::kBarSymbol, StyleReader::kBarSymbol));
     connect(m_like, &QPushButton::clicked, this,
             [this] { [[maybe_unused]] auto task = m_state->toggleLike(); });
-    m_views = W::label(QString(), StyleReader::kViewsSize, QFont::Normal, Theme::textTertiary(), bar);
+    m_views =
+        W::label(QString(), StyleReader::kViewsSize, QFont::Normal, Theme::textTertiary(), bar);
 
     m_comments = new QPushButton(bar);
     m_comments->setCursor(Qt::PointingHandCursor);
@@ -140,17 +144,18 @@ QWidget* MpArticleReaderSheet::makeBar() {
                                   .arg(fill.name(QColor::HexArgb))
                                   .arg(int(StyleReader::kCommentsRadius)));
     auto* inner = new QHBoxLayout(m_comments);
-    inner->setContentsMargins(StyleReader::kCommentsPadH, StyleReader::kCommentsPadV, StyleReader::kCommentsPadH,
-                              StyleReader::kCommentsPadV);
+    inner->setContentsMargins(StyleReader::kCommentsPadH, StyleReader::kCommentsPadV,
+                              StyleReader::kCommentsPadH, StyleReader::kCommentsPadV);
     inner->setSpacing(StyleReader::kCommentsSpacing);
     auto* bubble = new QLabel(m_comments);
     bubble->setPixmap(SymbolIcon::pixmap(QStringLiteral("bubble.left"), StyleReader::kCommentsSize,
                                          Theme::primary(), devicePixelRatioF()));
-    m_commentsText =
-        W::label(QString(), StyleReader::kCommentsSize, QFont::Medium, Theme::primary(), m_comments);
+    m_commentsText = W::label(QString(), StyleReader::kCommentsSize, QFont::Medium,
+                              Theme::primary(), m_comments);
     auto* chevron = new QLabel(m_comments);
-    chevron->setPixmap(SymbolIcon::pixmap(QStringLiteral("chevron.right"), StyleReader::kChevronSize,
-                                          Theme::primary(), devicePixelRatioF()));
+    chevron->setPixmap(SymbolIcon::pixmap(QStringLiteral("chevron.right"),
+                                          StyleReader::kChevronSize, Theme::primary(),
+                                          devicePixelRatioF()));
     for (QWidget* part : {static_cast<QWidget*>(bubble), static_cast<QWidget*>(m_commentsText),
                           static_cast<QWidget*>(chevron)}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -182,9 +187,9 @@ void MpArticleReaderSheet::renderBar() {
     const std::optional<MpArticle>& article = m_state->article();
     if (!article) return;
     const QColor colour = article->liked ? Theme::primary() : Theme::textSecondary();
-    m_like->setIcon(QIcon(SymbolIcon::pixmap(article->liked ? QStringLiteral("hand.thumbsup.fill")
-                                                            : QStringLiteral("hand.thumbsup"),
-                                             StyleReader::kBarSymbol, colour, devicePixelRatioF())));
+    m_like->setIcon(QIcon(SymbolIcon::pixmap(
+        article->liked ? QStringLiteral("hand.thumbsup.fill") : QStringLiteral("hand.thumbsup"),
+        StyleReader::kBarSymbol, colour, devicePixelRatioF())));
     m_like->setText(QString::number(article->likeCount));
     m_like->setToolTip(article->liked ? QStringLiteral("取消点赞") : QStringLiteral("点赞"));
     m_like->setAccessibleName(m_like->toolTip());
@@ -203,8 +208,11 @@ void MpArticleReaderSheet::showArticle(const MpArticle& article) {
     const MpArticle fields = bodyFields(article);
     if (m_shownBody && *m_shownBody == fields) return;
     m_shownBody = fields;
-    if (articleBodyIsHTML(article)) {
+    // Where the web engine cannot start, the native column says so in its place.
+    if (articleBodyIsHTML(article) && !WebEngineStart::problem()) {
         if (!m_document) {
+            // The engine's shared context is made before its first object.
+            WebEngineGraphics::prepare();
             m_document = new MpArticleDocumentWebView(m_articleHost);
             m_articleHost->addWidget(m_document);
         }
@@ -229,21 +237,24 @@ void MpArticleReaderSheet::showArticle(const MpArticle& article) {
 QWidget* MpArticleReaderSheet::makeNativeColumn(const MpArticle& article) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(StyleReader::kColumnPad, StyleReader::kColumnPad, StyleReader::kColumnPad, StyleReader::kColumnPad);
+    layout->setContentsMargins(StyleReader::kColumnPad, StyleReader::kColumnPad,
+                               StyleReader::kColumnPad, StyleReader::kColumnPad);
     layout->setSpacing(StyleReader::kColumnSpacing);
-    QLabel* title = W::label(article.title, StyleReader::kTitleSize, QFont::Bold, Theme::text(), column);
+    QLabel* title =
+        W::label(article.title, StyleReader::kTitleSize, QFont::Bold, Theme::text(), column);
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(title);
     auto* account = new QHBoxLayout;
     account->setSpacing(StyleReader::kAccountSpacing);
-    account->addWidget(
-        new AvatarView(AppConfig::resolveResourceURL(article.mpAvatar).value_or(QUrl()),
-                       StyleReader::kAccountAvatar, StyleReader::kAccountAvatarRadius, QString(), column));
+    account->addWidget(new AvatarView(
+        AppConfig::resolveResourceURL(article.mpAvatar).value_or(QUrl()),
+        StyleReader::kAccountAvatar, StyleReader::kAccountAvatarRadius, QString(), column));
     account->addWidget(W::label(article.mpName.value_or(QString()), StyleReader::kAccountNameSize,
                                 QFont::Normal, Theme::textSecondary(), column));
-    account->addWidget(W::label(article.createTime.value_or(QString()), StyleReader::kAccountTimeSize,
-                                QFont::Normal, Theme::textTertiary(), column));
+    account->addWidget(W::label(article.createTime.value_or(QString()),
+                                StyleReader::kAccountTimeSize, QFont::Normal, Theme::textTertiary(),
+                                column));
     account->addStretch(1);
     layout->addLayout(account);
     if (article.needFollow) {
@@ -255,14 +266,15 @@ QWidget* MpArticleReaderSheet::makeNativeColumn(const MpArticle& article) {
                 .arg(OfficialAccountStyle::orangeAt(StyleReader::kLockFill).name(QColor::HexArgb))
                 .arg(int(StyleReader::kLockRadius)));
         auto* row = new QHBoxLayout(lock);
-        row->setContentsMargins(StyleReader::kLockPad, StyleReader::kLockPad, StyleReader::kLockPad, StyleReader::kLockPad);
+        row->setContentsMargins(StyleReader::kLockPad, StyleReader::kLockPad, StyleReader::kLockPad,
+                                StyleReader::kLockPad);
         auto* symbol = new QLabel(lock);
         symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("lock.fill"), StyleReader::kLockSize,
                                              OfficialAccountStyle::kLockOrange,
                                              devicePixelRatioF()));
         row->addWidget(symbol);
-        row->addWidget(W::label(QStringLiteral("关注后可查看全文"), StyleReader::kLockSize, QFont::Normal,
-                                OfficialAccountStyle::kLockOrange, lock),
+        row->addWidget(W::label(QStringLiteral("关注后可查看全文"), StyleReader::kLockSize,
+                                QFont::Normal, OfficialAccountStyle::kLockOrange, lock),
                        1);
         layout->addWidget(lock);
     }

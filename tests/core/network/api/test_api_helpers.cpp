@@ -3,11 +3,13 @@
 #include "config/app_config.h"
 #include "network/api/api_helpers.h"
 #include "network/api/api_system.h"
+#include "network/api_client.h"
 #include "storage/app_cache.h"
 #include "support/api_fixture.h"
 #include "support/json_literals.h"
 #include "support/task_runner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -249,6 +251,29 @@ private Q_SLOTS:
         const auto second = runTask(APIService::downloadChatResource(url, name));
         QCOMPARE(second.value, first.value);
         QCOMPARE(m_fx.sent().size(), 1);
+    }
+
+    // A download cut off or past its bound leaves nothing in the media
+    // folder: no partial file, no file under the name.
+    void aCutOrEndlessChatResourceLeavesNoFile() {
+        const QUrl cut(m_fx.server.baseUrl().toString() + QStringLiteral("/res/cut.m4a"));
+        m_fx.server.setReply(QStringLiteral("/res/cut.m4a"),
+                             Reply::raw(200, QByteArray(5000, 'a'), "audio/mp4"));
+        m_fx.server.resetNth(QStringLiteral("/res/cut.m4a"), 1);
+        QVERIFY(runTask(APIService::downloadChatResource(cut, "cut.m4a")).error);
+        const QUrl endless(m_fx.server.baseUrl().toString() + QStringLiteral("/res/endless.m4a"));
+        m_fx.server.setReply(QStringLiteral("/res/endless.m4a"), Reply::raw(200, "a", "audio/mp4"));
+        m_fx.server.endlessNth(QStringLiteral("/res/endless.m4a"), 1);
+        APIClient::shared().setReadLimit(AnswerKind::media, {1024 * 1024, std::chrono::minutes(1)});
+        const auto outcome = runTask(APIService::downloadChatResource(endless, "endless.m4a"));
+        APIClient::shared().setReadLimit(AnswerKind::media, defaultReadLimit(AnswerKind::media));
+        QCOMPARE(apiErrorText(outcome), QStringLiteral("The answer is larger than 1 MiB"));
+        const QStringList left =
+            QDir(AppCache::mediaDir())
+                .entryList({QStringLiteral(".download-*"), QStringLiteral("*cut.m4a"),
+                            QStringLiteral("*endless.m4a")},
+                           QDir::AllEntries | QDir::Hidden | QDir::System);
+        QCOMPARE(left, QStringList());
     }
 
     void chatResourceFailuresReachTheCaller() {

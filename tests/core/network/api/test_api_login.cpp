@@ -68,6 +68,12 @@ private Q_SLOTS:
         QTest::newRow("prefix test is case-sensitive")
             << QByteArray("{\"res_server\": \"HTTP://r.example\"}") << "https://HTTP://r.example"
             << "zorq_session" << QByteArray("{\"res_server\": \"HTTP://r.example\"}");
+        QTest::newRow("a scheme that only begins with http is not taken")
+            << QByteArray("{\"res_server\": \"httpx://evil.example\"}") << "-"
+            << "zorq_session" << QByteArray("{\"res_server\": \"httpx://evil.example\"}");
+        QTest::newRow("no address even with https in front")
+            << QByteArray("{\"res_server\": \"javascript:alert(1)\"}") << "-"
+            << "zorq_session" << QByteArray("{\"res_server\": \"javascript:alert(1)\"}");
         QTest::newRow("empty server, numeric name change nothing")
             << QByteArray("{\"res_server\": \"\", \"session_cookie_name\": 5}") << "-"
             << "zorq_session" << QByteArray("{}");

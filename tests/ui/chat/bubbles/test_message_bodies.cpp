@@ -533,6 +533,28 @@ private Q_SLOTS:
         QCOMPARE(FileBody().sizeFor(sized, {}).width(), 240 + 16);
     }
 
+    // A peer's file name is drawn on one line and in the order it was
+    // written: "invoice<RLO>fdp.exe" must not read as "invoiceexe.pdf".
+    void hostileFileNamesAreDrawnAsWritten_data() {
+        QTest::addColumn<QString>("hostile");
+        QTest::addColumn<QString>("asWritten");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("invoice") + QChar(0x202E) + QStringLiteral("fdp.exe")
+            << QStringLiteral("invoicefdp.exe");
+        QTest::newRow("line breaks")
+            << QStringLiteral("a\nb\nc.txt") << QStringLiteral("a b c.txt");
+    }
+    void hostileFileNamesAreDrawnAsWritten() {
+        QFETCH(QString, hostile);
+        QFETCH(QString, asWritten);
+        const auto file = [](const QString& name) {
+            return message(3, {{"url", "https://r.example/f"}, {"filename", name}, {"size", 10}});
+        };
+        QCOMPARE(FileBody().sizeFor(file(hostile), {}), FileBody().sizeFor(file(asWritten), {}));
+        QCOMPARE(paintBody(FileBody(), file(hostile), {}),
+                 paintBody(FileBody(), file(asWritten), {}));
+    }
+
     void pictureFailuresShowTexts() {
         RemotePictureLoader loader;
         QSignalSpy arrived(&loader, &RemotePictureLoader::picturesArrived);

@@ -84,6 +84,8 @@ private Q_SLOTS:
         QVERIFY(sheet->showsEmptyState());
         QVERIFY(!sheet->showFolderButton()->isEnabled());
         QVERIFY(sheet->doneButton()->isDefault());
+        // The folder opens in the desktop's own file manager.
+        QCOMPARE(sheet->showFolderButton()->text(), u"在文件管理器中显示"_qs);
     }
 
     void filterByKind() {
