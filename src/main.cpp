@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
+#include "services/mini_programs/mini_scheme.h"
 #include "views/login/login_view.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@ int main(int argc, char* argv[]) {
     // The call page's web engine shares its drawing contexts with the
     // window; this must be settled before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Mini-program pages are served under a scheme of their own, which the
+    // web engine must know before it starts.
+    kivo::MiniScheme::registerScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());
