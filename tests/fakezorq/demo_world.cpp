@@ -249,6 +249,10 @@ void DemoWorld::install() {
         if (const auto account = accountOf(request)) return account->uid;
         return std::nullopt;
     });
+    m_miniPrograms.install(m_http, [this](const RecordedRequest& r) -> std::optional<QString> {
+        if (const auto account = accountOf(r)) return account->nick;
+        return std::nullopt;
+    });
     connect(&m_im, &FakeZorqIM::frameReceived, this, &DemoWorld::onFrame, Qt::UniqueConnection);
 }
 

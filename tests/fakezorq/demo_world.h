@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakezorq/demo_feeds.h"
+#include "fakezorq/demo_mini_programs.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -109,6 +110,7 @@ private:
     QList<Link> m_links;
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
+    DemoMiniPrograms m_miniPrograms;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
     QStringList m_qrOrder;
