@@ -1,5 +1,6 @@
 #include "app/feature_views.h"
 
+#include "app/mini_programs_tab.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/navigation.h"
 #include "views/chat/chat_home_view.h"
@@ -54,6 +55,8 @@ void installFeatureViews() {
             switch (tab) {
             case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
+            case AppState::Tab::miniprograms:
+                return makeMiniProgramsTab(state, parent);
             default:
                 return nullptr;
             }
