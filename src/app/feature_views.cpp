@@ -55,7 +55,7 @@ void installFeatureViews() {
             switch (tab) {
             case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
-            case AppState::Tab::miniprograms:
+            case Navigation::Tab::miniprograms:
                 return makeMiniProgramsTab(state, parent);
             default:
                 return nullptr;

@@ -99,6 +99,15 @@ void MiniProgramsStore::dismissRuntime() {
     Q_EMIT runtimeChanged();
 }
 
+MiniCurrentUser MiniProgramsStore::currentUser() const {
+    return m_options.runtime.currentUser ? m_options.runtime.currentUser() : MiniCurrentUser();
+}
+
+void MiniProgramsStore::signOut() {
+    dismissRuntime();
+    m_items->update({});
+}
+
 std::unique_ptr<MiniRuntime> MiniProgramsStore::makeRuntime(const MiniRuntimeLaunch& launch,
                                                             MiniBridgeHost& host) const {
     return std::make_unique<MiniRuntime>(launch, m_options.runtime, host);

@@ -52,6 +52,8 @@ public:
     bool hasRuntime() const { return m_runtime.has_value(); }
     // The run whose window is shown.
     const std::optional<MiniRuntimeLaunch>& runtime() const { return m_runtime; }
+    // Who pages are told is signed in, as the app hands it in now.
+    MiniCurrentUser currentUser() const;
 
     // Reads the recent list, then the programs on offer; a failure keeps
     // the previous list and reports "小程序列表加载失败：" + its text.
@@ -66,6 +68,9 @@ public:
     void closeRuntime();
     // The window went away some other way: clears `runtime` only.
     void dismissRuntime();
+    // The user signed out: the open program closes and the server's list,
+    // which was that user's, goes. The recent list belongs to the device.
+    void signOut();
 
     // The page and bridge of one run, for the window that shows it.
     std::unique_ptr<MiniRuntime> makeRuntime(const MiniRuntimeLaunch& launch,

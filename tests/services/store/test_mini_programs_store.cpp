@@ -174,6 +174,21 @@ private Q_SLOTS:
         QCOMPARE(idsOf(*store->recent()), (QStringList{"later", DemoMiniPrograms::kBridge,
                                                        "elsewhere", DemoMiniPrograms::kWeather}));
     }
+
+    // The open program and the server's list were the signed-out user's;
+    // the recent list stays with the device.
+    void signingOutClosesTheProgramAndDropsTheList() {
+        auto store = makeStore();
+        test::runTask(store->reload());
+        open(*store, demoItem(DemoMiniPrograms::kWeather));
+        QVERIFY(store->runtime());
+        QSignalSpy runtime(store.get(), &MiniProgramsStore::runtimeChanged);
+        store->signOut();
+        QVERIFY(!store->runtime());
+        QCOMPARE(runtime.count(), 1);
+        QCOMPARE(store->items()->count(), 0);
+        QCOMPARE(idsOf(*store->recent()), QStringList{DemoMiniPrograms::kWeather});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMiniProgramsStore)
