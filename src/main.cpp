@@ -4,6 +4,7 @@
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
 #include "services/mini_programs/mini_scheme.h"
+#include "services/web/article_web_profile.h"
 #include "views/login/login_view.h"
 
 #include <QApplication>
@@ -17,6 +18,11 @@ int main(int argc, char* argv[]) {
     // Mini-program pages are served under a scheme of their own, which the
     // web engine must know before it starts.
     kivo::MiniScheme::registerScheme();
+
+    // Article documents too large to load inline come through a private
+    // scheme, which the web engine must know before the application exists.
+    kivo::ArticleWebProfile::registerScheme();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());

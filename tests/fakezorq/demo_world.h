@@ -2,6 +2,7 @@
 
 #include "fakezorq/demo_feeds.h"
 #include "fakezorq/demo_mini_programs.h"
+#include "fakezorq/demo_official_accounts.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -51,6 +52,8 @@ public:
 
     // The moments and channels of the world.
     DemoFeeds& feeds() { return m_feeds; }
+    // The official accounts of the world.
+    DemoOfficialAccounts& officialAccounts() { return m_officialAccounts; }
     // The id the next live-location share gets.
     static constexpr qint64 kFirstShareId = 7001;
     // QR-code login: the codes the client fetched, and what a phone did with
@@ -111,6 +114,7 @@ private:
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
     DemoMiniPrograms m_miniPrograms;
+    DemoOfficialAccounts m_officialAccounts;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
     QStringList m_qrOrder;
