@@ -17,7 +17,7 @@ namespace fakezorq {
 
 namespace {
 
-QString api(const char* path) {
+QString miniApi(const char* path) {
     return QStringLiteral("/myzorq") + QLatin1StringView(path);
 }
 
@@ -130,9 +130,9 @@ void DemoMiniPrograms::install(FakeZorq& http, ViewerOf viewerOf) {
     for (const QJsonObject& row : listRows())
         rows.append(row);
     for (const char* path : {"/mini/list.zorq_x", "/mini/list"})
-        http.setReply(api(path), Reply::success(rows));
+        http.setReply(miniApi(path), Reply::success(rows));
 
-    http.setHandler(api("/mini/checkUpdate.zorq_x"), [](const RecordedRequest& request) {
+    http.setHandler(miniApi("/mini/checkUpdate.zorq_x"), [](const RecordedRequest& request) {
         const QString appId = request.param(QStringLiteral("appId"));
         const qint64 local = request.param(QStringLiteral("localVersion")).toLongLong();
         // Notes has a second version for whoever holds the first.
@@ -140,14 +140,15 @@ void DemoMiniPrograms::install(FakeZorq& http, ViewerOf viewerOf) {
             return Reply::success(QJsonObject{{"needUpdate", true}, {"versionCode", 2}});
         return Reply::success(QJsonObject{{"needUpdate", false}, {"versionCode", local}});
     });
-    http.setHandler(api("/mini/downloadPackage.zorq_x"), [this](const RecordedRequest& request) {
-        const QString appId = request.param(QStringLiteral("appId"));
-        const QString version = request.param(QStringLiteral("versionCode"));
-        const QByteArray bytes = package(appId, version.isEmpty() ? 1 : version.toLongLong());
-        if (bytes.isEmpty()) return Reply::failure(QStringLiteral("安装包不存在"));
-        return Reply::raw(200, bytes, "application/zip");
-    });
-    http.setHandler(api("/mini/demo/hello"), [viewerOf](const RecordedRequest& request) {
+    http.setHandler(
+        miniApi("/mini/downloadPackage.zorq_x"), [this](const RecordedRequest& request) {
+            const QString appId = request.param(QStringLiteral("appId"));
+            const QString version = request.param(QStringLiteral("versionCode"));
+            const QByteArray bytes = package(appId, version.isEmpty() ? 1 : version.toLongLong());
+            if (bytes.isEmpty()) return Reply::failure(QStringLiteral("安装包不存在"));
+            return Reply::raw(200, bytes, "application/zip");
+        });
+    http.setHandler(miniApi("/mini/demo/hello"), [viewerOf](const RecordedRequest& request) {
         const std::optional<QString> viewer = viewerOf ? viewerOf(request) : std::nullopt;
         const QString greeting = viewer
                                      ? QStringLiteral("你好，%1！这是演示服务器的回答").arg(*viewer)

@@ -12,7 +12,7 @@ using fakezorq::ZipEntry;
 
 namespace {
 
-const QString kApp = QStringLiteral("kivo.test.bridge");
+const QString kBridgeApp = QStringLiteral("kivo.test.bridge");
 
 QList<ZipEntry> package() {
     return {{QStringLiteral("index.html"), test::recordingPage("P")},
@@ -40,7 +40,7 @@ class TestMiniBridge : public QObject {
 
     test::MiniRuntimeFixture m_mini;
 
-    void openPackage() { QVERIFY(m_mini.open(kApp, package())); }
+    void openPackage() { QVERIFY(m_mini.open(kBridgeApp, package())); }
 
     // Posts a call and waits for the page to be on `path`.
     void navigate(const QString& api, const QString& url, const QString& path) {
@@ -143,10 +143,11 @@ private Q_SLOTS:
         openPackage();
         m_mini.call(QStringLiteral("setNavigationBarTitle"), {{"title", "  新标题 "}});
         m_mini.call(QStringLiteral("setNavigationBarTitle"), {}, QStringLiteral("c2"));
-        m_mini.call(QStringLiteral("setNavigationBarTitle"), {{"title", QStringLiteral("长").repeated(100)}},
-                    QStringLiteral("c3"));
-        QCOMPARE(m_mini.host.titles, (QStringList{QStringLiteral("新标题"),
-                                                  QStringLiteral("长").repeated(MiniBridge::kMaxTitleChars)}));
+        m_mini.call(QStringLiteral("setNavigationBarTitle"),
+                    {{"title", QStringLiteral("长").repeated(100)}}, QStringLiteral("c3"));
+        QCOMPARE(m_mini.host.titles,
+                 (QStringList{QStringLiteral("新标题"),
+                              QStringLiteral("长").repeated(MiniBridge::kMaxTitleChars)}));
     }
 
     void withoutAUserLoginFailsAndNamesAreFixed() {
@@ -259,14 +260,15 @@ private Q_SLOTS:
                      .value("data"),
                  QJsonValue(QJsonValue::Null));
         // Clearing spares a program whose id extends this one's.
-        MiniStorage::setValue(kApp + QStringLiteral("_b"), QJsonValue("x"), QJsonValue(1));
+        MiniStorage::setValue(kBridgeApp + QStringLiteral("_b"), QJsonValue("x"), QJsonValue(1));
         m_mini.call(QStringLiteral("clearStorage"), {}, QStringLiteral("s7"));
         QCOMPARE(m_mini.call(QStringLiteral("getStorage"), {{"key", "5"}}, QStringLiteral("s8"))
                      ->value("result")
                      .toObject()
                      .value("data"),
                  QJsonValue(QJsonValue::Null));
-        QCOMPARE(MiniStorage::value(kApp + QStringLiteral("_b"), QJsonValue("x")), QJsonValue(1));
+        QCOMPARE(MiniStorage::value(kBridgeApp + QStringLiteral("_b"), QJsonValue("x")),
+                 QJsonValue(1));
     }
 
     void storageIsBounded() {
@@ -276,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(m_mini.call(QStringLiteral("setStorage"), {{"key", "big"}, {"data", big}}),
                  failure(QStringLiteral("c1"), QStringLiteral("setStorage"),
                          QStringLiteral("setStorage:fail exceed storage limit")));
-        QCOMPARE(MiniStorage::value(kApp, QJsonValue("big")), QJsonValue(QJsonValue::Null));
+        QCOMPARE(MiniStorage::value(kBridgeApp, QJsonValue("big")), QJsonValue(QJsonValue::Null));
     }
 
     void navigationKeepsAHistoryOfPaths() {
@@ -390,11 +392,12 @@ private Q_SLOTS:
         QCOMPARE(replies.count(), 1);
         // A runtime whose page has not reached its origin answers nothing.
         MiniProgramItem app;
-        app.appId = kApp;
+        app.appId = kBridgeApp;
         test::RecordingBridgeHost host;
-        MiniRuntime idle(
-            MiniRuntimeLaunch{app, MiniPackageManager::installedRoot(kApp).value(), std::nullopt},
-            m_mini.environment(), host);
+        MiniRuntime idle(MiniRuntimeLaunch{app,
+                                           MiniPackageManager::installedRoot(kBridgeApp).value(),
+                                           std::nullopt},
+                         m_mini.environment(), host);
         QSignalSpy idleReplies(&idle.page(), &MiniWebPage::replySent);
         idle.bridge().receive(call);
         QCOMPARE(idleReplies.count(), 0);

@@ -18,7 +18,7 @@ using fakezorq::Reply;
 
 namespace {
 
-const QString kApp = QStringLiteral("kivo.test.network");
+const QString kNetworkApp = QStringLiteral("kivo.test.network");
 
 QJsonObject resultOf(const std::optional<QJsonObject>& reply) {
     return reply ? reply->value(QStringLiteral("result")).toObject() : QJsonObject();
@@ -40,7 +40,7 @@ class TestMiniBridgeNetwork : public QObject {
     QString apiUrl(const QString& path) const { return m_mini.server.baseUrl().toString() + path; }
 
     void openPackage() {
-        QVERIFY(m_mini.open(kApp, {{QStringLiteral("index.html"), test::recordingPage()}}));
+        QVERIFY(m_mini.open(kNetworkApp, {{QStringLiteral("index.html"), test::recordingPage()}}));
     }
 
     // A file in the download folder, as a page would have it.

@@ -16,9 +16,9 @@ namespace MPM = kivo::MiniPackageManager;
 
 namespace {
 
-const QString kApp = QStringLiteral("kivo.test.app");
+const QString kPackageApp = QStringLiteral("kivo.test.app");
 
-MiniProgramItem item(qint64 versionCode = 1, const QString& appId = kApp) {
+MiniProgramItem item(qint64 versionCode = 1, const QString& appId = kPackageApp) {
     MiniProgramItem m;
     m.appId = appId;
     m.name = QStringLiteral("测试");
@@ -49,8 +49,8 @@ class TestMiniPackageManager : public QObject {
 
     // A page root made of the files given, for the look-up tests.
     QString makeRoot(const QStringList& files) {
-        const QString root = rootOf(kApp, QStringLiteral("1"));
-        QDir(MPM::appFolder(kApp)).removeRecursively();
+        const QString root = rootOf(kPackageApp, QStringLiteral("1"));
+        QDir(MPM::appFolder(kPackageApp)).removeRecursively();
         QDir().mkpath(root);
         for (const QString& file : files)
             test::MiniFixture::makeFile(root + u'/' + file);
@@ -152,25 +152,25 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(qint64, version);
         for (const QString& name : names)
-            QVERIFY(QDir().mkpath(rootOf(kApp, name)));
-        QCOMPARE(MPM::installedVersion(kApp), version);
+            QVERIFY(QDir().mkpath(rootOf(kPackageApp, name)));
+        QCOMPARE(MPM::installedVersion(kPackageApp), version);
     }
 
     void theInstalledRootNeedsAPageUnderItsOwnNumber() {
-        QDir().mkpath(rootOf(kApp, QStringLiteral("007")));
-        test::MiniFixture::makeFile(rootOf(kApp, QStringLiteral("007")) + "/index.html");
+        QDir().mkpath(rootOf(kPackageApp, QStringLiteral("007")));
+        test::MiniFixture::makeFile(rootOf(kPackageApp, QStringLiteral("007")) + "/index.html");
         // 7 is looked for under "7".
-        QCOMPARE(MPM::installedRoot(kApp), std::nullopt);
-        test::MiniFixture::makeFile(rootOf(kApp, QStringLiteral("8")) + "/readme.txt");
-        QCOMPARE(MPM::installedRoot(kApp), std::nullopt);
-        test::MiniFixture::makeFile(rootOf(kApp, QStringLiteral("9")) + "/index.html");
-        QCOMPARE(MPM::installedRoot(kApp), rootOf(kApp, QStringLiteral("9")));
+        QCOMPARE(MPM::installedRoot(kPackageApp), std::nullopt);
+        test::MiniFixture::makeFile(rootOf(kPackageApp, QStringLiteral("8")) + "/readme.txt");
+        QCOMPARE(MPM::installedRoot(kPackageApp), std::nullopt);
+        test::MiniFixture::makeFile(rootOf(kPackageApp, QStringLiteral("9")) + "/index.html");
+        QCOMPARE(MPM::installedRoot(kPackageApp), rootOf(kPackageApp, QStringLiteral("9")));
     }
 
     void aFirstOpeningDownloadsVersionOneAtLeast() {
         m_mini.servePackage(test::MiniFixture::simplePackage());
         const auto outcome = ensure(item(0));
-        QCOMPARE(outcome.value, rootOf(kApp, QStringLiteral("1")));
+        QCOMPARE(outcome.value, rootOf(kPackageApp, QStringLiteral("1")));
         QCOMPARE(m_mini.downloadedVersions(), QStringList{"1"});
         QCOMPARE(m_mini.server.callCount(test::MiniFixture::route("/mini/checkUpdate")), 0);
         QVERIFY(QFileInfo::exists(*outcome.value + "/index.html"));
@@ -201,12 +201,12 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         QFETCH(QStringList, downloads);
         QFETCH(QString, root);
-        QCOMPARE(MPM::install(test::MiniFixture::simplePackage(), kApp, 1),
-                 rootOf(kApp, QStringLiteral("1")));
+        QCOMPARE(MPM::install(test::MiniFixture::simplePackage(), kPackageApp, 1),
+                 rootOf(kPackageApp, QStringLiteral("1")));
         m_mini.answerCheckUpdate(answer);
         m_mini.servePackage(test::MiniFixture::simplePackage());
         const auto outcome = ensure(item(3));
-        QCOMPARE(outcome.value, rootOf(kApp, root));
+        QCOMPARE(outcome.value, rootOf(kPackageApp, root));
         QCOMPARE(m_mini.downloadedVersions(), downloads);
         const auto check = m_mini.server.requests(test::MiniFixture::route("/mini/checkUpdate"));
         QCOMPARE(check.size(), 1);
@@ -215,17 +215,17 @@ private Q_SLOTS:
     }
 
     void aFailedUpdateCheckRunsWhatIsInstalled() {
-        MPM::install(test::MiniFixture::simplePackage(), kApp, 2);
+        MPM::install(test::MiniFixture::simplePackage(), kPackageApp, 2);
         m_mini.server.failNth(test::MiniFixture::route("/mini/checkUpdate"), 1, 500);
-        QCOMPARE(ensure(item(9)).value, rootOf(kApp, QStringLiteral("2")));
+        QCOMPARE(ensure(item(9)).value, rootOf(kPackageApp, QStringLiteral("2")));
         QCOMPARE(m_mini.downloadedVersions(), QStringList());
     }
 
     void aHigherFolderWithoutAPageIsDownloadedAgainAtTheFallback() {
-        MPM::install(test::MiniFixture::simplePackage(), kApp, 1);
-        test::MiniFixture::makeFile(rootOf(kApp, QStringLiteral("5")) + "/notes.txt");
+        MPM::install(test::MiniFixture::simplePackage(), kPackageApp, 1);
+        test::MiniFixture::makeFile(rootOf(kPackageApp, QStringLiteral("5")) + "/notes.txt");
         m_mini.servePackage(test::MiniFixture::simplePackage());
-        QCOMPARE(ensure(item(2)).value, rootOf(kApp, QStringLiteral("2")));
+        QCOMPARE(ensure(item(2)).value, rootOf(kPackageApp, QStringLiteral("2")));
         QCOMPARE(m_mini.downloadedVersions(), QStringList{"2"});
     }
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
         m_mini.server.setReply(test::MiniFixture::route("/mini/downloadPackage"),
                                Reply::raw(200, body, "application/zip"));
         QCOMPARE(test::apiErrorText(ensure(item())), QStringLiteral("安装包下载失败"));
-        QCOMPARE(appFolderContent(kApp), QStringList());
+        QCOMPARE(appFolderContent(kPackageApp), QStringList());
     }
 
     void hostileArchivesLeaveNothing_data() {
@@ -277,14 +277,14 @@ private Q_SLOTS:
 
         QCOMPARE(test::apiErrorText(ensure(item(), limits)), QStringLiteral("解压失败"));
         // No version folder, no staging folder, no archive, nothing beside.
-        QCOMPARE(appFolderContent(kApp), QStringList());
+        QCOMPARE(appFolderContent(kPackageApp), QStringList());
         QCOMPARE(QDir(AppCache::miniDir()).entryList(QDir::Files), QStringList());
         QStringList after = test::MiniFixture::treeOf(AppCache::root());
-        after.removeAll(QStringLiteral("mini/") + MPM::folderName(kApp) + u'/');
+        after.removeAll(QStringLiteral("mini/") + MPM::folderName(kPackageApp) + u'/');
         QCOMPARE(after, around);
         QVERIFY(!QFileInfo::exists(QStringLiteral("/kivo-mini-escape.txt")));
         QVERIFY(!QFileInfo::exists(AppCache::miniDir() + "/x"));
-        QVERIFY(!QFileInfo::exists(MPM::appFolder(kApp) + "/x"));
+        QVERIFY(!QFileInfo::exists(MPM::appFolder(kPackageApp) + "/x"));
     }
 
     void theDescriptionsFolderIsLifted() {
@@ -316,7 +316,7 @@ private Q_SLOTS:
     void aPackageWithoutAPageLeavesNoVersionFolder() {
         m_mini.servePackage(makeZip({{"assets/logo.png", "p"}}));
         QCOMPARE(test::apiErrorText(ensure(item())), QStringLiteral("安装包内无可打开页面"));
-        QCOMPARE(appFolderContent(kApp), QStringList());
+        QCOMPARE(appFolderContent(kPackageApp), QStringList());
     }
 
     void aChildNamedLikeItsFolderKeepsItsContent() {

@@ -15,7 +15,7 @@ using fakezorq::ZipEntry;
 
 namespace {
 
-const QString kApp = QStringLiteral("Kivo.Test.Page");
+const QString kPageApp = QStringLiteral("Kivo.Test.Page");
 
 // A synchronous request from the page: "<status> <content type>", or
 // "error" when the engine refused it.
@@ -47,7 +47,7 @@ class TestMiniRuntimePage : public QObject {
     QList<QUrl> m_handedOver;
 
     QString own(const QString& path) const {
-        return QStringLiteral("zorq-mp://") + MiniPackageManager::pageHost(kApp) + u'/' + path;
+        return QStringLiteral("zorq-mp://") + MiniPackageManager::pageHost(kPageApp) + u'/' + path;
     }
     QString server(const QString& path) const { return m_mini.server.baseUrl().toString() + path; }
 
@@ -73,7 +73,7 @@ private Q_SLOTS:
     // First of all: nothing of the engine runs before a program opens.
     void noEngineProcessBeforeTheFirstOpening() {
         QCOMPARE(test::webEngineHelpers(), 0);
-        QVERIFY(m_mini.open(kApp, packageFiles()));
+        QVERIFY(m_mini.open(kPageApp, packageFiles()));
         QVERIFY(test::webEngineHelpers() > 0);
         // The host is the app id as a URL writes it.
         QCOMPARE(m_mini.page()->url().toString(), own(QStringLiteral("index.html")));
@@ -118,13 +118,13 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, type);
         QCOMPARE(QString::fromLatin1(MiniScheme::mimeType(QFileInfo(path).suffix())), type);
-        QVERIFY(m_mini.open(kApp, packageFiles()));
+        QVERIFY(m_mini.open(kPageApp, packageFiles()));
         const QString answer = m_mini.js(probe(path)).toString();
         QVERIFY2(answer.startsWith(QStringLiteral("200 ") + type), qPrintable(answer));
     }
 
     void theDocumentReadsAsUtf8AtTheFixedWidth() {
-        QVERIFY(m_mini.open(kApp, packageFiles()));
+        QVERIFY(m_mini.open(kPageApp, packageFiles()));
         // Every file is declared UTF-8.
         QVERIFY(m_mini.js(probe(QStringLiteral("b.HTM")))
                     .toString()
@@ -153,8 +153,8 @@ private Q_SLOTS:
 
     void pathsOutsideThePackageAreRefused() {
         QFETCH(QString, url);
-        QVERIFY(m_mini.open(kApp, packageFiles()));
-        const QString root = MiniPackageManager::installedRoot(kApp).value();
+        QVERIFY(m_mini.open(kPageApp, packageFiles()));
+        const QString root = MiniPackageManager::installedRoot(kPageApp).value();
         QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), root + "/evil.html"));
         const QString answer = m_mini.js(probe(url)).toString();
         QVERIFY2(answer == u"error" || answer.startsWith(u"0"), qPrintable(answer));
@@ -163,7 +163,7 @@ private Q_SLOTS:
     }
 
     void framesStayOnTheProgramsOrigin() {
-        QVERIFY(m_mini.open(kApp, packageFiles()));
+        QVERIFY(m_mini.open(kPageApp, packageFiles()));
         test::LogCapture log;
         m_mini.js(QStringLiteral("var f=document.createElement('iframe');f.src=%1;"
                                  "document.body.appendChild(f);")
@@ -184,7 +184,7 @@ private Q_SLOTS:
     }
 
     void thePageCannotLeaveItsOrigin() {
-        QVERIFY(m_mini.open(kApp, packageFiles()));
+        QVERIFY(m_mini.open(kPageApp, packageFiles()));
         test::LogCapture log;
         const QUrl before = m_mini.page()->url();
         m_mini.js(QStringLiteral("location.href=%1;")
@@ -198,7 +198,7 @@ private Q_SLOTS:
     }
 
     void aClickedWebLinkOpensInTheBrowser() {
-        QVERIFY(m_mini.open(kApp, packageFiles()));
+        QVERIFY(m_mini.open(kPageApp, packageFiles()));
         const QUrl before = m_mini.page()->url();
         m_mini.runtime->page().noteUserInput();
         m_mini.js(QStringLiteral("var a=document.createElement('a');a.href=%1;a.textContent='x';"
@@ -210,7 +210,7 @@ private Q_SLOTS:
     }
 
     void noWindowOpens() {
-        QVERIFY(m_mini.open(kApp, packageFiles()));
+        QVERIFY(m_mini.open(kPageApp, packageFiles()));
         QCOMPARE(m_mini
                      .js(QStringLiteral("window.open(%1)===null")
                              .arg(u'\'' + own(QStringLiteral("index.html")) + u'\''))
@@ -239,7 +239,7 @@ private Q_SLOTS:
     void aQueryInTheFirstPageIsKept() {
         QFETCH(QString, pagePath);
         QFETCH(QString, url);
-        QVERIFY(m_mini.open(kApp, packageFiles(), pagePath));
+        QVERIFY(m_mini.open(kPageApp, packageFiles(), pagePath));
         QCOMPARE(m_mini.page()->url().toString(), own(url));
     }
 };

@@ -23,7 +23,7 @@ MiniProgramItem demoItem(const char* appId) {
     return {};
 }
 
-QStringList idsOf(const MiniProgramListModel& model) {
+QStringList storeIdsOf(const MiniProgramListModel& model) {
     QStringList ids;
     for (int row = 0; row < model.count(); ++row)
         ids.append(model.at(row).appId);
@@ -64,7 +64,7 @@ private Q_SLOTS:
         test::runTask(std::move(running));
         QVERIFY(!store->loading());
         QCOMPARE(loading.count(), 2);
-        QCOMPARE(idsOf(*store->items()),
+        QCOMPARE(storeIdsOf(*store->items()),
                  (QStringList{DemoMiniPrograms::kWeather, DemoMiniPrograms::kNotes,
                               DemoMiniPrograms::kBridge}));
         // The list is read POST first.
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(store->runtime()->app, weather);
         QCOMPARE(store->runtime()->pagePath, std::nullopt);
         QVERIFY(QFileInfo::exists(store->runtime()->packageRoot + "/index.html"));
-        QCOMPARE(idsOf(*store->recent()), QStringList{weather.appId});
+        QCOMPARE(storeIdsOf(*store->recent()), QStringList{weather.appId});
         QCOMPARE(test::runTask(MiniProgramsStore::windowTitle(*store->runtime())).value,
                  QStringLiteral("今日天气"));
     }
@@ -171,8 +171,9 @@ private Q_SLOTS:
         other.appId = QStringLiteral("later");
         MiniProgramRecentStore::record(other);
         store->closeRuntime();
-        QCOMPARE(idsOf(*store->recent()), (QStringList{"later", DemoMiniPrograms::kBridge,
-                                                       "elsewhere", DemoMiniPrograms::kWeather}));
+        QCOMPARE(storeIdsOf(*store->recent()),
+                 (QStringList{"later", DemoMiniPrograms::kBridge, "elsewhere",
+                              DemoMiniPrograms::kWeather}));
     }
 
     // The open program and the server's list were the signed-out user's;
@@ -187,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(!store->runtime());
         QCOMPARE(runtime.count(), 1);
         QCOMPARE(store->items()->count(), 0);
-        QCOMPARE(idsOf(*store->recent()), QStringList{DemoMiniPrograms::kWeather});
+        QCOMPARE(storeIdsOf(*store->recent()), QStringList{DemoMiniPrograms::kWeather});
     }
 };
 

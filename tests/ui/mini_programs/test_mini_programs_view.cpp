@@ -27,7 +27,7 @@ using fakezorq::Reply;
 
 namespace {
 
-constexpr int kWait = 30000;
+constexpr int kGridWait = 30000;
 
 QStringList accessibleNames(QWidget* widget) {
     QStringList names;
@@ -81,14 +81,14 @@ private Q_SLOTS:
         m_mini.server.setReply(test::MiniFixture::route("/mini/list"),
                                Reply::success(QJsonArray()));
         show();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_store->loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->loading(), kGridWait);
         QCOMPARE(shownPart(), m_view->emptyState());
         auto* again = m_view->emptyState()->findChild<QPushButton*>();
         QCOMPARE(again->accessibleName(), QStringLiteral("重新加载"));
         const int before = m_mini.server.callCount(test::MiniFixture::route("/mini/list"));
         again->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_mini.server.callCount(test::MiniFixture::route("/mini/list")),
-                                  before + 1, kWait);
+                                  before + 1, kGridWait);
     }
 
     void whileLoadingTheListsAreShownWithoutSections() {
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(shownPart(), m_view->scrollArea());
         QVERIFY(m_view->spinner()->isVisible());
         QVERIFY(!m_view->recentSection()->isVisible() && !m_view->allSection()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->allSection()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->allSection()->isVisible(), kGridWait);
         QVERIFY(!m_view->spinner()->isVisible());
         QVERIFY(!m_view->recentSection()->isVisible());
     }
@@ -112,7 +112,7 @@ private Q_SLOTS:
         MiniProgramRecentStore::record(recent);
         m_store = std::make_unique<MiniProgramsStore>(MiniProgramsStore::Options());
         show();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_store->loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->loading(), kGridWait);
         QCOMPARE(shownPart(), m_view->scrollArea());
         QVERIFY(m_view->recentSection()->isVisible());
         QVERIFY(!m_view->allSection()->isVisible());
@@ -120,7 +120,7 @@ private Q_SLOTS:
 
     void cellsAndButtonsHaveNames() {
         show();
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->items()->count(), 3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->items()->count(), 3, kGridWait);
         QCOMPARE(accessibleNames(m_view->allGrid()),
                  (QStringList{"天气小助手", "便签", "接口演示"}));
         QCOMPARE(m_view->refreshButton()->accessibleName(), QStringLiteral("刷新"));
@@ -133,45 +133,45 @@ private Q_SLOTS:
 
     void openingShowsTheProgramsWindowAndItsCloseComesBack() {
         show();
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->items()->count(), 3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->items()->count(), 3, kGridWait);
         clickCell(m_view->allGrid(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_view->runtimeSheet() && m_view->runtimeSheet()->isVisible(),
-                                 kWait);
+                                 kGridWait);
         QCOMPARE(m_view->runtimeSheet()->launch().app.appId,
                  QString::fromLatin1(DemoMiniPrograms::kWeather));
         QCOMPARE(m_view->runtimeSheet()->windowModality(), Qt::WindowModal);
         QCOMPARE(m_store->recent()->at(0).appId, QString::fromLatin1(DemoMiniPrograms::kWeather));
         QVERIFY(m_view->recentSection()->isVisible());
         m_view->runtimeSheet()->capsule()->closeButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_view->runtimeSheet(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->runtimeSheet(), kGridWait);
         QVERIFY(!m_store->runtime());
     }
 
     void cellsIgnoreClicksWhileOneOpens() {
         show();
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->items()->count(), 3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->items()->count(), 3, kGridWait);
         const QString download = test::MiniFixture::route("/mini/downloadPackage");
         m_mini.server.delayNth(download, 1, 500);
         clickCell(m_view->allGrid(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(m_store->isOpening(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->isOpening(), kGridWait);
         clickCell(m_view->allGrid(), 2);
         QTest::keyClick(m_view->allGrid(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->runtimeSheet(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->runtimeSheet(), kGridWait);
         QCOMPARE(m_mini.server.callCount(download), 1);
         QCOMPARE(m_view->runtimeSheet()->launch().app.appId,
                  QString::fromLatin1(DemoMiniPrograms::kNotes));
         m_view->runtimeSheet()->capsule()->minimiseButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_view->runtimeSheet(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->runtimeSheet(), kGridWait);
     }
 
     void aFailedOpeningPresentsNothing() {
         show();
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->items()->count(), 3, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->items()->count(), 3, kGridWait);
         QSignalSpy errors(m_store.get(), &MiniProgramsStore::errorOccurred);
         m_mini.server.setReply(test::MiniFixture::route("/mini/downloadPackage"),
                                Reply::raw(200, "P", "application/zip"));
         clickCell(m_view->allGrid(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kGridWait);
         QCOMPARE(errors.first().first().toString(), QStringLiteral("安装包下载失败"));
         QVERIFY(!m_view->runtimeSheet());
         QVERIFY(!m_store->isOpening());

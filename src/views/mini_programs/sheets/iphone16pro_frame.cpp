@@ -32,7 +32,7 @@ constexpr int kShadowSteps = 14;
 QColor whiteAt(qreal opacity) {
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
-QColor blackAt(qreal opacity) {
+QColor frameBlackAt(qreal opacity) {
     return QColor::fromRgbF(0, 0, 0, float(opacity));
 }
 
@@ -177,7 +177,7 @@ void IPhone16ProFrame::paintShadow(QPainter& painter, const QRectF& body) {
         shadow.setPen(Qt::NoPen);
         for (int i = kShadowSteps; i >= 1; --i) {
             const qreal grow = radius * i / kShadowSteps;
-            shadow.setBrush(blackAt(Phone::kShadowOpacity / kShadowSteps));
+            shadow.setBrush(frameBlackAt(Phone::kShadowOpacity / kShadowSteps));
             const QRectF ring = QRectF(margin, margin, size.width(), size.height())
                                     .adjusted(-grow, -grow, grow, grow);
             const qreal corner = Phone::kBodyRadius * m_scale + grow;
@@ -208,7 +208,7 @@ void IPhone16ProFrame::paintEvent(QPaintEvent*) {
     QLinearGradient border(body.topLeft(), body.bottomRight());
     border.setColorAt(0, whiteAt(Phone::kBorderTop));
     border.setColorAt(0.5, whiteAt(Phone::kBorderMiddle));
-    border.setColorAt(1, blackAt(Phone::kBorderBottom));
+    border.setColorAt(1, frameBlackAt(Phone::kBorderBottom));
     const qreal line = Phone::kBorderWidth * s;
     painter.setPen(QPen(QBrush(border), line));
     painter.setBrush(Qt::NoBrush);

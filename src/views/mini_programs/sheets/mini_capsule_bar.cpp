@@ -13,7 +13,7 @@ using namespace MiniProgramsStyle;
 
 namespace {
 
-QColor blackAt(qreal opacity) {
+QColor capsuleBlackAt(qreal opacity) {
     return QColor::fromRgbF(0, 0, 0, float(opacity));
 }
 
@@ -109,16 +109,16 @@ void MiniCapsuleBar::paintEvent(QPaintEvent*) {
     const QRectF bar(0.5, 0.5, width() - 1, Capsule::kHeight * s - 1);
     const qreal radius = bar.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(blackAt(Capsule::kShadowOpacity));
+    painter.setBrush(capsuleBlackAt(Capsule::kShadowOpacity));
     painter.drawRoundedRect(bar.translated(0, Capsule::kShadowY * s), radius, radius);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, float(Capsule::kFillOpacity)));
     const qreal border = Capsule::kBorderWidth * s;
-    painter.setPen(QPen(blackAt(Capsule::kBorderOpacity), border));
+    painter.setPen(QPen(capsuleBlackAt(Capsule::kBorderOpacity), border));
     painter.drawRoundedRect(bar.adjusted(border / 2, border / 2, -border / 2, -border / 2), radius,
                             radius);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(blackAt(Capsule::kDividerOpacity));
+    painter.setBrush(capsuleBlackAt(Capsule::kDividerOpacity));
     const qreal dividerHeight = Capsule::kDividerHeight * s;
     for (const QToolButton* button : {m_more, m_minimise}) {
         const QRectF divider(button->geometry().right() + 1, bar.center().y() - dividerHeight / 2,

@@ -26,7 +26,7 @@ QList<MiniProgramItem> programs(const QStringList& ids) {
     return items;
 }
 
-QStringList idsOf(const MiniProgramListModel& model) {
+QStringList listIdsOf(const MiniProgramListModel& model) {
     QStringList ids;
     for (int row = 0; row < model.count(); ++row)
         ids.append(model.at(row).appId);
@@ -34,7 +34,7 @@ QStringList idsOf(const MiniProgramListModel& model) {
 }
 
 void verify(const MiniProgramListModel& model, const QStringList& expected) {
-    QCOMPARE(idsOf(model), expected);
+    QCOMPARE(listIdsOf(model), expected);
     for (int row = 0; row < expected.size(); ++row)
         QCOMPARE(model.rowOf(expected.at(row)), row);
     QCOMPARE(model.rowOf(QStringLiteral("none")), -1);
