@@ -104,6 +104,12 @@ if [ "$fresh" = 0 ] && [ ! -f "$secrets" ]; then
   (umask 077 && printf '{ "zorq_cookie": "%s" }\n' "$token" >"$secrets")
 fi
 
+# The web engine's sandbox cannot run as root: only for this demo, it runs
+# without it (Kivo itself never turns it off).
+if [ "$(id -u)" = 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+  echo "run.sh: running as root, so the demo's web engine (calls, mini programs) runs without its sandbox."
+fi
 echo "No Zorq server configured: Kivo runs against the demo server at $server_url as \"$account\" (password $password), profile $profile."
 # The web engine will not run its sandbox as root, and a call's page would
 # not load: for this demo run alone the sandbox is turned off. Kivo itself

@@ -4,6 +4,7 @@
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
 #include "platform/linux/web_engine_graphics.h"
+#include "services/mini_programs/mini_scheme.h"
 #include "services/web/article_web_profile.h"
 #include "views/login/login_view.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char* argv[]) {
     // exists and made only when the first page is (a call, a mini program,
     // an article): a start without it costs no OpenGL stack.
     kivo::WebEngineGraphics::deferSharedContext();
+    // Mini-program pages are served under a scheme of their own, which the
+    // web engine must know before it starts.
+    kivo::MiniScheme::registerScheme();
 
     // Article documents too large to load inline come through a private
     // scheme, which the web engine must know before the application exists.

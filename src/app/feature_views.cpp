@@ -1,5 +1,6 @@
 #include "app/feature_views.h"
 
+#include "app/mini_programs_tab.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/app_state.h"
 #include "services/store/navigation.h"
@@ -62,6 +63,8 @@ void installFeatureViews() {
             switch (tab) {
             case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
+            case Navigation::Tab::miniprograms:
+                return makeMiniProgramsTab(state, parent);
             case Navigation::Tab::officialAccounts:
                 return new OfficialAccountView(officialAccountsOf(state), parent);
             default:

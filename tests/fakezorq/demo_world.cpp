@@ -256,6 +256,10 @@ void DemoWorld::install() {
     };
     m_feeds.install(m_http, viewerOf);
     m_officialAccounts.install(m_http, viewerOf);
+    m_miniPrograms.install(m_http, [this](const RecordedRequest& r) -> std::optional<QString> {
+        if (const auto account = accountOf(r)) return account->nick;
+        return std::nullopt;
+    });
     connect(&m_im, &FakeZorqIM::frameReceived, this, &DemoWorld::onFrame, Qt::UniqueConnection);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakezorq/demo_feeds.h"
+#include "fakezorq/demo_mini_programs.h"
 #include "fakezorq/demo_official_accounts.h"
 
 #include <QHash>
@@ -112,6 +113,7 @@ private:
     QList<Link> m_links;
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
+    DemoMiniPrograms m_miniPrograms;
     DemoOfficialAccounts m_officialAccounts;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;

@@ -1,3 +1,4 @@
+#include "fakezorq/zip_maker.h"
 #include "platform/file_revealer.h"
 #include "services/update/app_update_installer.h"
 #include "storage/secret_store.h"
@@ -11,44 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-
 using namespace kivo;
 using namespace kivo::AppUpdateInstaller;
+using fakezorq::makeZip;
 using fakezorq::Reply;
+using fakezorq::ZipEntry;
 
 namespace {
-
-struct ZipEntry {
-    QString name;
-    QByteArray data;
-    quint32 mode = 0100644; // the Unix file type and permissions
-};
-
-// A zip written with the same library the installer reads with; the mode
-// goes into the upper half of the external attributes, as Unix zip tools
-// store it.
-QByteArray makeZip(const QList<ZipEntry>& entries) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("made.zip"));
-    {
-        QuaZip zip(path);
-        if (!zip.open(QuaZip::mdCreate)) return {};
-        for (const ZipEntry& entry : entries) {
-            QuaZipNewInfo info(entry.name);
-            info.externalAttr = entry.mode << 16;
-            QuaZipFile out(&zip);
-            if (!out.open(QIODevice::WriteOnly, info)) return {};
-            out.write(entry.data);
-            out.close();
-        }
-        zip.close();
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every path below the folder, relative, sorted.
 QStringList treeOf(const QString& folder) {

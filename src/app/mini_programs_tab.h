@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace kivo {
+
+class AppState;
+
+// The mini-program tab's view over its store. The store is made with the
+// tab's first view and lives as long as the app's store; it learns the
+// signed-in user from the app's store when a page asks, reads the desktop
+// clipboard, and reports its failures to the app's alert.
+QWidget* makeMiniProgramsTab(AppState& state, QWidget* parent);
+
+} // namespace kivo
