@@ -12,6 +12,9 @@
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/chat/sheets/message_list_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
+#include "views/friend/friend_list_view.h"
+#include "views/friend/sheets/contacts_sheets.h"
+#include "views/group/group_list_view.h"
 #include "views/main/main_shell_view.h"
 
 namespace kivo {
@@ -54,6 +57,10 @@ void installFeatureViews() {
             switch (tab) {
             case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
+            case Navigation::Tab::friends:
+                return new FriendListView(state, parent);
+            case Navigation::Tab::groups:
+                return new GroupListView(state, parent);
             default:
                 return nullptr;
             }
@@ -63,6 +70,7 @@ void installFeatureViews() {
     registerComposerSheets();
     registerMessageListSheets();
     registerRelaySheets();
+    registerContactsSheets();
 }
 
 } // namespace kivo

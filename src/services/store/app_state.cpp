@@ -110,6 +110,7 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
     conversation = new ConversationStore(
         options, ConversationStore::Peers{account, sessions, contacts, navigation, im, calls}, q);
     feeds = new FeedStore(options, account, navigation, q);
+    contacts->setConversation(conversation);
 
     account->setSessionSteps(AccountStore::SessionSteps{
         [this] { return afterSignIn(); },

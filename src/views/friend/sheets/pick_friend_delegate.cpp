@@ -1,0 +1,94 @@
+#include "views/friend/sheets/pick_friend_delegate.h"
+
+#include "app/theme.h"
+#include "config/app_config.h"
+#include "services/avatars/avatar_image_cache.h"
+#include "services/store/lists/friend_list_model.h"
+#include "views/common/avatar_view.h"
+#include "views/common/symbol_icon.h"
+#include "views/friend/friend_style.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace kivo {
+
+using namespace FriendStyle;
+
+namespace {
+
+const QColor kPlaceholderGrey = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f);
+const QColor kSymbolWhite = QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.85f);
+
+QCoro::Task<> loadPicked(QPointer<QAbstractItemView> view, QSet<QUrl>* loading, QUrl url,
+                         int side) {
+    QCoro::Task<QImage> pending = AvatarImageCache::shared().image(url, side);
+    const QImage image = co_await pending;
+    if (!view || image.isNull()) co_return;
+    loading->remove(url);
+    view->viewport()->update();
+}
+
+} // namespace
+
+PickFriendDelegate::PickFriendDelegate(const QSet<qint64>& selected, QAbstractItemView& view)
+    : QStyledItemDelegate(&view)
+    , m_selected(selected)
+    , m_view(&view) {
+}
+
+QSize PickFriendDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), kPickAvatar + 2 * kRowPadV + 4};
+}
+
+void PickFriendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const bool ticked = m_selected.contains(index.data(FriendListModel::IdRole).toLongLong());
+    const QPixmap mark = SymbolIcon::pixmap(
+        ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+        kPickMarkSize, ticked ? Theme::primary() : Theme::textSecondary(), ratio);
+    int x = rect.left() + kHeaderPad;
+    painter->drawPixmap(x, rect.center().y() - kPickMarkSize / 2, mark);
+    x += kPickMarkSize + kRowSpacing;
+
+    const QRectF square(x, rect.center().y() - kPickAvatar / 2.0, kPickAvatar, kPickAvatar);
+    QPainterPath clip;
+    clip.addRoundedRect(square, kRowAvatarCorner, kRowAvatarCorner);
+    QImage avatar;
+    if (const auto url = AppConfig::resolveResourceURL(index.data(FriendListModel::AvatarRole).toString())) {
+        const int side = int(std::ceil(kPickAvatar * ratio));
+        if (auto hit = AvatarImageCache::shared().memoryImage(*url, side))
+            avatar = *hit;
+        else if (!m_loading.contains(*url)) {
+            m_loading.insert(*url);
+            loadPicked(m_view, &m_loading, *url, side);
+        }
+    }
+    painter->save();
+    painter->setClipPath(clip);
+    if (!avatar.isNull()) {
+        painter->drawImage(square, avatar);
+    } else {
+        painter->fillRect(square, kPlaceholderGrey);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(kSymbolWhite);
+        painter->drawPath(avatarPersonPath(square.center(), AvatarView::kGlyphScale * kPickAvatar));
+    }
+    painter->restore();
+    x += kPickAvatar + kRowSpacing;
+    painter->setPen(Theme::text());
+    const QRect text(x, rect.top(), std::max(0, rect.right() - kHeaderPad - x), rect.height());
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                    Qt::ElideRight, text.width()));
+    painter->restore();
+}
+
+} // namespace kivo
