@@ -81,8 +81,8 @@ void refreshOneChanged(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        changed[row].remarkname = flip ? std::optional<QString>(QStringLiteral("Aaron"))
-                                       : f.rows.at(row).remarkname;
+        changed[row].remarkname =
+            flip ? std::optional<QString>(QStringLiteral("Aaron")) : f.rows.at(row).remarkname;
         f.store->contacts()->friends()->replaceAll(changed);
         QCoreApplication::processEvents();
     }

@@ -48,20 +48,39 @@ QList<DemoWorld::Person> DemoWorld::people() {
         {DemoFeeds::kCreatorUid, QStringLiteral("韩梅梅"), QStringLiteral("hanmeimei"),
          QStringLiteral("H"), QStringLiteral("记录生活的每一刻"), avatarOf(DemoFeeds::kCreatorUid)},
         {10004, QStringLiteral("Zoe"), QStringLiteral("zoe"), QStringLiteral("Z"), {}, {}},
-        {10005, QStringLiteral("amy"), QStringLiteral("amy"), QStringLiteral("a"),
-         QStringLiteral("lower case letter"), {}},
-        {10006, QStringLiteral("王芳"), QStringLiteral("wangfang"), {},
-         QStringLiteral("今天也要加油"), avatarOf(10006)},
-        {10007, QStringLiteral("123木头人"), QStringLiteral("mutouren"), QStringLiteral("#"), {},
+        {10005,
+         QStringLiteral("amy"),
+         QStringLiteral("amy"),
+         QStringLiteral("a"),
+         QStringLiteral("lower case letter"),
          {}},
-        {10008, QStringLiteral("张伟"), QStringLiteral("zhangwei"), QStringLiteral("Z"),
-         QStringLiteral("在开会"), {}},
+        {10006,
+         QStringLiteral("王芳"),
+         QStringLiteral("wangfang"),
+         {},
+         QStringLiteral("今天也要加油"),
+         avatarOf(10006)},
+        {10007,
+         QStringLiteral("123木头人"),
+         QStringLiteral("mutouren"),
+         QStringLiteral("#"),
+         {},
+         {}},
+        {10008,
+         QStringLiteral("张伟"),
+         QStringLiteral("zhangwei"),
+         QStringLiteral("Z"),
+         QStringLiteral("在开会"),
+         {}},
         {10009, {}, QStringLiteral("u10009"), QStringLiteral("#"), {}, {}},
-        {10010, QStringLiteral("𠮷野家"), QStringLiteral("yoshinoya"), QStringLiteral("J"), {},
-         {}},
+        {10010, QStringLiteral("𠮷野家"), QStringLiteral("yoshinoya"), QStringLiteral("J"), {}, {}},
         {10020, QStringLiteral("赵敏"), QStringLiteral("zhaomin"), QStringLiteral("Z"),
          QStringLiteral("不是好友"), avatarOf(10020)},
-        {10021, QStringLiteral("Kivo 小助手"), QStringLiteral("helper"), QStringLiteral("K"), {},
+        {10021,
+         QStringLiteral("Kivo 小助手"),
+         QStringLiteral("helper"),
+         QStringLiteral("K"),
+         {},
          {}},
     };
 }
@@ -73,9 +92,9 @@ std::optional<DemoWorld::Person> DemoWorld::person(qint64 uid) {
 }
 
 QList<QPair<qint64, QString>> DemoWorld::demoFriends() {
-    return {{lilei().uid, {}}, {DemoFeeds::kCreatorUid, {}}, {10004, {}},
-            {10005, {}},       {10006, {}},                  {10007, {}},
-            {10008, QStringLiteral("老板")}, {10009, {}}, {10010, {}}};
+    return {
+        {lilei().uid, {}}, {DemoFeeds::kCreatorUid, {}},    {10004, {}}, {10005, {}}, {10006, {}},
+        {10007, {}},       {10008, QStringLiteral("老板")}, {10009, {}}, {10010, {}}};
 }
 
 QString DemoWorld::nameOf(const Link& link) const {
@@ -126,8 +145,7 @@ void DemoWorld::installContacts() {
         }
         QJsonArray rows;
         if (account->uid != demo().uid) {
-            rows.append(
-                QJsonObject{{"uid", demo().uid}, {"nick", demo().nick}, {"letter", "L"}});
+            rows.append(QJsonObject{{"uid", demo().uid}, {"nick", demo().nick}, {"letter", "L"}});
             return Reply::success(QJsonObject{{"fd", rows}});
         }
         for (const auto& [uid, remark] : demoFriends()) {

@@ -21,8 +21,7 @@ inline QJsonArray friendRows(const QStringList& specs) {
         QJsonObject row{{"uid", p.value(0).toLongLong()}};
         const char* keys[] = {"letter", "nick", "remarkname", "sign"};
         for (int i = 0; i < 4; ++i)
-            if (!p.value(i + 1).isEmpty())
-                row.insert(QString::fromLatin1(keys[i]), p.value(i + 1));
+            if (!p.value(i + 1).isEmpty()) row.insert(QString::fromLatin1(keys[i]), p.value(i + 1));
         rows.append(row);
     }
     return rows;
@@ -36,8 +35,7 @@ inline QJsonArray groupRows(const QStringList& specs) {
         QJsonObject row{{"groupid", p.value(0).toLongLong()}};
         const char* keys[] = {"name", "intro", "notice"};
         for (int i = 0; i < 3; ++i)
-            if (!p.value(i + 1).isEmpty())
-                row.insert(QString::fromLatin1(keys[i]), p.value(i + 1));
+            if (!p.value(i + 1).isEmpty()) row.insert(QString::fromLatin1(keys[i]), p.value(i + 1));
         rows.append(row);
     }
     return rows;

@@ -6,9 +6,9 @@
 #include "services/store/lists/friend_list_model.h"
 #include "services/store/lists/group_list_model.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
-#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>

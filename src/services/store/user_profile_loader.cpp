@@ -100,8 +100,8 @@ QCoro::Task<> UserProfileLoader::load() {
     Q_EMIT changed();
 
     if (m_showChannels) {
-        auto videos = co_await settle(
-            APIService::channelsUserVideos(uid, std::nullopt, kThumbPage));
+        auto videos =
+            co_await settle(APIService::channelsUserVideos(uid, std::nullopt, kThumbPage));
         if (!self) co_return;
         if (!videos.value) co_return fail(videos.failure);
         m_channelThumbs = channelThumbsOf(*videos.value);

@@ -63,10 +63,9 @@ QPushButton* filledButton(const QString& text, QWidget* parent) {
                   parent);
 }
 
-QLabel* centredLabel(const QString& text, int pixelSize, QFont::Weight weight,
-                     const QColor& colour, QWidget* parent) {
-    QLabel* label =
-        makePlainLabel(text, pixelSize, FontSizeUnit::pixel, weight, colour, parent);
+QLabel* centredLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
+                     QWidget* parent) {
+    QLabel* label = makePlainLabel(text, pixelSize, FontSizeUnit::pixel, weight, colour, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
     return label;
@@ -92,13 +91,12 @@ QPushButton* addSheetHeader(QLayout* column, const QString& title, QWidget* shee
     close->setFlat(true);
     close->setAutoDefault(false);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
-                             .arg(Theme::primary().name()));
+    close->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; }").arg(Theme::primary().name()));
     header->addWidget(close);
     if (auto* dialog = qobject_cast<QDialog*>(sheet))
         QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    if (auto* box = qobject_cast<QBoxLayout*>(column))
-        box->addLayout(header);
+    if (auto* box = qobject_cast<QBoxLayout*>(column)) box->addLayout(header);
     column->addWidget(divider(sheet));
     return close;
 }

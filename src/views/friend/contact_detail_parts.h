@@ -19,8 +19,8 @@ QPushButton* outlineButton(const QString& text, QWidget* parent);
 // "发消息", "进入群聊": white text on a rounded accent fill.
 QPushButton* filledButton(const QString& text, QWidget* parent);
 // A centred plain-text label.
-QLabel* centredLabel(const QString& text, int pixelSize, QFont::Weight weight,
-                     const QColor& colour, QWidget* parent);
+QLabel* centredLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
+                     QWidget* parent);
 // A line edit look for the sheets' fields: padded, on a faint rounded fill.
 QString fieldStyleSheet();
 // A sheet's header row: the title, a spacer and the accent "关闭" button,

@@ -8,8 +8,8 @@
 #include "views/friend/friend_style.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -53,9 +53,9 @@ void ContactListView::currentChanged(const QModelIndex& current, const QModelInd
     if (m_userMoving && current.isValid()) Q_EMIT rowChosen(current);
 }
 
-ContactsSplitView::ContactsSplitView(const QString& searchPlaceholder,
-                                     const QString& emptySymbol, const QString& emptyTitle,
-                                     EmptyTextPlace place, QWidget* parent)
+ContactsSplitView::ContactsSplitView(const QString& searchPlaceholder, const QString& emptySymbol,
+                                     const QString& emptyTitle, EmptyTextPlace place,
+                                     QWidget* parent)
     : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -36,13 +36,12 @@ FriendDetailPane::FriendDetailPane(const Friend& friendRow, QWidget* parent)
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(m_avatarButton, 0, Qt::AlignHCenter);
 
-    m_name = ContactParts::centredLabel(friendRow.displayName(), kDetailNameSize,
-                                        QFont::DemiBold, Theme::text(), this);
+    m_name = ContactParts::centredLabel(friendRow.displayName(), kDetailNameSize, QFont::DemiBold,
+                                        Theme::text(), this);
     column->addWidget(m_name);
     if (friendRow.sign && !friendRow.sign->isEmpty()) {
-        m_sign = ContactParts::centredLabel(*friendRow.sign, font().pixelSize() > 0
-                                                                 ? font().pixelSize()
-                                                                 : 13,
+        m_sign = ContactParts::centredLabel(*friendRow.sign,
+                                            font().pixelSize() > 0 ? font().pixelSize() : 13,
                                             QFont::Normal, Theme::textSecondary(), this);
         column->addWidget(m_sign);
     }

@@ -22,21 +22,21 @@ FriendListView::FriendListView(AppState& state, QWidget* parent)
     , m_state(state) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_split = new ContactsSplitView(QStringLiteral("搜索好友"), QStringLiteral("person.crop.circle"),
-                                    QStringLiteral("选择一位好友"),
-                                    ContactsSplitView::EmptyTextPlace::belowTop, this);
+    m_split = new ContactsSplitView(
+        QStringLiteral("搜索好友"), QStringLiteral("person.crop.circle"),
+        QStringLiteral("选择一位好友"), ContactsSplitView::EmptyTextPlace::belowTop, this);
     layout->addWidget(m_split);
 
     FriendListModel* friends = state.contacts()->friends();
     m_rows = new FriendFilterModel(friends, FriendFilterModel::Order::byLetterAndName, this);
     ContactListView* list = m_split->listView();
     list->setModel(m_rows);
-    m_delegate = new ContactRowDelegate(FriendListModel::AvatarRole, FriendListModel::SignRole, *list);
+    m_delegate =
+        new ContactRowDelegate(FriendListModel::AvatarRole, FriendListModel::SignRole, *list);
     list->setItemDelegate(m_delegate);
 
-    connect(m_split->searchField(), &ListSearchField::textEdited, this, [this](const QString& text) {
-        m_rows->setSearchText(text);
-    });
+    connect(m_split->searchField(), &ListSearchField::textEdited, this,
+            [this](const QString& text) { m_rows->setSearchText(text); });
     connect(list, &ContactListView::rowChosen, this, [this](const QModelIndex& index) {
         choose(index.data(FriendListModel::FriendRole).value<Friend>());
     });

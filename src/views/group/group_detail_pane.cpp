@@ -24,8 +24,8 @@ GroupDetailPane::GroupDetailPane(const GroupItem& group, QWidget* parent)
     column->setContentsMargins(kDetailPadding, kDetailPadding, kDetailPadding, kDetailPadding);
     column->setSpacing(kDetailSpacing);
 
-    auto* avatar = new AvatarView(AppConfig::resolveResourceURL(group.avatar).value_or(QUrl()), kDetailAvatar,
-                                  kDetailAvatarCorner, QString(), this);
+    auto* avatar = new AvatarView(AppConfig::resolveResourceURL(group.avatar).value_or(QUrl()),
+                                  kDetailAvatar, kDetailAvatarCorner, QString(), this);
     column->addWidget(avatar, 0, Qt::AlignHCenter);
     m_name = ContactParts::centredLabel(GroupListModel::shownName(group), kDetailNameSize,
                                         QFont::DemiBold, Theme::text(), this);
@@ -36,9 +36,9 @@ GroupDetailPane::GroupDetailPane(const GroupItem& group, QWidget* parent)
         column->addWidget(m_intro);
     }
     if (group.notice && !group.notice->isEmpty()) {
-        m_notice = ContactParts::centredLabel(QStringLiteral("公告：") + *group.notice,
-                                              kDetailNoticeSize, QFont::Normal,
-                                              Theme::textSecondary(), this);
+        m_notice =
+            ContactParts::centredLabel(QStringLiteral("公告：") + *group.notice, kDetailNoticeSize,
+                                       QFont::Normal, Theme::textSecondary(), this);
         m_notice->setContentsMargins(kDetailPadding, 0, kDetailPadding, 0);
         column->addWidget(m_notice);
     }

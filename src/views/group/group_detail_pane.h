@@ -19,7 +19,7 @@ public:
 
     const GroupItem& record() const { return m_group; }
     QLabel* nameLabel() const { return m_name; }
-    QLabel* introLabel() const { return m_intro;   } // null without an intro
+    QLabel* introLabel() const { return m_intro; }   // null without an intro
     QLabel* noticeLabel() const { return m_notice; } // null without a notice
     QPushButton* enterButton() const { return m_enter; }
 

@@ -97,7 +97,7 @@ void GroupListView::updateBody() {
         return;
     }
     m_split->showEmptyText(m_state.contacts()->groups()->isEmpty() ? QStringLiteral("暂无群聊")
-                                                                  : QStringLiteral("无匹配结果"));
+                                                                   : QStringLiteral("无匹配结果"));
 }
 
 void GroupListView::showEvent(QShowEvent* event) {

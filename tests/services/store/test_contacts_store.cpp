@@ -180,8 +180,7 @@ private Q_SLOTS:
         QTest::newRow("a remark") << QList<qint64>{10008} << QList<qint64>{10008}
                                   << QStringLiteral("老板");
         QTest::newRow("strangers after friends, ascending")
-            << QList<qint64>{99, 10008, 5} << QList<qint64>{10008, 5, 99}
-            << QStringLiteral("老板");
+            << QList<qint64>{99, 10008, 5} << QList<qint64>{10008, 5, 99} << QStringLiteral("老板");
         QTest::newRow("four strangers") << QList<qint64>{99, 98, 97, 96}
                                         << QList<qint64>{96, 97, 98, 99} << QStringLiteral("等");
     }
@@ -206,8 +205,9 @@ private Q_SLOTS:
         QVERIFY(!outcome.value->withoutId);
         const qint64 groupid = fakezorq::DemoWorld::kFirstCreatedGroupId;
         QVERIFY(store->contacts()->groups()->find(groupid));
-        QCOMPARE(f.http.requests(route("/chat/createGroup.zorq_x")).first().body,
-                 QByteArray("name=%E5%91%A8%E6%9C%AB%20%2B%20%E7%88%AC%E5%B1%B1&uidList=10002%2C10006"));
+        QCOMPARE(
+            f.http.requests(route("/chat/createGroup.zorq_x")).first().body,
+            QByteArray("name=%E5%91%A8%E6%9C%AB%20%2B%20%E7%88%AC%E5%B1%B1&uidList=10002%2C10006"));
         QTRY_VERIFY_WITH_TIMEOUT(store->conversation()->selectedSession(), 5000);
         QCOMPARE(store->conversation()->selectedSession()->bizid.value_or(0), groupid);
         QCOMPARE(store->navigation()->selectedTab(), Navigation::Tab::chat);
@@ -241,8 +241,9 @@ private Q_SLOTS:
         QJsonObject chat = sessionRowJson(103, "2024-09-01");
         chat.insert(QStringLiteral("chatmode"), 2);
         chat.insert(QStringLiteral("bizid"), 20002);
-        f.http.setReply(route("/chat/actChat"),
-                        activates ? Reply::success(chat) : Reply::failure(QStringLiteral("无权限")));
+        f.http.setReply(route("/chat/actChat"), activates
+                                                    ? Reply::success(chat)
+                                                    : Reply::failure(QStringLiteral("无权限")));
         const auto outcome = runTask(store->contacts()->createGroup(QStringLiteral("x"), {10002}));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->failure, std::nullopt);

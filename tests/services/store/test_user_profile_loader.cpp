@@ -75,10 +75,8 @@ private Q_SLOTS:
         QCOMPARE(pathsOf(f.paths()).size(), 4);
         QVERIFY(at.value(kCard) - at.value(kMoments) < 1000);
         QVERIFY(at.value(kVideos) - at.value(kMoments) >= 1400);
-        QCOMPARE(f.http.requests(kMoments).first().query,
-                 QByteArray("uid=10003&pageSize=4"));
-        QCOMPARE(f.http.requests(kVideos).first().query,
-                 QByteArray("targetUid=10003&pageSize=4"));
+        QCOMPARE(f.http.requests(kMoments).first().query, QByteArray("uid=10003&pageSize=4"));
+        QCOMPARE(f.http.requests(kVideos).first().query, QByteArray("targetUid=10003&pageSize=4"));
         QVERIFY(!loader->loading());
         QVERIFY(loader->showChannels());
         QCOMPARE(loader->channelThumbs().size(), 4);
@@ -91,14 +89,13 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("canView");
         QTest::addColumn<QJsonValue>("showOnProfile");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("true, 1, \"1\"") << QJsonValue(true) << QJsonValue(1) << QJsonValue("1")
-                                        << true;
-        QTest::newRow("no channel") << QJsonValue(false) << QJsonValue(1) << QJsonValue(1)
-                                    << false;
-        QTest::newRow("may not view") << QJsonValue(true) << QJsonValue(2) << QJsonValue(true)
-                                      << false;
-        QTest::newRow("\"true\" is no flag") << QJsonValue(true) << QJsonValue(true)
-                                             << QJsonValue("true") << false;
+        QTest::newRow("true, 1, \"1\"")
+            << QJsonValue(true) << QJsonValue(1) << QJsonValue("1") << true;
+        QTest::newRow("no channel") << QJsonValue(false) << QJsonValue(1) << QJsonValue(1) << false;
+        QTest::newRow("may not view")
+            << QJsonValue(true) << QJsonValue(2) << QJsonValue(true) << false;
+        QTest::newRow("\"true\" is no flag")
+            << QJsonValue(true) << QJsonValue(true) << QJsonValue("true") << false;
         QTest::newRow("missing") << QJsonValue(true) << QJsonValue(true)
                                  << QJsonValue(QJsonValue::Undefined) << false;
     }
@@ -110,7 +107,8 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         auto store = f.signedIn();
         QJsonObject card{{"hasChannel", hasChannel}, {"canView", canView}};
-        if (!showOnProfile.isUndefined()) card.insert(QStringLiteral("showOnProfile"), showOnProfile);
+        if (!showOnProfile.isUndefined())
+            card.insert(QStringLiteral("showOnProfile"), showOnProfile);
         f.http.setReply(kCard, Reply::success(card));
         auto loader = loaderFor(*store, 10002);
         runTask(loader->load());
@@ -121,16 +119,17 @@ private Q_SLOTS:
 
     void oneThumbnailPerMomentAndPerVideo() {
         auto store = f.signedIn();
-        UserDefaults::setValue(QStringLiteral("kivo.resTarget"), QStringLiteral("https://res.test/"));
-        f.http.setReply(kMoments,
-                        feedPage({QJsonObject{{"id", 1}, {"images", QJsonArray{"/a.jpg", "/b.jpg"}}},
-                                  QJsonObject{{"id", 2}, {"coverUrl", "c.jpg"}},
-                                  QJsonObject{{"id", 3}},
-                                  QJsonObject{{"id", 4}, {"images", QJsonArray{"https://x.test/d.png"}}}}));
-        f.http.setReply(kVideos,
-                        feedPage({QJsonObject{{"id", 1}, {"coverUrl", "/v1.jpg"}, {"videoUrl", "/v1.mp4"}},
-                                  QJsonObject{{"id", 2}, {"videoUrl", "/v2.mp4"}},
-                                  QJsonObject{{"id", 3}}}));
+        UserDefaults::setValue(QStringLiteral("kivo.resTarget"),
+                               QStringLiteral("https://res.test/"));
+        f.http.setReply(
+            kMoments,
+            feedPage({QJsonObject{{"id", 1}, {"images", QJsonArray{"/a.jpg", "/b.jpg"}}},
+                      QJsonObject{{"id", 2}, {"coverUrl", "c.jpg"}}, QJsonObject{{"id", 3}},
+                      QJsonObject{{"id", 4}, {"images", QJsonArray{"https://x.test/d.png"}}}}));
+        f.http.setReply(
+            kVideos,
+            feedPage({QJsonObject{{"id", 1}, {"coverUrl", "/v1.jpg"}, {"videoUrl", "/v1.mp4"}},
+                      QJsonObject{{"id", 2}, {"videoUrl", "/v2.mp4"}}, QJsonObject{{"id", 3}}}));
         auto loader = loaderFor(*store, 10002);
         runTask(loader->load());
         QCOMPARE(loader->momentThumbs(),

@@ -177,10 +177,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nickname");
         QTest::addColumn<QString>("login");
         QTest::addColumn<bool>("channels");
-        QTest::newRow("a remark over the nick") << qint64(10008) << "老板" << "昵称：张伟"
+        QTest::newRow("a remark over the nick") << qint64(10008) << "老板"
+                                                << "昵称：张伟"
                                                 << "Kivo号：zhangwei" << false;
-        QTest::newRow("a channel author") << qint64(10003) << "韩梅梅" << QString()
-                                          << "Kivo号：hanmeimei" << true;
+        QTest::newRow("a channel author")
+            << qint64(10003) << "韩梅梅" << QString() << "Kivo号：hanmeimei" << true;
     }
 
     void theCardShowsTheProfile() {
@@ -231,8 +232,8 @@ private Q_SLOTS:
         sheet->show();
         QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(kInfo), 1, 3000);
         delete sheet;
-        QVERIFY(!QTest::qWaitFor(
-            [&] { return f.http.callCount(route("/moments/userFeed")) > 0; }, 700));
+        QVERIFY(!QTest::qWaitFor([&] { return f.http.callCount(route("/moments/userFeed")) > 0; },
+                                 700));
     }
 
     void theButtonsLeadOnAndClose_data() {
@@ -263,7 +264,8 @@ private Q_SLOTS:
             QCOMPARE(f.http.requests(QStringLiteral("/myzorq/chat/actChat")).first().query,
                      QByteArray("touid=10020"));
             QTRY_COMPARE_WITH_TIMEOUT(
-                s->conversation()->selectedSession().value_or(ChatSession()).bizid.value_or(0), 10020, 5000);
+                s->conversation()->selectedSession().value_or(ChatSession()).bizid.value_or(0),
+                10020, 5000);
         }
         if (which == 1) QCOMPARE(s->feeds()->momentsFocusUid(), std::optional<qint64>(10020));
     }
@@ -343,11 +345,12 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), closes ? 1 : 0);
         QCOMPARE(sheet.tip().value_or(QString()), tip);
         if (answer == 0)
-            QTRY_COMPARE_WITH_TIMEOUT(s->conversation()->selectedSession().value_or(ChatSession()).bizid.value_or(0),
-                                      fakezorq::DemoWorld::kFirstCreatedGroupId, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                s->conversation()->selectedSession().value_or(ChatSession()).bizid.value_or(0),
+                fakezorq::DemoWorld::kFirstCreatedGroupId, 5000);
         if (answer == 1)
-            QTRY_COMPARE_WITH_TIMEOUT(toasts.shown,
-                                      QStringList{"创建成功，请在群聊列表中查看"}, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(toasts.shown, QStringList{"创建成功，请在群聊列表中查看"},
+                                      2000);
         if (answer == 2) {
             // Kept for another try.
             QCOMPARE(sheet.selected(), QSet<qint64>{10002});

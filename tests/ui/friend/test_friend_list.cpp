@@ -6,11 +6,11 @@
 #include "services/store/account_store.h"
 #include "services/store/contacts_store.h"
 #include "services/store/conversation_store.h"
-#include "services/store/navigation.h"
 #include "services/store/lists/friend_list_model.h"
+#include "services/store/navigation.h"
+#include "support/contacts_fixture.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
-#include "support/contacts_fixture.h"
 #include "views/common/list_search_field.h"
 #include "views/common/pane_empty_state.h"
 #include "views/friend/contacts_split_view.h"
@@ -121,8 +121,8 @@ private Q_SLOTS:
         QTest::newRow("only spaces") << QStringLiteral("   ") << all;
         QTest::newRow("other case") << QStringLiteral("LI") << QStringList{"Li Lei", "lily"};
         QTest::newRow("a nick behind a remark") << QStringLiteral("Zhang") << QStringList{};
-        QTest::newRow("uid digits of a nameless friend") << QStringLiteral("102")
-                                                         << QStringList{"用户1024"};
+        QTest::newRow("uid digits of a nameless friend")
+            << QStringLiteral("102") << QStringList{"用户1024"};
         QTest::newRow("Chinese") << QStringLiteral("芳") << QStringList{"王芳"};
         QTest::newRow("the sign is not searched") << QStringLiteral("加油") << QStringList{};
     }
@@ -130,8 +130,8 @@ private Q_SLOTS:
     void search() {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        auto store = storeWith(friendRows({"1|L|Li Lei", "2|L|lily", "3|B|Zhang|Boss",
-                                           "1024|#||", "5|W|王芳||今天也要加油"}));
+        auto store = storeWith(friendRows(
+            {"1|L|Li Lei", "2|L|lily", "3|B|Zhang|Boss", "1024|#||", "5|W|王芳||今天也要加油"}));
         FriendListView view(*store);
         view.resize(900, 600);
         view.show();
@@ -198,8 +198,7 @@ private Q_SLOTS:
     }
 
     void theDetailOpensTheProfileAndTheChat() {
-        auto store = storeWith(
-            friendRows({"10002|L|李雷|雷哥", "10006||王芳||今天也要加油"}));
+        auto store = storeWith(friendRows({"10002|L|李雷|雷哥", "10006||王芳||今天也要加油"}));
         FriendListView view(*store);
         view.resize(900, 600);
         view.show();
@@ -212,9 +211,8 @@ private Q_SLOTS:
         QCOMPARE(unnamedControls(&view), QStringList{});
 
         QTest::mouseClick(pane->avatarButton(), Qt::LeftButton);
-        QCOMPARE(view.openDetail(),
-                 std::optional<UserDetailTarget>(
-                     UserDetailTarget{10002, QStringLiteral("雷哥"), std::nullopt}));
+        QCOMPARE(view.openDetail(), std::optional<UserDetailTarget>(UserDetailTarget{
+                                        10002, QStringLiteral("雷哥"), std::nullopt}));
         QVERIFY(qobject_cast<UserDetailSheet*>(view.detailSheet()));
         view.detailSheet()->reject();
         QCOMPARE(view.openDetail(), std::nullopt);
@@ -225,10 +223,9 @@ private Q_SLOTS:
         store->navigation()->setSelectedTab(Navigation::Tab::friends);
         QTest::mouseClick(pane->chatButton(), Qt::LeftButton);
         QCOMPARE(store->navigation()->selectedTab(), Navigation::Tab::chat);
-        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->selectedSessionIDValue(),
-                                  fakezorq::DemoWorld::chatOf(
-                                      10001, QStringLiteral("p:10001:10002")),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            store->conversation()->selectedSessionIDValue(),
+            fakezorq::DemoWorld::chatOf(10001, QStringLiteral("p:10001:10002")), 5000);
         QCOMPARE(view.selected()->uid, 10002);
     }
 

@@ -76,8 +76,8 @@ private Q_SLOTS:
         const QStringList all{"Zeta", "Alpha", "群聊", "周末群", "读书会"};
         QTest::newRow("none: the server's order") << QString() << all;
         QTest::newRow("only white space") << QStringLiteral(" \t ") << all;
-        QTest::newRow("a nameless group is 群聊") << QStringLiteral("群")
-                                                  << QStringList{"群聊", "周末群"};
+        QTest::newRow("a nameless group is 群聊")
+            << QStringLiteral("群") << QStringList{"群聊", "周末群"};
         QTest::newRow("other case, trimmed") << QStringLiteral(" ALPHA ") << QStringList{"Alpha"};
         QTest::newRow("the notice is not searched") << QStringLiteral("meeting") << QStringList{};
         QTest::newRow("the intro is not searched") << QStringLiteral("books") << QStringList{};
@@ -86,8 +86,8 @@ private Q_SLOTS:
     void search() {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        auto store = storeWith(groupRows({"1|Zeta", "2|Alpha||meeting at 9", "3|", "4|周末群",
-                                          "5|读书会|books"}));
+        auto store = storeWith(
+            groupRows({"1|Zeta", "2|Alpha||meeting at 9", "3|", "4|周末群", "5|读书会|books"}));
         GroupListView view(*store);
         view.resize(900, 600);
         view.show();
@@ -113,10 +113,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("intro");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("name only") << "1|团队" << "团队" << false << QString();
+        QTest::newRow("name only") << "1|团队"
+                                   << "团队" << false << QString();
         QTest::newRow("nameless, intro and notice")
-            << "1||介绍|第一行\n第二行" << "群聊" << true << QStringLiteral("公告：第一行\n第二行");
-        QTest::newRow("markup stays text") << "1|<b>x</b>" << "<b>x</b>" << false << QString();
+            << "1||介绍|第一行\n第二行"
+            << "群聊" << true << QStringLiteral("公告：第一行\n第二行");
+        QTest::newRow("markup stays text") << "1|<b>x</b>"
+                                           << "<b>x</b>" << false << QString();
     }
 
     void theDetailShowsWhatTheGroupHas() {
@@ -134,8 +137,7 @@ private Q_SLOTS:
         QCOMPARE(pane->nameLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(pane->introLabel() != nullptr, intro);
         QCOMPARE(pane->noticeLabel() ? pane->noticeLabel()->text() : QString(), notice);
-        if (pane->noticeLabel())
-            QVERIFY(pane->noticeLabel()->alignment() & Qt::AlignHCenter);
+        if (pane->noticeLabel()) QVERIFY(pane->noticeLabel()->alignment() & Qt::AlignHCenter);
         QCOMPARE(unnamedControls(&view), QStringList{});
     }
 

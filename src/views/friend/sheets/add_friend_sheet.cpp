@@ -139,15 +139,16 @@ void AddFriendSheet::showResults() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(kHeaderPad, kRowPadV, kHeaderPad, kRowPadV);
         layout->setSpacing(kRowSpacing);
-        layout->addWidget(new AvatarView(AppConfig::resolveResourceURL(user.avatar).value_or(QUrl()),
-                                         kRowAvatar, kRowAvatarCorner, QString(), row));
+        layout->addWidget(
+            new AvatarView(AppConfig::resolveResourceURL(user.avatar).value_or(QUrl()), kRowAvatar,
+                           kRowAvatarCorner, QString(), row));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(kRowLineSpacing);
         lines->addWidget(makePlainLabel(user.displayName(), kRowNameSize, FontSizeUnit::pixel,
                                         QFont::Medium, Theme::text(), row));
         lines->addWidget(makePlainLabel(QStringLiteral("ID %1").arg(user.uid), kResultIdSize,
-                                        FontSizeUnit::pixel, QFont::Normal,
-                                        Theme::textSecondary(), row));
+                                        FontSizeUnit::pixel, QFont::Normal, Theme::textSecondary(),
+                                        row));
         layout->addLayout(lines, 1);
         auto* add = new QPushButton(QStringLiteral("添加"), row);
         add->setAccessibleName(QStringLiteral("添加 ") + user.displayName());

@@ -19,8 +19,9 @@ QDialog* makeCreateGroupSheet(AppState& state, const QList<qint64>& preselectedU
 }
 
 void registerContactsSheets() {
-    ChatListView::setAddFriendSheetFactory(
-        [](AppState& state, QWidget* parent) -> QDialog* { return new AddFriendSheet(state, parent); });
+    ChatListView::setAddFriendSheetFactory([](AppState& state, QWidget* parent) -> QDialog* {
+        return new AddFriendSheet(state, parent);
+    });
     ChatListView::setCreateGroupSheetFactory([](AppState& state, QWidget* parent) -> QDialog* {
         return new CreateGroupSheet(state, {}, parent);
     });

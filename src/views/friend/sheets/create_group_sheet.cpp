@@ -51,8 +51,8 @@ CreateGroupSheet::CreateGroupSheet(AppState& state, QList<qint64> preselectedUid
     filterRow->addWidget(m_filter);
     root->addLayout(filterRow);
 
-    m_rows = new FriendFilterModel(state.contacts()->friends(), FriendFilterModel::Order::store,
-                                   this);
+    m_rows =
+        new FriendFilterModel(state.contacts()->friends(), FriendFilterModel::Order::store, this);
     m_list = new QListView(this);
     m_list->setAccessibleName(QStringLiteral("选择好友"));
     m_list->setFrameShape(QFrame::NoFrame);

@@ -52,8 +52,8 @@ void PickFriendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const bool ticked = m_selected.contains(index.data(FriendListModel::IdRole).toLongLong());
     const QPixmap mark = SymbolIcon::pixmap(
-        ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-        kPickMarkSize, ticked ? Theme::primary() : Theme::textSecondary(), ratio);
+        ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), kPickMarkSize,
+        ticked ? Theme::primary() : Theme::textSecondary(), ratio);
     int x = rect.left() + kHeaderPad;
     painter->drawPixmap(x, rect.center().y() - kPickMarkSize / 2, mark);
     x += kPickMarkSize + kRowSpacing;
@@ -62,7 +62,8 @@ void PickFriendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QPainterPath clip;
     clip.addRoundedRect(square, kRowAvatarCorner, kRowAvatarCorner);
     QImage avatar;
-    if (const auto url = AppConfig::resolveResourceURL(index.data(FriendListModel::AvatarRole).toString())) {
+    if (const auto url =
+            AppConfig::resolveResourceURL(index.data(FriendListModel::AvatarRole).toString())) {
         const int side = int(std::ceil(kPickAvatar * ratio));
         if (auto hit = AvatarImageCache::shared().memoryImage(*url, side))
             avatar = *hit;

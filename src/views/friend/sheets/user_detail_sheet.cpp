@@ -66,8 +66,7 @@ UserDetailSheet::UserDetailSheet(AppState& state, UserDetailTarget target, QWidg
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kProfilePadding, kProfilePadding, kProfilePadding,
-                               kProfilePadding);
+    column->setContentsMargins(kProfilePadding, kProfilePadding, kProfilePadding, kProfilePadding);
     column->setSpacing(kProfileSpacing);
 
     auto* card = new QHBoxLayout;
@@ -102,8 +101,8 @@ UserDetailSheet::UserDetailSheet(AppState& state, UserDetailTarget target, QWidg
     column->addWidget(m_moments);
     m_channels = entryRow(QStringLiteral("视频号"), m_channelThumbs);
     column->addWidget(m_channels);
-    m_tip = makePlainLabel(QString(), kTipSize, FontSizeUnit::pixel, QFont::Normal, Qt::red,
-                           content);
+    m_tip =
+        makePlainLabel(QString(), kTipSize, FontSizeUnit::pixel, QFont::Normal, Qt::red, content);
     m_tip->setWordWrap(true);
     column->addWidget(m_tip);
     column->addStretch(1);

@@ -49,13 +49,12 @@ private Q_SLOTS:
 
         const QStringList abc{"1:a", "2:b", "3:c"};
         QTest::newRow("same list") << abc << abc << 0 << 0 << 0 << 0;
-        QTest::newRow("one changed") << abc << QStringList{"1:a", "2:B", "3:c"} << 0 << 0 << 0
-                                     << 1;
+        QTest::newRow("one changed") << abc << QStringList{"1:a", "2:B", "3:c"} << 0 << 0 << 0 << 1;
         QTest::newRow("one added in the middle")
             << abc << QStringList{"1:a", "4:d", "2:b", "3:c"} << 1 << 0 << 0 << 0;
         QTest::newRow("one removed") << abc << QStringList{"1:a", "3:c"} << 0 << 1 << 0 << 0;
-        QTest::newRow("one moved up") << abc << QStringList{"3:c", "1:a", "2:b"} << 0 << 0 << 1
-                                      << 0;
+        QTest::newRow("one moved up")
+            << abc << QStringList{"3:c", "1:a", "2:b"} << 0 << 0 << 1 << 0;
         QTest::newRow("moved and changed")
             << abc << QStringList{"3:C", "1:a", "2:b"} << 0 << 0 << 1 << 1;
         QTest::newRow("from empty") << QStringList{} << abc << 3 << 0 << 0 << 0;
@@ -159,7 +158,8 @@ private Q_SLOTS:
         QTest::newRow("# before A") << QStringLiteral("#") << QStringLiteral("A") << -1;
         QTest::newRow("Z before a") << QStringLiteral("Z") << QStringLiteral("a") << -1;
         QTest::newRow("prefix first") << QStringLiteral("Li") << QStringLiteral("Lily") << -1;
-        QTest::newRow("Latin before Chinese") << QStringLiteral("zoe") << QStringLiteral("李") << -1;
+        QTest::newRow("Latin before Chinese")
+            << QStringLiteral("zoe") << QStringLiteral("李") << -1;
         // U+20BB7 is above U+FFFD, though its first UTF-16 unit is below.
         QTest::newRow("beyond U+FFFF after U+FFFD")
             << QStringLiteral("\uFFFD") << QString::fromUcs4(U"\U00020BB7") << -1;
