@@ -2,13 +2,8 @@
 
 #include "config/app_config.h"
 #include "models/json/json_readers.h"
-#include "models/json/record_hash.h"
 
 namespace kivo {
-
-size_t qHash(const UserDetailTarget& v, size_t seed) {
-    return recordhash::combine(seed, v.id, v.nick, v.avatar);
-}
 
 std::optional<QString> UserProfile::text(const char* key) const {
     return stringFlex(info.value(QLatin1StringView(key)));

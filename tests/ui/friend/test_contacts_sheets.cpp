@@ -90,7 +90,7 @@ private Q_SLOTS:
         AddFriendSheet sheet(*s);
         sheet.show();
         QCOMPARE(sheet.greetField()->text(), QStringLiteral("你好，想加你为好友"));
-        QTest::keyClicks(sheet.keywordField(), typed);
+        sheet.keywordField()->setText(typed);
         QCOMPARE(sheet.searchButton()->isEnabled(), enabled);
         // Return in the field searches nothing.
         QTest::keyClick(sheet.keywordField(), Qt::Key_Return);
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.tip(), std::optional<QString>("未找到用户"));
         QCOMPARE(sheet.resultList()->count(), 0);
 
-        sheet.keywordField()->setText(QStringLiteral("Z"));
+        sheet.keywordField()->setText(QStringLiteral("o"));
         runTask(sheet.search());
         QCOMPARE(sheet.tip(), std::nullopt);
         const qsizetype found = sheet.results().size();
@@ -191,6 +191,8 @@ private Q_SLOTS:
         QFETCH(QString, login);
         QFETCH(bool, channels);
         auto s = store();
+        // Pictures come from the test server.
+        UserDefaults::setValue(QStringLiteral("kivo.resTarget"), f.http.baseUrl().toString());
         UserDetailSheet sheet(*s, UserDetailTarget{uid, QStringLiteral("旧名"), std::nullopt});
         QVERIFY(sheet.showsSpinner());
         sheet.show();
@@ -392,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(profile);
         MessagePaneState pane;
         QWidget host;
-        QCOMPARE(profile(*s, pane, &host), nullptr);
+        QVERIFY(!profile(*s, pane, &host));
         pane.openUserDetail = UserDetailTarget{10002, QStringLiteral("李雷"), std::nullopt};
         std::unique_ptr<QDialog> sheet(profile(*s, pane, &host));
         QVERIFY(qobject_cast<UserDetailSheet*>(sheet.get()));

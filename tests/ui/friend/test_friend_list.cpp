@@ -20,6 +20,7 @@
 #include "views/friend/sheets/user_detail_sheet.h"
 
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,9 +52,20 @@ QList<qint64> shownUids(const FriendFilterModel* rows) {
 // Types as the user does, one key at a time.
 void type(FriendListView& view, const QString& text) {
     QLineEdit* edit = view.split()->searchField()->lineEdit();
-    edit->clear();
     edit->setFocus();
-    QTest::keyClicks(edit, text);
+    // Select all and delete, then type: Latin keys, and other text through
+    // the input method, as a user does.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClicks(edit, QString(ch));
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(QString(ch));
+            QCoreApplication::sendEvent(edit, &event);
+        }
+    }
 }
 
 } // namespace

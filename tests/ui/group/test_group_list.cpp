@@ -17,6 +17,7 @@
 #include "views/group/group_filter_model.h"
 #include "views/group/group_list_view.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,9 +40,20 @@ QStringList shownNames(const GroupFilterModel* rows) {
 
 void type(GroupListView& view, const QString& text) {
     QLineEdit* edit = view.split()->searchField()->lineEdit();
-    edit->clear();
     edit->setFocus();
-    QTest::keyClicks(edit, text);
+    // Select all and delete, then type: Latin keys, and other text through
+    // the input method, as a user does.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClicks(edit, QString(ch));
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(QString(ch));
+            QCoreApplication::sendEvent(edit, &event);
+        }
+    }
 }
 
 } // namespace
@@ -75,7 +87,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         const QStringList all{"Zeta", "Alpha", "群聊", "周末群", "读书会"};
         QTest::newRow("none: the server's order") << QString() << all;
-        QTest::newRow("only white space") << QStringLiteral(" \t ") << all;
+        QTest::newRow("only white space") << QStringLiteral(" \u3000 ") << all;
         QTest::newRow("a nameless group is 群聊")
             << QStringLiteral("群") << QStringList{"群聊", "周末群"};
         QTest::newRow("other case, trimmed") << QStringLiteral(" ALPHA ") << QStringList{"Alpha"};
