@@ -2,8 +2,8 @@
 
 #include "app/theme.h"
 #include "config/app_config.h"
-#include "services/avatars/avatar_image_cache.h"
 #include "views/common/avatar_view.h"
+#include "views/common/row_avatar.h"
 #include "views/friend/friend_style.h"
 
 #include <QAbstractItemView>
@@ -18,8 +18,6 @@ using namespace FriendStyle;
 
 namespace {
 
-const QColor kPlaceholderGrey = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f);
-const QColor kSymbolWhite = QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.85f);
 constexpr qreal kSelectedOpacity = 0.12; // of the accent
 
 const QFont& nameFont() {
@@ -39,17 +37,6 @@ const QFont& signFont() {
         return f;
     }();
     return font;
-}
-
-// A picture that cannot be had stays on the loading list, so no repaint
-// asks for it again.
-QCoro::Task<> loadAvatar(QPointer<QAbstractItemView> view, QSet<QUrl>* loading, QUrl url,
-                         int side) {
-    QCoro::Task<QImage> pending = AvatarImageCache::shared().image(url, side);
-    const QImage image = co_await pending;
-    if (!view || image.isNull()) co_return;
-    loading->remove(url);
-    view->viewport()->update();
 }
 
 } // namespace
@@ -72,14 +59,7 @@ QSize ContactRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 QImage ContactRowDelegate::avatarFor(const QString& path, qreal ratio) const {
     const std::optional<QUrl> url = AppConfig::resolveResourceURL(path);
     if (!url) return {};
-    const int side = int(std::ceil(kRowAvatar * ratio));
-    AvatarImageCache& cache = AvatarImageCache::shared();
-    if (auto hit = cache.memoryImage(*url, side)) return *hit;
-    if (!m_loading.contains(*url)) {
-        m_loading.insert(*url);
-        loadAvatar(m_view, &m_loading, *url, side);
-    }
-    return {};
+    return rowAvatar(m_view, m_loading, *url, int(std::ceil(kRowAvatar * ratio)));
 }
 
 void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -103,10 +83,7 @@ void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!avatar.isNull()) {
         painter->drawImage(square, avatar);
     } else {
-        painter->fillRect(square, kPlaceholderGrey);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(kSymbolWhite);
-        painter->drawPath(avatarPersonPath(square.center(), AvatarView::kGlyphScale * kRowAvatar));
+        paintPersonPlaceholder(*painter, square);
     }
     painter->restore();
 

@@ -2,9 +2,9 @@
 
 #include "app/theme.h"
 #include "config/app_config.h"
-#include "services/avatars/avatar_image_cache.h"
 #include "services/store/lists/friend_list_model.h"
 #include "views/common/avatar_view.h"
+#include "views/common/row_avatar.h"
 #include "views/common/symbol_icon.h"
 #include "views/friend/friend_style.h"
 
@@ -17,22 +17,6 @@
 namespace kivo {
 
 using namespace FriendStyle;
-
-namespace {
-
-const QColor kPlaceholderGrey = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f);
-const QColor kSymbolWhite = QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.85f);
-
-QCoro::Task<> loadPicked(QPointer<QAbstractItemView> view, QSet<QUrl>* loading, QUrl url,
-                         int side) {
-    QCoro::Task<QImage> pending = AvatarImageCache::shared().image(url, side);
-    const QImage image = co_await pending;
-    if (!view || image.isNull()) co_return;
-    loading->remove(url);
-    view->viewport()->update();
-}
-
-} // namespace
 
 PickFriendDelegate::PickFriendDelegate(const QSet<qint64>& selected, QAbstractItemView& view)
     : QStyledItemDelegate(&view)
@@ -63,24 +47,14 @@ void PickFriendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     clip.addRoundedRect(square, kRowAvatarCorner, kRowAvatarCorner);
     QImage avatar;
     if (const auto url =
-            AppConfig::resolveResourceURL(index.data(FriendListModel::AvatarRole).toString())) {
-        const int side = int(std::ceil(kPickAvatar * ratio));
-        if (auto hit = AvatarImageCache::shared().memoryImage(*url, side))
-            avatar = *hit;
-        else if (!m_loading.contains(*url)) {
-            m_loading.insert(*url);
-            loadPicked(m_view, &m_loading, *url, side);
-        }
-    }
+            AppConfig::resolveResourceURL(index.data(FriendListModel::AvatarRole).toString()))
+        avatar = rowAvatar(m_view, m_loading, *url, int(std::ceil(kPickAvatar * ratio)));
     painter->save();
     painter->setClipPath(clip);
     if (!avatar.isNull()) {
         painter->drawImage(square, avatar);
     } else {
-        painter->fillRect(square, kPlaceholderGrey);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(kSymbolWhite);
-        painter->drawPath(avatarPersonPath(square.center(), AvatarView::kGlyphScale * kPickAvatar));
+        paintPersonPlaceholder(*painter, square);
     }
     painter->restore();
     x += kPickAvatar + kRowSpacing;
