@@ -77,6 +77,17 @@ void FriendListModel::replaceAll(QList<Friend> rows) {
             m.m_keys.insert(at, FriendSortKey::of(row));
             m.endInsertRows();
         }
+        void append(const QList<Friend>& rows) {
+            const int first = int(m.m_rows.size());
+            m.beginInsertRows({}, first, first + int(rows.size()) - 1);
+            m.m_rows.append(rows);
+            m.m_names.reserve(m.m_rows.size() + rows.size());
+            for (const Friend& row : rows) {
+                m.m_names.append(row.displayName());
+                m.m_keys.append(FriendSortKey::of(row));
+            }
+            m.endInsertRows();
+        }
         void update(int at, const Friend& row) { m.updateRow(at, row); }
     } ops{*this};
     replaceRowsById(m_rows, rows, m_index, uidOf, ops);

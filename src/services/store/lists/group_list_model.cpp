@@ -77,6 +77,14 @@ void GroupListModel::replaceAll(QList<GroupItem> rows) {
             m.m_names.insert(at, shownName(row));
             m.endInsertRows();
         }
+        void append(const QList<GroupItem>& rows) {
+            const int first = int(m.m_rows.size());
+            m.beginInsertRows({}, first, first + int(rows.size()) - 1);
+            m.m_rows.append(rows);
+            for (const GroupItem& row : rows)
+                m.m_names.append(shownName(row));
+            m.endInsertRows();
+        }
         void update(int at, const GroupItem& row) { m.updateRow(at, row); }
     } ops{*this};
     replaceRowsById(m_rows, rows, m_index, idOf, ops);

@@ -14,12 +14,21 @@ namespace kivo {
 // changes one record costs one pass over the list and announces one row.
 //
 // `Ops` is the model's side: remove(first, last), move(from, to) with
-// from > to, insert(at, row) and update(at, row); each wraps its own
-// begin/end signals and keeps the model's per-row columns. `rows` is the
+// from > to, insert(at, row), append(rows) (one block at the end) and
+// update(at, row); each wraps its own begin/end signals and keeps the
+// model's per-row columns. `rows` is the
 // model's live list, which those operations change.
 template <class Row, class IdOf, class Ops>
 void replaceRowsById(const QList<Row>& rows, const QList<Row>& next, IdRowIndex& index, IdOf idOf,
                      Ops& ops) {
+    // A first load has nothing to keep: one block.
+    if (rows.isEmpty()) {
+        if (!next.isEmpty()) {
+            ops.append(next);
+            index.rebuild(rows, idOf);
+        }
+        return;
+    }
     QSet<qint64> kept;
     kept.reserve(next.size());
     for (const Row& row : next)

@@ -57,7 +57,7 @@ private Q_SLOTS:
             << abc << QStringList{"3:c", "1:a", "2:b"} << 0 << 0 << 1 << 0;
         QTest::newRow("moved and changed")
             << abc << QStringList{"3:C", "1:a", "2:b"} << 0 << 0 << 1 << 1;
-        QTest::newRow("from empty") << QStringList{} << abc << 3 << 0 << 0 << 0;
+        QTest::newRow("from empty, in one block") << QStringList{} << abc << 1 << 0 << 0 << 0;
         QTest::newRow("to empty") << abc << QStringList{} << 0 << 1 << 0 << 0;
         QTest::newRow("all replaced") << abc << QStringList{"7:x", "8:y"} << 2 << 1 << 0 << 0;
         QTest::newRow("an id twice in the answer")
