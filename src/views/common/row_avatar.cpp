@@ -1,8 +1,11 @@
 #include "views/common/row_avatar.h"
 
 #include "services/avatars/avatar_image_cache.h"
+#include "views/common/avatar_view.h"
 
 #include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 namespace kivo {
@@ -28,6 +31,19 @@ QImage rowAvatar(QAbstractItemView* view, QSet<QUrl>& loading, const QUrl& url, 
         loadAvatar(QPointer<QAbstractItemView>(view), &loading, url, side);
     }
     return {};
+}
+
+void paintRowAvatar(QPainter& painter, const QRectF& square, qreal corner, const QImage& image) {
+    QPainterPath clip;
+    clip.addRoundedRect(square, corner, corner);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip);
+    if (!image.isNull())
+        painter.drawImage(square, image);
+    else
+        paintPersonPlaceholder(painter, square);
+    painter.restore();
 }
 
 } // namespace kivo

@@ -7,6 +7,8 @@
 #include <QUrl>
 
 class QAbstractItemView;
+class QPainter;
+class QRectF;
 
 namespace kivo {
 
@@ -16,5 +18,9 @@ namespace kivo {
 // picture that cannot be had stays in `loading`, so no repaint asks again.
 // `loading` belongs to the view's delegate and lives as long as the view.
 QImage rowAvatar(QAbstractItemView* view, QSet<QUrl>& loading, const QUrl& url, int side);
+
+// Paints `image` filling the rounded square, or the grey person while the
+// image is null.
+void paintRowAvatar(QPainter& painter, const QRectF& square, qreal corner, const QImage& image);
 
 } // namespace kivo

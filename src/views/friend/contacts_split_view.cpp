@@ -8,6 +8,7 @@
 #include "views/friend/friend_style.h"
 
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -118,6 +119,37 @@ ContactsSplitView::ContactsSplitView(const QString& searchPlaceholder, const QSt
     m_emptyDetail = new PaneEmptyState(emptySymbol, emptyTitle, std::nullopt, m_detailStack);
     m_detailStack->addWidget(m_emptyDetail);
     row->addWidget(m_detailStack, 1);
+}
+
+void ContactsSplitView::setRows(QAbstractItemModel* rows, std::function<void()> relist,
+                                std::function<void()> resync) {
+    m_list->setModel(rows);
+    auto both = [relist, resync] {
+        relist();
+        resync();
+    };
+    connect(rows, &QAbstractItemModel::rowsInserted, this, both);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, both);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, both);
+    connect(rows, &QAbstractItemModel::modelReset, this, both);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, resync);
+    connect(rows, &QAbstractItemModel::dataChanged, this, resync);
+    relist();
+}
+
+void ContactsSplitView::highlight(const QModelIndex& row) {
+    QItemSelectionModel* selection = m_list->selectionModel();
+    const QModelIndexList shown = selection->selectedRows();
+    if (row.isValid() && shown.size() == 1 && shown.first() == row) return;
+    if (row.isValid())
+        selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
+}
+
+int ContactsSplitView::highlightedRow() const {
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void ContactsSplitView::showList() {

@@ -5,8 +5,10 @@
 // and the detail pane, which shows an empty state until a row is chosen.
 
 #include <QListView>
+
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QStackedWidget;
@@ -47,6 +49,15 @@ public:
     ListSearchField* searchField() const { return m_search; }
     ContactListView* listView() const { return m_list; }
     PaneEmptyState* emptyDetail() const { return m_emptyDetail; }
+
+    // Shows `rows` in the list. `relist` runs when rows come or go (the
+    // list or its empty text), `resync` also when rows move or change (the
+    // highlight of the chosen record).
+    void setRows(QAbstractItemModel* rows, std::function<void()> relist,
+                 std::function<void()> resync);
+    // Highlights that row of the list, or none for an invalid index.
+    void highlight(const QModelIndex& row);
+    int highlightedRow() const;
 
     // The list, or instead of it one line of text.
     void showList();

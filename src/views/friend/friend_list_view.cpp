@@ -30,7 +30,6 @@ FriendListView::FriendListView(AppState& state, QWidget* parent)
     FriendListModel* friends = state.contacts()->friends();
     m_rows = new FriendFilterModel(friends, FriendFilterModel::Order::byLetterAndName, this);
     ContactListView* list = m_split->listView();
-    list->setModel(m_rows);
     m_delegate =
         new ContactRowDelegate(FriendListModel::AvatarRole, FriendListModel::SignRole, *list);
     list->setItemDelegate(m_delegate);
@@ -40,17 +39,8 @@ FriendListView::FriendListView(AppState& state, QWidget* parent)
     connect(list, &ContactListView::rowChosen, this, [this](const QModelIndex& index) {
         choose(index.data(FriendListModel::FriendRole).value<Friend>());
     });
-    auto relist = [this] {
-        updateBody();
-        syncHighlight();
-    };
-    connect(m_rows, &QAbstractItemModel::rowsInserted, this, relist);
-    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, relist);
-    connect(m_rows, &QAbstractItemModel::rowsMoved, this, relist);
-    connect(m_rows, &QAbstractItemModel::modelReset, this, relist);
-    connect(m_rows, &QAbstractItemModel::layoutChanged, this, [this] { syncHighlight(); });
-    connect(m_rows, &QAbstractItemModel::dataChanged, this, [this] { syncHighlight(); });
-    updateBody();
+    m_split->setRows(
+        m_rows, [this] { updateBody(); }, [this] { syncHighlight(); });
 }
 
 FriendDetailPane* FriendListView::detailPane() const {
@@ -65,8 +55,7 @@ void FriendListView::selectRow(int row) {
 }
 
 int FriendListView::highlightedRow() const {
-    const QModelIndexList rows = m_split->listView()->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return m_split->highlightedRow();
 }
 
 void FriendListView::choose(const Friend& friendRow) {
@@ -83,7 +72,6 @@ void FriendListView::choose(const Friend& friendRow) {
 }
 
 void FriendListView::syncHighlight() {
-    QItemSelectionModel* selection = m_split->listView()->selectionModel();
     QModelIndex match;
     if (m_selected) {
         FriendListModel* friends = m_rows->friends();
@@ -91,12 +79,7 @@ void FriendListView::syncHighlight() {
         if (source >= 0 && friends->at(source) == *m_selected)
             match = m_rows->mapFromSource(friends->index(source));
     }
-    const QModelIndexList shown = selection->selectedRows();
-    if (match.isValid() && shown.size() == 1 && shown.first() == match) return;
-    if (match.isValid())
-        selection->setCurrentIndex(match, QItemSelectionModel::ClearAndSelect);
-    else
-        selection->clear();
+    m_split->highlight(match);
 }
 
 void FriendListView::updateBody() {

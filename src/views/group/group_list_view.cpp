@@ -27,7 +27,6 @@ GroupListView::GroupListView(AppState& state, QWidget* parent)
     GroupListModel* groups = state.contacts()->groups();
     m_rows = new GroupFilterModel(groups, this);
     ContactListView* list = m_split->listView();
-    list->setModel(m_rows);
     list->setItemDelegate(new ContactRowDelegate(GroupListModel::AvatarRole, -1, *list));
 
     connect(m_split->searchField(), &ListSearchField::textEdited, this,
@@ -35,17 +34,8 @@ GroupListView::GroupListView(AppState& state, QWidget* parent)
     connect(list, &ContactListView::rowChosen, this, [this](const QModelIndex& index) {
         choose(index.data(GroupListModel::GroupRole).value<GroupItem>());
     });
-    auto relist = [this] {
-        updateBody();
-        syncHighlight();
-    };
-    connect(m_rows, &QAbstractItemModel::rowsInserted, this, relist);
-    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, relist);
-    connect(m_rows, &QAbstractItemModel::rowsMoved, this, relist);
-    connect(m_rows, &QAbstractItemModel::modelReset, this, relist);
-    connect(m_rows, &QAbstractItemModel::layoutChanged, this, [this] { syncHighlight(); });
-    connect(m_rows, &QAbstractItemModel::dataChanged, this, [this] { syncHighlight(); });
-    updateBody();
+    m_split->setRows(
+        m_rows, [this] { updateBody(); }, [this] { syncHighlight(); });
 }
 
 GroupDetailPane* GroupListView::detailPane() const {
@@ -60,8 +50,7 @@ void GroupListView::selectRow(int row) {
 }
 
 int GroupListView::highlightedRow() const {
-    const QModelIndexList rows = m_split->listView()->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return m_split->highlightedRow();
 }
 
 void GroupListView::choose(const GroupItem& group) {
@@ -75,7 +64,6 @@ void GroupListView::choose(const GroupItem& group) {
 }
 
 void GroupListView::syncHighlight() {
-    QItemSelectionModel* selection = m_split->listView()->selectionModel();
     QModelIndex match;
     if (m_selected) {
         GroupListModel* groups = m_state.contacts()->groups();
@@ -83,12 +71,7 @@ void GroupListView::syncHighlight() {
         if (source >= 0 && groups->at(source) == *m_selected)
             match = m_rows->mapFromSource(groups->index(source));
     }
-    const QModelIndexList shown = selection->selectedRows();
-    if (match.isValid() && shown.size() == 1 && shown.first() == match) return;
-    if (match.isValid())
-        selection->setCurrentIndex(match, QItemSelectionModel::ClearAndSelect);
-    else
-        selection->clear();
+    m_split->highlight(match);
 }
 
 void GroupListView::updateBody() {

@@ -75,17 +75,8 @@ void ContactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QRectF square(rect.left() + kRowPadH, rect.top() + kRowPadV, kRowAvatar, kRowAvatar);
-    QPainterPath clip;
-    clip.addRoundedRect(square, kRowAvatarCorner, kRowAvatarCorner);
-    const QImage avatar = avatarFor(index.data(m_avatarRole).toString(), ratio);
-    painter->save();
-    painter->setClipPath(clip);
-    if (!avatar.isNull()) {
-        painter->drawImage(square, avatar);
-    } else {
-        paintPersonPlaceholder(*painter, square);
-    }
-    painter->restore();
+    paintRowAvatar(*painter, square, kRowAvatarCorner,
+                   avatarFor(index.data(m_avatarRole).toString(), ratio));
 
     const int textLeft = int(square.right()) + kRowSpacing;
     const int textWidth = std::max(0, rect.right() - kRowPadH - textLeft);

@@ -43,20 +43,11 @@ void PickFriendDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     x += kPickMarkSize + kRowSpacing;
 
     const QRectF square(x, rect.center().y() - kPickAvatar / 2.0, kPickAvatar, kPickAvatar);
-    QPainterPath clip;
-    clip.addRoundedRect(square, kRowAvatarCorner, kRowAvatarCorner);
     QImage avatar;
     if (const auto url =
             AppConfig::resolveResourceURL(index.data(FriendListModel::AvatarRole).toString()))
         avatar = rowAvatar(m_view, m_loading, *url, int(std::ceil(kPickAvatar * ratio)));
-    painter->save();
-    painter->setClipPath(clip);
-    if (!avatar.isNull()) {
-        painter->drawImage(square, avatar);
-    } else {
-        paintPersonPlaceholder(*painter, square);
-    }
-    painter->restore();
+    paintRowAvatar(*painter, square, kRowAvatarCorner, avatar);
     x += kPickAvatar + kRowSpacing;
     painter->setPen(Theme::text());
     const QRect text(x, rect.top(), std::max(0, rect.right() - kHeaderPad - x), rect.height());
