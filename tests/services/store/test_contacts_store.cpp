@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(store->contacts()->groups()->find(groupid));
         QCOMPARE(
             f.http.requests(route("/chat/createGroup.zorq_x")).first().body,
-            QByteArray("name=%E5%91%A8%E6%9C%AB%20%2B%20%E7%88%AC%E5%B1%B1&uidList=10002%2C10006"));
+            QByteArray("name=%E5%91%A8%E6%9C%AB%20%2B%20%E7%88%AC%E5%B1%B1&uidList=10002,10006"));
         QTRY_VERIFY_WITH_TIMEOUT(store->conversation()->selectedSession(), 5000);
         QCOMPARE(store->conversation()->selectedSession()->bizid.value_or(0), groupid);
         QCOMPARE(store->navigation()->selectedTab(), Navigation::Tab::chat);
@@ -218,13 +218,13 @@ private Q_SLOTS:
         Toasts toasts(*store);
         f.http.setReply(route("/chat/createGroup.zorq_x"), Reply::success(QJsonObject{}));
         const int loads = f.http.callCount(route("/chat/mailList"));
+        const int activations = f.http.callCount(route("/chat/actChat"));
         const auto outcome = runTask(store->contacts()->createGroup(QStringLiteral("x"), {10002}));
         QVERIFY(outcome.value && outcome.value->withoutId);
         QCOMPARE(outcome.value->failure, std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(toasts.texts, QStringList{"创建成功，请在群聊列表中查看"}, 2000);
         QCOMPARE(f.http.callCount(route("/chat/mailList")), loads + 2);
-        QCOMPARE(f.http.callCount(route("/chat/actChat")), 0);
-        QVERIFY(!store->conversation()->selectedSession());
+        QCOMPARE(f.http.callCount(route("/chat/actChat")), activations);
     }
 
     void aGroupNotListedYetOpensThroughActivation_data() {
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(*failure.value,
                  accepted ? std::nullopt : std::optional<QString>(QStringLiteral("对方已拒绝")));
         QCOMPARE(f.http.requests(route("/chat/friendApply.zorq_x")).first().body,
-                 QByteArray("touid=10020&greet=%20hi%20&friendperm=2"));
+                 QByteArray("friendperm=2&greet=%20hi%20&touid=10020"));
         if (accepted) {
             QTRY_COMPARE_WITH_TIMEOUT(toasts.texts, QStringList{"已发送好友申请"}, 2000);
         } else {

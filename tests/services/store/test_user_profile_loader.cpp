@@ -75,8 +75,8 @@ private Q_SLOTS:
         QCOMPARE(pathsOf(f.paths()).size(), 4);
         QVERIFY(at.value(kCard) - at.value(kMoments) < 1000);
         QVERIFY(at.value(kVideos) - at.value(kMoments) >= 1400);
-        QCOMPARE(f.http.requests(kMoments).first().query, QByteArray("uid=10003&pageSize=4"));
-        QCOMPARE(f.http.requests(kVideos).first().query, QByteArray("targetUid=10003&pageSize=4"));
+        QCOMPARE(f.http.requests(kMoments).first().query, QByteArray("pageSize=4&uid=10003"));
+        QCOMPARE(f.http.requests(kVideos).first().query, QByteArray("pageSize=4&targetUid=10003"));
         QVERIFY(!loader->loading());
         QVERIFY(loader->showChannels());
         QCOMPARE(loader->channelThumbs().size(), 4);
