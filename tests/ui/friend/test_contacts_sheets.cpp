@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.tip(), std::optional<QString>("已发送好友申请"));
         QVERIFY(sheet.addButton(0)->isEnabled());
         QCOMPARE(f.http.requests(kApply).first().body,
-                 QByteArray("touid=10020&greet=&friendperm=2"));
+                 QByteArray("friendperm=2&greet=&touid=10020"));
         QTRY_COMPARE_WITH_TIMEOUT(toasts.shown, QStringList{"已发送好友申请"}, 2000);
         // The row stays and can ask again.
         QCOMPARE(sheet.resultList()->count(), 1);
