@@ -1,7 +1,9 @@
 #include "app/feature_views.h"
 
 #include "services/avatars/remote_picture_loader.h"
+#include "services/store/app_state.h"
 #include "services/store/navigation.h"
+#include "services/store/official_accounts_store.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -16,10 +18,16 @@
 #include "views/friend/sheets/contacts_sheets.h"
 #include "views/group/group_list_view.h"
 #include "views/main/main_shell_view.h"
+#include "views/official_account/official_account_sheets.h"
+#include "views/official_account/official_account_view.h"
 
 namespace kivo {
 
 namespace {
+
+OfficialAccountsStore& officialAccountsOf(AppState& state) {
+    return *state.officialAccounts();
+}
 
 void installMessagePanePieces() {
     MessagePanePieces pieces;
@@ -61,6 +69,8 @@ void installFeatureViews() {
                 return new FriendListView(state, parent);
             case Navigation::Tab::groups:
                 return new GroupListView(state, parent);
+            case Navigation::Tab::officialAccounts:
+                return new OfficialAccountView(officialAccountsOf(state), parent);
             default:
                 return nullptr;
             }
@@ -71,6 +81,7 @@ void installFeatureViews() {
     registerMessageListSheets();
     registerRelaySheets();
     registerContactsSheets();
+    registerOfficialAccountSheets(officialAccountsOf);
 }
 
 } // namespace kivo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakezorq/demo_feeds.h"
+#include "fakezorq/demo_official_accounts.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -75,6 +76,8 @@ public:
 
     // The moments and channels of the world.
     DemoFeeds& feeds() { return m_feeds; }
+    // The official accounts of the world.
+    DemoOfficialAccounts& officialAccounts() { return m_officialAccounts; }
     // The id the next live-location share gets.
     static constexpr qint64 kFirstShareId = 7001;
     // QR-code login: the codes the client fetched, and what a phone did with
@@ -150,6 +153,7 @@ private:
     qint64 m_nextGroupId = kFirstCreatedGroupId;
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
+    DemoOfficialAccounts m_officialAccounts;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
     QStringList m_qrOrder;
