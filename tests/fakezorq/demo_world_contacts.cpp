@@ -12,27 +12,27 @@ namespace fakezorq {
 
 namespace {
 
-QString api(const char* path) {
+QString contactsApi(const char* path) {
     return QStringLiteral("/myzorq") + QLatin1StringView(path);
 }
 
 QString suffixed(const char* path) {
-    return api(path) + QStringLiteral(".zorq_x");
+    return contactsApi(path) + QStringLiteral(".zorq_x");
 }
 
-qint64 number(const RecordedRequest& request, const char* name) {
+qint64 numberParam(const RecordedRequest& request, const char* name) {
     return request.param(QString::fromLatin1(name)).toLongLong();
 }
 
-Reply signedOut() {
+Reply contactsSignedOut() {
     return Reply::envelope(false, 1001, QStringLiteral("未登录"));
 }
 
-QString avatarOf(qint64 uid) {
+QString personAvatarOf(qint64 uid) {
     return QStringLiteral("/demo/avatars/%1.jpg").arg(uid);
 }
 
-QString pair(qint64 a, qint64 b) {
+QString conversationPair(qint64 a, qint64 b) {
     return QStringLiteral("p:%1:%2").arg(std::min(a, b)).arg(std::max(a, b));
 }
 
@@ -44,9 +44,10 @@ QList<DemoWorld::Person> DemoWorld::people() {
     return {
         {d.uid, d.nick, d.loginname, QStringLiteral("Y"), QStringLiteral("你好，Kivo"), {}},
         {l.uid, l.nick, l.loginname, QStringLiteral("L"), QStringLiteral("周末去爬山"),
-         avatarOf(l.uid)},
+         personAvatarOf(l.uid)},
         {DemoFeeds::kCreatorUid, QStringLiteral("韩梅梅"), QStringLiteral("hanmeimei"),
-         QStringLiteral("H"), QStringLiteral("记录生活的每一刻"), avatarOf(DemoFeeds::kCreatorUid)},
+         QStringLiteral("H"), QStringLiteral("记录生活的每一刻"),
+         personAvatarOf(DemoFeeds::kCreatorUid)},
         {10004, QStringLiteral("Zoe"), QStringLiteral("zoe"), QStringLiteral("Z"), {}, {}},
         {10005,
          QStringLiteral("amy"),
@@ -59,7 +60,7 @@ QList<DemoWorld::Person> DemoWorld::people() {
          QStringLiteral("wangfang"),
          {},
          QStringLiteral("今天也要加油"),
-         avatarOf(10006)},
+         personAvatarOf(10006)},
         {10007,
          QStringLiteral("123木头人"),
          QStringLiteral("mutouren"),
@@ -75,7 +76,7 @@ QList<DemoWorld::Person> DemoWorld::people() {
         {10009, {}, QStringLiteral("u10009"), QStringLiteral("#"), {}, {}},
         {10010, QStringLiteral("𠮷野家"), QStringLiteral("yoshinoya"), QStringLiteral("J"), {}, {}},
         {10020, QStringLiteral("赵敏"), QStringLiteral("zhaomin"), QStringLiteral("Z"),
-         QStringLiteral("不是好友"), avatarOf(10020)},
+         QStringLiteral("不是好友"), personAvatarOf(10020)},
         {10021,
          QStringLiteral("Kivo 小助手"),
          QStringLiteral("helper"),
@@ -114,7 +115,7 @@ QString DemoWorld::nameOf(const Link& link) const {
 const DemoWorld::Link& DemoWorld::privateLink(qint64 owner, qint64 peer) {
     for (const Link& link : std::as_const(m_links))
         if (link.owner == owner && !link.group && link.bizid == peer) return link;
-    const QString conversation = pair(owner, peer);
+    const QString conversation = conversationPair(owner, peer);
     // The peer's side too, so that an account sees the messages.
     if (peer == demo().uid || peer == lilei().uid) {
         bool peerHasIt = false;
@@ -133,9 +134,9 @@ void DemoWorld::installContacts() {
         if (!p.avatar.isEmpty()) avatars << p.avatar;
     installDemoPictures(m_http, avatars);
 
-    m_http.setHandler(api("/chat/mailList"), [this](const RecordedRequest& request) {
+    m_http.setHandler(contactsApi("/chat/mailList"), [this](const RecordedRequest& request) {
         const auto account = accountOf(request);
-        if (!account) return signedOut();
+        if (!account) return contactsSignedOut();
         if (request.param(QStringLiteral("mode")) == u"2") {
             QJsonArray groups;
             for (const Group& group : std::as_const(m_groups))
@@ -162,7 +163,7 @@ void DemoWorld::installContacts() {
     });
 
     m_http.setHandler(suffixed("/user/search2"), [this](const RecordedRequest& request) {
-        if (!accountOf(request)) return signedOut();
+        if (!accountOf(request)) return contactsSignedOut();
         const QString keyword = request.param(QStringLiteral("searchName"));
         QJsonArray list;
         for (const Person& p : people()) {
@@ -179,8 +180,8 @@ void DemoWorld::installContacts() {
 
     m_http.setHandler(suffixed("/user/info"), [this](const RecordedRequest& request) {
         const auto account = accountOf(request);
-        if (!account) return signedOut();
-        const auto p = person(number(request, "uid"));
+        if (!account) return contactsSignedOut();
+        const auto p = person(numberParam(request, "uid"));
         if (!p) return Reply::failure(QStringLiteral("用户不存在"));
         QJsonObject info{{"uid", p->uid}, {"loginname", p->loginname}};
         if (!p->nick.isEmpty()) info.insert(QStringLiteral("nick"), p->nick);
@@ -195,8 +196,8 @@ void DemoWorld::installContacts() {
 
     m_http.setHandler(suffixed("/chat/friendApply"), [this](const RecordedRequest& request) {
         const auto account = accountOf(request);
-        if (!account) return signedOut();
-        const qint64 to = number(request, "touid");
+        if (!account) return contactsSignedOut();
+        const qint64 to = numberParam(request, "touid");
         if (!person(to)) return Reply::failure(QStringLiteral("用户不存在"));
         m_applies.append({account->uid, to, request.param(QStringLiteral("greet"))});
         return Reply::success();
@@ -204,7 +205,7 @@ void DemoWorld::installContacts() {
 
     m_http.setHandler(suffixed("/chat/createGroup"), [this](const RecordedRequest& request) {
         const auto account = accountOf(request);
-        if (!account) return signedOut();
+        if (!account) return contactsSignedOut();
         Group group;
         group.groupid = m_nextGroupId++;
         group.name = request.param(QStringLiteral("name"));
@@ -226,11 +227,11 @@ void DemoWorld::installContacts() {
         return Reply::success(QJsonObject{{"groupid", group.groupid}});
     });
 
-    m_http.setHandler(api("/chat/actChat"), [this](const RecordedRequest& request) {
+    m_http.setHandler(contactsApi("/chat/actChat"), [this](const RecordedRequest& request) {
         const auto account = accountOf(request);
-        if (!account) return signedOut();
-        const qint64 touid = number(request, "touid");
-        const qint64 groupid = number(request, "groupid");
+        if (!account) return contactsSignedOut();
+        const qint64 touid = numberParam(request, "touid");
+        const qint64 groupid = numberParam(request, "groupid");
         for (const Link& link : std::as_const(m_links)) {
             if (link.owner != account->uid) continue;
             if ((groupid > 0 && link.group && link.bizid == groupid) ||

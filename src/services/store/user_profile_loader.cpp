@@ -21,7 +21,7 @@ template <class T> struct Settled {
     QString failure;
 };
 
-template <class T> QCoro::Task<Settled<T>> settle(QCoro::Task<T> task) {
+template <class T> QCoro::Task<Settled<T>> settleStep(QCoro::Task<T> task) {
     Settled<T> out;
     try {
         out.value = co_await std::move(task);
@@ -81,15 +81,15 @@ QCoro::Task<> UserProfileLoader::load() {
     m_loading = true;
     Q_EMIT changed();
 
-    auto info = co_await settle(APIService::userInfo(uid));
+    auto info = co_await settleStep(APIService::userInfo(uid));
     if (!self) co_return;
     if (!info.value) co_return fail(info.failure);
     m_profile.info = *info.value;
     Q_EMIT changed();
 
     // Both are on their way before either answer is awaited.
-    auto moments = settle(APIService::momentsUserFeed(uid, std::nullopt, kThumbPage, m_viewer));
-    auto channel = settle(APIService::channelsUserProfile(uid));
+    auto moments = settleStep(APIService::momentsUserFeed(uid, std::nullopt, kThumbPage, m_viewer));
+    auto channel = settleStep(APIService::channelsUserProfile(uid));
     auto page = co_await std::move(moments);
     auto card = co_await std::move(channel);
     if (!self) co_return;
@@ -101,7 +101,7 @@ QCoro::Task<> UserProfileLoader::load() {
 
     if (m_showChannels) {
         auto videos =
-            co_await settle(APIService::channelsUserVideos(uid, std::nullopt, kThumbPage));
+            co_await settleStep(APIService::channelsUserVideos(uid, std::nullopt, kThumbPage));
         if (!self) co_return;
         if (!videos.value) co_return fail(videos.failure);
         m_channelThumbs = channelThumbsOf(*videos.value);

@@ -20,14 +20,14 @@ using fakezorq::Reply;
 
 namespace {
 
-QString route(const char* path) {
+QString profileRoute(const char* path) {
     return QStringLiteral("/myzorq") + QLatin1StringView(path) + QStringLiteral(".zorq_x");
 }
 
-const QString kInfo = route("/user/info");
-const QString kMoments = route("/moments/userFeed");
-const QString kCard = route("/channels/userProfile");
-const QString kVideos = route("/channels/userVideos");
+const QString kInfo = profileRoute("/user/info");
+const QString kMoments = profileRoute("/moments/userFeed");
+const QString kCard = profileRoute("/channels/userProfile");
+const QString kVideos = profileRoute("/channels/userVideos");
 
 QStringList pathsOf(const QStringList& all) {
     QStringList out;

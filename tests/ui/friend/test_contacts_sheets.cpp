@@ -47,7 +47,7 @@ const QString kSearch = route("/user/search2");
 const QString kApply = route("/chat/friendApply");
 const QString kInfo = route("/user/info");
 const QString kCreate = route("/chat/createGroup");
-const QString kMailList = QStringLiteral("/myzorq/chat/mailList");
+const QString kSheetsMailList = QStringLiteral("/myzorq/chat/mailList");
 
 } // namespace
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         // As before the first contacts load.
         s->contacts()->signOut();
         QVERIFY(s->contacts()->friends()->isEmpty());
-        f.http.delayNth(kMailList, f.http.callCount(kMailList) + 1, 200);
+        f.http.delayNth(kSheetsMailList, f.http.callCount(kSheetsMailList) + 1, 200);
         CreateGroupSheet sheet(*s, {10002, 10020});
         sheet.show();
         QVERIFY(!sheet.prepared());

@@ -33,9 +33,9 @@ using fakezorq::Reply;
 
 namespace {
 
-const QString kMailList = QStringLiteral("/myzorq/chat/mailList");
+const QString kFriendMailList = QStringLiteral("/myzorq/chat/mailList");
 
-QStringList shownNames(const FriendFilterModel* rows) {
+QStringList shownFriendNames(const FriendFilterModel* rows) {
     QStringList out;
     for (int row = 0; row < rows->rowCount(); ++row)
         out << rows->index(row, 0).data().toString();
@@ -50,7 +50,7 @@ QList<qint64> shownUids(const FriendFilterModel* rows) {
 }
 
 // Types as the user does, one key at a time.
-void type(FriendListView& view, const QString& text) {
+void typeFriendSearch(FriendListView& view, const QString& text) {
     QLineEdit* edit = view.split()->searchField()->lineEdit();
     edit->setFocus();
     // Select all and delete, then type: Latin keys, and other text through
@@ -83,7 +83,7 @@ class TestFriendList : public QObject {
     }
 
     void useFriends(AppState& store, const QJsonArray& rows) {
-        f.http.setHandler(kMailList, [rows](const fakezorq::RecordedRequest& request) {
+        f.http.setHandler(kFriendMailList, [rows](const fakezorq::RecordedRequest& request) {
             if (request.param(QStringLiteral("mode")) == u"2")
                 return Reply::success(QJsonObject{{"group", QJsonArray()}});
             return Reply::success(QJsonObject{{"fd", rows}});
@@ -147,8 +147,8 @@ private Q_SLOTS:
         FriendListView view(*store);
         view.resize(900, 600);
         view.show();
-        type(view, text);
-        QCOMPARE(shownNames(view.rows()), expected);
+        typeFriendSearch(view, text);
+        QCOMPARE(shownFriendNames(view.rows()), expected);
         QCOMPARE(view.split()->showsEmptyText(), expected.isEmpty());
         if (expected.isEmpty()) QCOMPARE(view.split()->emptyText(), QStringLiteral("无匹配结果"));
     }
@@ -158,14 +158,16 @@ private Q_SLOTS:
         FriendListView view(*store);
         view.show();
         QCOMPARE(view.split()->emptyText(), QStringLiteral("暂无好友"));
-        type(view, QStringLiteral("li"));
+        typeFriendSearch(view, QStringLiteral("li"));
         QCOMPARE(view.split()->emptyText(), QStringLiteral("暂无好友"));
         QCOMPARE(view.split()->emptyDetail()->title(), QStringLiteral("选择一位好友"));
         QCOMPARE(view.split()->emptyDetail()->systemImage(), QStringLiteral("person.crop.circle"));
-        // Friends arriving replace the text with the list.
+        // Friends arriving replace the text with the list. Showing the empty
+        // tab started a load of its own, which the forced one does not
+        // interrupt: the friends come with that load's answer.
         useFriends(*store, friendRows({"1|L|lily"}));
-        QVERIFY(!view.split()->showsEmptyText());
-        QCOMPARE(shownNames(view.rows()), QStringList{"lily"});
+        QTRY_VERIFY_WITH_TIMEOUT(!view.split()->showsEmptyText(), 10000);
+        QCOMPARE(shownFriendNames(view.rows()), QStringList{"lily"});
     }
 
     void theChosenFriendOutlivesSearchAndRefresh() {
@@ -178,11 +180,11 @@ private Q_SLOTS:
         QCOMPARE(view.highlightedRow(), 1);
 
         // Searched away: the detail stays, the highlight goes; back again.
-        type(view, QStringLiteral("Amy"));
+        typeFriendSearch(view, QStringLiteral("Amy"));
         QCOMPARE(view.selected()->uid, 2);
         QCOMPARE(view.detailPane()->record().uid, 2);
         QCOMPARE(view.highlightedRow(), -1);
-        type(view, QString());
+        typeFriendSearch(view, QString());
         QCOMPARE(view.highlightedRow(), 1);
 
         // A refresh that changes the friend: the old record stays in the
@@ -243,14 +245,14 @@ private Q_SLOTS:
 
     void showingTheTabAsksForARefreshWhenDue() {
         auto store = f.signedIn();
-        const int loads = f.http.callCount(kMailList);
+        const int loads = f.http.callCount(kFriendMailList);
         FriendListView view(*store);
         view.show();
-        QVERIFY(!QTest::qWaitFor([&] { return f.http.callCount(kMailList) > loads; }, 100));
+        QVERIFY(!QTest::qWaitFor([&] { return f.http.callCount(kFriendMailList) > loads; }, 100));
         f.clock = f.clock.addSecs(301);
         view.hide();
         view.show();
-        QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(kMailList), loads + 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(kFriendMailList), loads + 2, 3000);
     }
 };
 

@@ -29,16 +29,16 @@ using fakezorq::Reply;
 
 namespace {
 
-const QString kMailList = QStringLiteral("/myzorq/chat/mailList");
+const QString kGroupMailList = QStringLiteral("/myzorq/chat/mailList");
 
-QStringList shownNames(const GroupFilterModel* rows) {
+QStringList shownGroupNames(const GroupFilterModel* rows) {
     QStringList out;
     for (int row = 0; row < rows->rowCount(); ++row)
         out << rows->index(row, 0).data().toString();
     return out;
 }
 
-void type(GroupListView& view, const QString& text) {
+void typeGroupSearch(GroupListView& view, const QString& text) {
     QLineEdit* edit = view.split()->searchField()->lineEdit();
     edit->setFocus();
     // Select all and delete, then type: Latin keys, and other text through
@@ -70,7 +70,7 @@ class TestGroupList : public QObject {
     }
 
     void useGroups(AppState& store, const QJsonArray& rows) {
-        f.http.setHandler(kMailList, [rows](const fakezorq::RecordedRequest& request) {
+        f.http.setHandler(kGroupMailList, [rows](const fakezorq::RecordedRequest& request) {
             if (request.param(QStringLiteral("mode")) == u"2")
                 return Reply::success(QJsonObject{{"group", rows}});
             return Reply::success(QJsonObject{{"fd", QJsonArray()}});
@@ -103,8 +103,8 @@ private Q_SLOTS:
         GroupListView view(*store);
         view.resize(900, 600);
         view.show();
-        type(view, text);
-        QCOMPARE(shownNames(view.rows()), expected);
+        typeGroupSearch(view, text);
+        QCOMPARE(shownGroupNames(view.rows()), expected);
         QCOMPARE(view.split()->showsEmptyText(), expected.isEmpty());
         if (expected.isEmpty()) QCOMPARE(view.split()->emptyText(), QStringLiteral("无匹配结果"));
     }
@@ -114,7 +114,7 @@ private Q_SLOTS:
         GroupListView view(*store);
         view.show();
         QCOMPARE(view.split()->emptyText(), QStringLiteral("暂无群聊"));
-        type(view, QStringLiteral("x"));
+        typeGroupSearch(view, QStringLiteral("x"));
         QCOMPARE(view.split()->emptyText(), QStringLiteral("暂无群聊"));
         QCOMPARE(view.split()->emptyDetail()->title(), QStringLiteral("选择一个群聊"));
         QCOMPARE(view.split()->emptyDetail()->systemImage(), QStringLiteral("person.3"));
@@ -159,10 +159,10 @@ private Q_SLOTS:
         view.resize(900, 600);
         view.show();
         view.selectRow(0);
-        type(view, QStringLiteral("Beta"));
+        typeGroupSearch(view, QStringLiteral("Beta"));
         QCOMPARE(view.detailPane()->record().groupid, 1);
         QCOMPARE(view.highlightedRow(), -1);
-        type(view, QString());
+        typeGroupSearch(view, QString());
         QCOMPARE(view.highlightedRow(), 0);
         useGroups(*store, groupRows({"1|Alpha||新公告", "2|Beta"}));
         QCOMPARE(view.detailPane()->noticeLabel()->text(), QStringLiteral("公告：旧公告"));
@@ -174,7 +174,7 @@ private Q_SLOTS:
         GroupListView view(*store);
         view.resize(900, 600);
         view.show();
-        QCOMPARE(shownNames(view.rows()), (QStringList{"Kivo 体验群", "周末徒步"}));
+        QCOMPARE(shownGroupNames(view.rows()), (QStringList{"Kivo 体验群", "周末徒步"}));
         view.selectRow(1);
         store->navigation()->setSelectedTab(Navigation::Tab::groups);
         QTest::mouseClick(view.detailPane()->enterButton(), Qt::LeftButton);
