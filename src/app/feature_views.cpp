@@ -15,6 +15,9 @@
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/chat/sheets/message_list_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
+#include "views/friend/friend_list_view.h"
+#include "views/friend/sheets/contacts_sheets.h"
+#include "views/group/group_list_view.h"
 #include "views/main/main_shell_view.h"
 #include "views/official_account/official_account_sheets.h"
 #include "views/official_account/official_account_view.h"
@@ -65,6 +68,10 @@ void installFeatureViews() {
                 return new ChatHomeView(state, parent);
             case Navigation::Tab::miniprograms:
                 return makeMiniProgramsTab(state, parent);
+            case Navigation::Tab::friends:
+                return new FriendListView(state, parent);
+            case Navigation::Tab::groups:
+                return new GroupListView(state, parent);
             case Navigation::Tab::officialAccounts:
                 return new OfficialAccountView(officialAccountsOf(state), parent);
             default:
@@ -76,6 +83,7 @@ void installFeatureViews() {
     registerComposerSheets();
     registerMessageListSheets();
     registerRelaySheets();
+    registerContactsSheets();
     registerOfficialAccountSheets(officialAccountsOf);
 }
 

@@ -1,5 +1,6 @@
 #include "fakezorq/demo_feeds.h"
 
+#include "fakezorq/demo_pictures.h"
 #include "fakezorq/fake_zorq.h"
 
 #include <QJsonArray>
@@ -200,6 +201,39 @@ void DemoFeeds::install(FakeZorq& http, ViewerOf viewerOf) {
             follows.remove(author);
         return Reply::success(QJsonObject{{"followed", now}});
     });
+    // A user's channel card and videos, for the profile sheet. The flags
+    // come as the server mixes them: a Boolean, a number and a text.
+    http.setHandler(
+        route("/channels/userProfile"), [this, viewerOf](const RecordedRequest& request) {
+            if (!viewerOf(request)) return signedOut();
+            const qint64 author = number(request, "targetUid");
+            bool hasChannel = false;
+            for (const Video& v : std::as_const(m_videos))
+                hasChannel = hasChannel || v.uid == author;
+            return Reply::success(
+                QJsonObject{{"hasChannel", hasChannel}, {"canView", 1}, {"showOnProfile", "1"}});
+        });
+    http.setHandler(
+        route("/channels/userVideos"), [this, viewerOf](const RecordedRequest& request) {
+            const auto viewer = viewerOf(request);
+            if (!viewer) return signedOut();
+            const qint64 author = number(request, "targetUid");
+            QList<Video> rows;
+            for (const Video& v : std::as_const(m_videos))
+                if (v.uid == author) rows.append(v);
+            const auto [page, more] =
+                pageOf(rows, number(request, "lastId"), int(number(request, "pageSize")));
+            QJsonArray list;
+            for (const Video& v : page)
+                list.append(videoJson(v, *viewer));
+            return Reply::success(QJsonObject{{"list", list}, {"hasMore", more}});
+        });
+    QStringList pictures;
+    for (const Moment& m : std::as_const(m_moments))
+        pictures << m.images;
+    for (const Video& v : std::as_const(m_videos))
+        pictures << QStringLiteral("/demo/channels/%1.jpg").arg(v.id);
+    installDemoPictures(http, pictures);
 }
 
 int DemoFeeds::commentCount(qint64 momentId) const {

@@ -99,6 +99,10 @@ void DemoWorld::seed() {
         {201, peer, chat, me, false, 0, 0},
         {202, peer, groupKey(kGroupTeam), kGroupTeam, true, 1, 0},
     };
+    m_groups = {
+        {kGroupTeam, QStringLiteral("Kivo 体验群"), {me, peer}},
+        {kGroupHiking, QStringLiteral("周末徒步"), {me}},
+    };
     // Thirty texts first, so that the chat has more than one page.
     for (int i = 1; i <= 30; ++i)
         addMessage(chat, i % 2 ? peer : me, 1, QStringLiteral("第 %1 条消息").arg(i),
@@ -152,11 +156,7 @@ QJsonObject DemoWorld::sessionRow(const Link& link) const {
     QJsonObject row{{"chatlinkid", link.chatlinkid}, {"chatmode", link.group ? 2 : 1},
                     {"bizid", link.bizid},           {"notreadcount", link.unread},
                     {"topflag", link.top},           {"msgfreeflag", link.muted}};
-    if (link.group)
-        row.insert(QStringLiteral("name"), link.bizid == kGroupTeam ? QStringLiteral("Kivo 体验群")
-                                                                    : QStringLiteral("周末徒步"));
-    else
-        row.insert(QStringLiteral("name"), link.bizid == demo().uid ? demo().nick : lilei().nick);
+    row.insert(QStringLiteral("name"), nameOf(link));
     const QList<QJsonObject> history = m_history.value(link.conversation);
     if (!history.isEmpty()) {
         const QJsonObject& last = history.last();
@@ -215,20 +215,6 @@ void DemoWorld::install() {
             if (link.owner == account->uid) rows.append(sessionRow(link));
         return Reply::success(rows);
     });
-    m_http.setHandler(api("/chat/mailList"), [signedIn](const RecordedRequest& request) {
-        const auto account = signedIn(request);
-        if (!account) return Reply::envelope(false, 1001, QStringLiteral("未登录"));
-        if (request.param(QStringLiteral("mode")) == u"2") {
-            QJsonArray groups{QJsonObject{{"groupid", kGroupTeam}, {"name", "Kivo 体验群"}}};
-            if (account->uid == demo().uid)
-                groups.append(QJsonObject{{"groupid", kGroupHiking}, {"name", "周末徒步"}});
-            return Reply::success(QJsonObject{{"group", groups}});
-        }
-        const Account other = account->uid == demo().uid ? lilei() : demo();
-        return Reply::success(QJsonObject{
-            {"fd",
-             QJsonArray{QJsonObject{{"uid", other.uid}, {"nick", other.nick}, {"letter", "L"}}}}});
-    });
     m_http.setHandler(api("/chat/readAck"), [this, signedIn](const RecordedRequest& request) {
         const auto account = signedIn(request);
         const qint64 chat = request.param(QStringLiteral("chatlinkid")).toLongLong();
@@ -249,6 +235,7 @@ void DemoWorld::install() {
     m_http.setReply(api("/sys/version.zorq_x"), Reply::success(QJsonObject{{"updateflag", 0}}));
     installMessageRoutes();
     installChatOperations();
+    installContacts();
     installQRLogin();
     const auto viewerOf = [this](const RecordedRequest& request) -> std::optional<qint64> {
         if (const auto account = accountOf(request)) return account->uid;
@@ -453,6 +440,7 @@ void DemoWorld::deliver(int fromConnection, const Link& link, const Account& sen
         if (other.owner != sender.uid) ++other.unread;
         QJsonObject copy = body;
         copy.insert(QStringLiteral("chatlinkid"), other.chatlinkid);
+        if (other.owner != demo().uid && other.owner != lilei().uid) continue;
         const Account owner = other.owner == demo().uid ? demo() : lilei();
         for (const WsConnection& connection : m_im.connections()) {
             if (!connection.isOpen()) continue;

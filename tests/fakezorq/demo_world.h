@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,30 @@ public:
 
     static Account demo();
     static Account lilei();
+
+    // A person of the world: the two accounts and users who cannot sign in
+    // but can be found, befriended, asked to groups and chatted with.
+    struct Person {
+        qint64 uid = 0;
+        QString nick; // empty: none
+        QString loginname;
+        QString letter; // the friend list's index letter; empty: none
+        QString sign;
+        QString avatar;
+    };
+    static QList<Person> people();
+    static std::optional<Person> person(qint64 uid);
+    // The demo account's friends in the server's order (lilei first), with
+    // the remark the demo account gave each (empty: none).
+    static QList<QPair<qint64, QString>> demoFriends();
+    // Friend requests received, as (from, to, greeting).
+    struct Apply {
+        qint64 from = 0;
+        qint64 to = 0;
+        QString greet;
+    };
+    const QList<Apply>& applies() const { return m_applies; }
+    static constexpr qint64 kFirstCreatedGroupId = 20100;
     // The chat-link id of a conversation as one account sees it.
     static qint64 chatOf(qint64 uid, const QString& conversation);
     int historySize(const QString& conversation) const;
@@ -82,7 +107,19 @@ private:
         qint64 muted = 0;
     };
 
+    struct Group {
+        qint64 groupid = 0;
+        QString name;
+        QList<qint64> members;
+    };
+
     void seed();
+    // The contact lists, user search and profiles, friend requests and
+    // group creation (demo_world_contacts.cpp).
+    void installContacts();
+    QString nameOf(const Link& link) const;
+    // The account's one-to-one chat with `peer`, made when missing.
+    const Link& privateLink(qint64 owner, qint64 peer);
     // Pin, mute, reminders, remarks, clearing and reporting, chat activation,
     // burn acknowledgements and locations (demo_world_chat_ops.cpp).
     void installChatOperations();
@@ -111,6 +148,10 @@ private:
     bool m_answerHistory = true;
     qint64 m_nextMid = 5000;
     QList<Link> m_links;
+    QList<Group> m_groups;
+    QList<Apply> m_applies;
+    qint64 m_nextChatLinkId = 300;
+    qint64 m_nextGroupId = kFirstCreatedGroupId;
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
     DemoMiniPrograms m_miniPrograms;

@@ -1,6 +1,5 @@
 // The demo world's chat-level operations: the chat-information sheet's
-// settings, chat activation from the contact lists, burn acknowledgements
-// and locations.
+// settings, burn acknowledgements and locations.
 
 #include "fakezorq/demo_world.h"
 
@@ -65,20 +64,6 @@ void DemoWorld::installChatOperations() {
         m_http.setHandler(path, [this](const RecordedRequest&) {
             return Reply::success(QJsonObject{{"sessionId", m_nextShareId++}});
         });
-    m_http.setHandler(QStringLiteral("/myzorq/chat/actChat"),
-                      [this](const RecordedRequest& request) {
-                          const auto account = accountOf(request);
-                          if (!account) return signedOut();
-                          const qint64 touid = number(request, "touid");
-                          const qint64 groupid = number(request, "groupid");
-                          for (const Link& link : std::as_const(m_links)) {
-                              if (link.owner != account->uid) continue;
-                              if ((groupid > 0 && link.group && link.bizid == groupid) ||
-                                  (touid > 0 && !link.group && link.bizid == touid))
-                                  return Reply::success(sessionRow(link));
-                          }
-                          return Reply::success();
-                      });
 }
 
 } // namespace fakezorq

@@ -112,6 +112,7 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
     conversation = new ConversationStore(
         options, ConversationStore::Peers{account, sessions, contacts, navigation, im, calls}, q);
     feeds = new FeedStore(options, account, navigation, q);
+    contacts->setConversation(conversation);
     officialAccounts = new OfficialAccountsStore(q);
     QObject::connect(
         officialAccounts, &OfficialAccountsStore::errorRaised, account,

@@ -2,7 +2,9 @@
 
 #include "network/api/api_chat.h"
 #include "network/api/api_contacts.h"
+#include "network/api/api_contacts_groups.h"
 #include "services/store/account_store.h"
+#include "services/store/conversation_store.h"
 #include "services/store/failure_of.h"
 #include "services/store/session_store.h"
 #include "util/api_error.h"
@@ -10,6 +12,9 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -43,6 +48,7 @@ struct ContactsStore::Private {
     AppStateOptions options;
     AccountStore* account = nullptr;
     SessionStore* sessions = nullptr;
+    QPointer<ConversationStore> conversation;
     FriendListModel* friends = nullptr;
     GroupListModel* groups = nullptr;
     std::optional<QDateTime> fetchedAt;
@@ -134,6 +140,90 @@ QCoro::Task<> ContactsStore::updateFriendRemark(qint64 uid, QString remark) {
         }
     }
     d->account->showToast(QStringLiteral("备注已更新"));
+}
+
+QCoro::Task<QList<Friend>> ContactsStore::searchUsers(QString keyword) {
+    co_return co_await APIService::searchUsers(std::move(keyword), 1);
+}
+
+QCoro::Task<std::optional<QString>> ContactsStore::applyFriend(qint64 uid, QString greet) {
+    QPointer<ContactsStore> self(this);
+    auto call = APIService::friendApply(uid, std::move(greet));
+    const std::optional<QString> failure = co_await failureOf(std::move(call));
+    if (!self) co_return failure;
+    if (!failure) d->account->showToast(QStringLiteral("已发送好友申请"));
+    co_return failure;
+}
+
+QCoro::Task<GroupCreation> ContactsStore::createGroup(QString name, QList<qint64> uids) {
+    QPointer<ContactsStore> self(this);
+    GroupCreation outcome;
+    std::optional<qint64> groupid;
+    try {
+        groupid = co_await APIService::createGroup(std::move(name), std::move(uids));
+    } catch (const std::exception& error) {
+        outcome.failure = errorText(error);
+        co_return outcome;
+    }
+    if (!self) co_return outcome;
+    if (!groupid) {
+        outcome.withoutId = true;
+        // The sheet closes at once after this; the toast outlives it.
+        d->account->showToast(QStringLiteral("创建成功，请在群聊列表中查看"));
+        co_await refreshContacts(true);
+        co_return outcome;
+    }
+    co_await refreshContacts(true);
+    if (!self) co_return outcome;
+    co_await d->sessions->refreshSessions(true);
+    if (!self || !d->conversation) co_return outcome;
+    if (const auto group = d->groups->find(*groupid)) {
+        d->conversation->openGroupChat(*group);
+        co_return outcome;
+    }
+    std::optional<ChatSession> activated;
+    try {
+        activated = co_await APIService::activateChat(std::nullopt, *groupid);
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[contacts] group chat activation failed: ") + errorText(error));
+    }
+    if (!self || !activated) co_return outcome;
+    co_await d->sessions->refreshSessions(true);
+    if (!self || !d->conversation) co_return outcome;
+    d->conversation->selectSession(*activated);
+    co_return outcome;
+}
+
+QList<qint64> ContactsStore::orderedUids(const QSet<qint64>& selected) const {
+    QList<qint64> out;
+    out.reserve(selected.size());
+    QSet<qint64> listed;
+    for (const Friend& row : d->friends->friends()) {
+        if (!selected.contains(row.uid) || listed.contains(row.uid)) continue;
+        listed.insert(row.uid);
+        out.append(row.uid);
+    }
+    QList<qint64> others;
+    for (qint64 uid : selected)
+        if (!listed.contains(uid)) others.append(uid);
+    std::sort(others.begin(), others.end());
+    out.append(others);
+    return out;
+}
+
+QString ContactsStore::defaultGroupName(const QSet<qint64>& selected) const {
+    QStringList names;
+    for (const Friend& row : d->friends->friends()) {
+        if (names.size() == 3) break;
+        if (selected.contains(row.uid)) names.append(row.displayName());
+    }
+    QString name = names.join(QStringLiteral("、"));
+    if (selected.size() >= 4) name += QStringLiteral("等");
+    return name;
+}
+
+void ContactsStore::setConversation(ConversationStore* conversation) {
+    d->conversation = conversation;
 }
 
 void ContactsStore::signOut() {

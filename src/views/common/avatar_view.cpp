@@ -146,11 +146,17 @@ void AvatarView::paintPlaceholder(QPainter& painter, const QRectF& square) {
         painter.drawText(square, Qt::AlignCenter, letter);
         return;
     }
+    paintPersonPlaceholder(painter, square);
+}
+
+void paintPersonPlaceholder(QPainter& painter, const QRectF& square) {
     painter.fillRect(square, kPlaceholderGrey);
     // A head over shoulders, as tall as a glyph of the letter would be.
+    painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(kSymbolWhite);
-    painter.drawPath(avatarPersonPath(square.center(), glyph));
+    painter.drawPath(avatarPersonPath(square.center(), AvatarView::kGlyphScale * square.width()));
+    painter.restore();
 }
 
 QPainterPath avatarPersonPath(const QPointF& centre, qreal glyph) {

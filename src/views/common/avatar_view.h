@@ -68,5 +68,8 @@ private:
 // A head over shoulders, `glyph` tall and centred on `centre`: what an
 // avatar shows while it has no picture.
 QPainterPath avatarPersonPath(const QPointF& centre, qreal glyph);
+// The grey square with the person that an avatar without a picture shows,
+// the person kGlyphScale of the square's side tall.
+void paintPersonPlaceholder(QPainter& painter, const QRectF& square);
 
 } // namespace kivo

@@ -102,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(paths, (QStringList{"/config/base", "/user/curr", "/im/imserver", "/chat/list",
                                      "/chat/mailList", "/chat/mailList", "/user/curr"}));
         QCOMPARE(store->sessions()->list()->count(), 3);
-        QCOMPARE(store->contacts()->friends()->count(), 1);
+        QCOMPARE(store->contacts()->friends()->count(),
+                 int(fakezorq::DemoWorld::demoFriends().size()));
         QCOMPARE(store->contacts()->groups()->count(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(store->wsConnected(), 5000);
     }

@@ -3,6 +3,8 @@
 
 #include "services/store/account_store.h"
 #include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
+#include "services/store/navigation.h"
 #include "services/store/session_store.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
@@ -78,7 +80,11 @@ private Q_SLOTS:
     void bothListsLoadAtSignInAndAgainOnlyWhenDue() {
         auto store = signedIn();
         ContactsStore* contacts = store->contacts();
-        QCOMPARE(friendUids(contacts->friends()), QList<qint64>{fakezorq::DemoWorld::lilei().uid});
+        QList<qint64> demoFriends;
+        for (const auto& [uid, remark] : fakezorq::DemoWorld::demoFriends())
+            demoFriends << uid;
+        QCOMPARE(demoFriends.first(), fakezorq::DemoWorld::lilei().uid);
+        QCOMPARE(friendUids(contacts->friends()), demoFriends);
         QCOMPARE(groupIds(contacts->groups()).size(), 2);
         const int loads = f.http.callCount(route("/chat/mailList"));
         QCOMPARE(loads, 2);
@@ -154,6 +160,139 @@ private Q_SLOTS:
         QCOMPARE(store->sessions()->list()->sessions(), rows);
         QCOMPARE(store->contacts()->friends()->friends(), friends);
         QVERIFY(!toast.wait(100));
+    }
+
+    void uidsGoOutInStoreOrderAndNameTheFirstThree_data() {
+        QTest::addColumn<QList<qint64>>("selected");
+        QTest::addColumn<QList<qint64>>("sent");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two, picked backwards")
+            << QList<qint64>{10004, 10002} << QList<qint64>{10002, 10004}
+            << QStringLiteral("李雷、Zoe");
+        QTest::newRow("three") << QList<qint64>{10002, 10003, 10004}
+                               << QList<qint64>{10002, 10003, 10004}
+                               << QStringLiteral("李雷、韩梅梅、Zoe");
+        QTest::newRow("four") << QList<qint64>{10005, 10004, 10003, 10002}
+                              << QList<qint64>{10002, 10003, 10004, 10005}
+                              << QStringLiteral("李雷、韩梅梅、Zoe等");
+        QTest::newRow("no nick nor remark")
+            << QList<qint64>{10009} << QList<qint64>{10009} << QStringLiteral("用户10009");
+        QTest::newRow("a remark") << QList<qint64>{10008} << QList<qint64>{10008}
+                                  << QStringLiteral("老板");
+        QTest::newRow("strangers after friends, ascending")
+            << QList<qint64>{99, 10008, 5} << QList<qint64>{10008, 5, 99} << QStringLiteral("老板");
+        QTest::newRow("four strangers") << QList<qint64>{99, 98, 97, 96}
+                                        << QList<qint64>{96, 97, 98, 99} << QStringLiteral("等");
+    }
+
+    void uidsGoOutInStoreOrderAndNameTheFirstThree() {
+        QFETCH(QList<qint64>, selected);
+        QFETCH(QList<qint64>, sent);
+        QFETCH(QString, name);
+        auto store = signedIn();
+        const QSet<qint64> set(selected.begin(), selected.end());
+        QCOMPARE(store->contacts()->orderedUids(set), sent);
+        QCOMPARE(store->contacts()->defaultGroupName(set), name);
+    }
+
+    void aNewGroupOpensItsChat() {
+        auto store = signedIn();
+        store->navigation()->setSelectedTab(Navigation::Tab::groups);
+        const auto outcome =
+            runTask(store->contacts()->createGroup(QStringLiteral("周末 + 爬山"), {10002, 10006}));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->failure, std::nullopt);
+        QVERIFY(!outcome.value->withoutId);
+        const qint64 groupid = fakezorq::DemoWorld::kFirstCreatedGroupId;
+        QVERIFY(store->contacts()->groups()->find(groupid));
+        QCOMPARE(
+            f.http.requests(route("/chat/createGroup.zorq_x")).first().body,
+            QByteArray("name=%E5%91%A8%E6%9C%AB%20%2B%20%E7%88%AC%E5%B1%B1&uidList=10002,10006"));
+        QTRY_VERIFY_WITH_TIMEOUT(store->conversation()->selectedSession(), 5000);
+        QCOMPARE(store->conversation()->selectedSession()->bizid.value_or(0), groupid);
+        QCOMPARE(store->navigation()->selectedTab(), Navigation::Tab::chat);
+    }
+
+    void aCreationWithoutIdToastsAndOpensNothing() {
+        auto store = signedIn();
+        Toasts toasts(*store);
+        f.http.setReply(route("/chat/createGroup.zorq_x"), Reply::success(QJsonObject{}));
+        const int loads = f.http.callCount(route("/chat/mailList"));
+        const int activations = f.http.callCount(route("/chat/actChat"));
+        const auto outcome = runTask(store->contacts()->createGroup(QStringLiteral("x"), {10002}));
+        QVERIFY(outcome.value && outcome.value->withoutId);
+        QCOMPARE(outcome.value->failure, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.texts, QStringList{"创建成功，请在群聊列表中查看"}, 2000);
+        QCOMPARE(f.http.callCount(route("/chat/mailList")), loads + 2);
+        QCOMPARE(f.http.callCount(route("/chat/actChat")), activations);
+    }
+
+    void aGroupNotListedYetOpensThroughActivation_data() {
+        QTest::addColumn<bool>("activates");
+        QTest::newRow("activation answers") << true;
+        QTest::newRow("activation fails") << false;
+    }
+
+    void aGroupNotListedYetOpensThroughActivation() {
+        QFETCH(bool, activates);
+        auto store = signedIn();
+        f.http.setReply(route("/chat/createGroup.zorq_x"),
+                        Reply::success(QJsonObject{{"data", QJsonObject{{"g", "777"}}}}));
+        QJsonObject chat = sessionRowJson(103, "2024-09-01");
+        chat.insert(QStringLiteral("chatmode"), 2);
+        chat.insert(QStringLiteral("bizid"), 20002);
+        f.http.setReply(route("/chat/actChat"), activates
+                                                    ? Reply::success(chat)
+                                                    : Reply::failure(QStringLiteral("无权限")));
+        const auto outcome = runTask(store->contacts()->createGroup(QStringLiteral("x"), {10002}));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->failure, std::nullopt);
+        QCOMPARE(f.http.requests(route("/chat/actChat")).first().query, QByteArray("groupid=777"));
+        if (activates) {
+            QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->selectedSessionIDValue(), 103, 5000);
+        } else {
+            QVERIFY(!store->conversation()->selectedSession());
+        }
+        QVERIFY(store->account()->errorMessage().isEmpty());
+    }
+
+    void aRefusedCreationReturnsItsTextAndReloadsNothing() {
+        auto store = signedIn();
+        f.http.setReply(route("/chat/createGroup.zorq_x"),
+                        Reply::failure(QStringLiteral("群名称不合法")));
+        const int loads = f.http.callCount(route("/chat/mailList"));
+        const auto outcome = runTask(store->contacts()->createGroup(QStringLiteral("x"), {10002}));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->failure, std::optional<QString>("群名称不合法"));
+        QCOMPARE(f.http.callCount(route("/chat/mailList")), loads);
+        QVERIFY(store->account()->errorMessage().isEmpty());
+    }
+
+    void aFriendRequestToastsOnlyWhenSent_data() {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("sent") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void aFriendRequestToastsOnlyWhenSent() {
+        QFETCH(bool, accepted);
+        auto store = signedIn();
+        Toasts toasts(*store);
+        if (!accepted)
+            f.http.setReply(route("/chat/friendApply.zorq_x"),
+                            Reply::failure(QStringLiteral("对方已拒绝")));
+        const auto failure = runTask(store->contacts()->applyFriend(10020, QStringLiteral(" hi ")));
+        QVERIFY(failure.value);
+        QCOMPARE(*failure.value,
+                 accepted ? std::nullopt : std::optional<QString>(QStringLiteral("对方已拒绝")));
+        QCOMPARE(f.http.requests(route("/chat/friendApply.zorq_x")).first().body,
+                 QByteArray("friendperm=2&greet=%20hi%20&touid=10020"));
+        if (accepted) {
+            QTRY_COMPARE_WITH_TIMEOUT(toasts.texts, QStringList{"已发送好友申请"}, 2000);
+        } else {
+            QVERIFY(!QTest::qWaitFor([&] { return !toasts.texts.isEmpty(); }, 100));
+        }
+        QVERIFY(store->account()->errorMessage().isEmpty());
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/contacts/friend.h"
+#include "services/store/lists/friend_order.h"
 #include "services/store/lists/id_row_index.h"
 
 #include <QAbstractListModel>
@@ -21,7 +22,8 @@ public:
         AvatarRole,
         LetterRole,
         SignRole,
-        FriendRole, // the whole Friend
+        FriendRole,  // the whole Friend
+        SortKeyRole, // announced when the row's place in the friend order may change
     };
     Q_ENUM(Role)
 
@@ -37,7 +39,12 @@ public:
     int rowOf(qint64 uid) const;
     std::optional<Friend> find(qint64 uid) const;
     const QList<Friend>& friends() const { return m_rows; }
+    // What the friend list orders a row by; made once per row.
+    const FriendSortKey& sortKey(int row) const { return m_keys.at(row); }
+    const QString& nameAt(int row) const { return m_names.at(row); }
 
+    // Brings the rows to a refreshed list by uid: rows removed, moved,
+    // inserted and updated in place, never a reset.
     void replaceAll(QList<Friend> rows);
     void clear();
     // Writes a changed record into its row and announces the roles that
@@ -45,8 +52,11 @@ public:
     void update(const Friend& friendRow);
 
 private:
+    void updateRow(int row, const Friend& friendRow);
+
     QList<Friend> m_rows;
     QList<QString> m_names; // displayName, computed once per row
+    QList<FriendSortKey> m_keys;
     IdRowIndex m_index;
 };
 

@@ -1,5 +1,7 @@
 #include "services/store/lists/group_list_model.h"
 
+#include "services/store/lists/replace_by_id.h"
+
 namespace kivo {
 
 GroupListModel::GroupListModel(QObject* parent)
@@ -17,7 +19,7 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
     case NameRole:
-        return g.name.value_or(QString());
+        return m_names.at(index.row());
     case IdRole:
         return g.groupid;
     case AvatarRole:
@@ -49,16 +51,67 @@ std::optional<GroupItem> GroupListModel::find(qint64 groupid) const {
     return m_rows.at(row);
 }
 
+QString GroupListModel::shownName(const GroupItem& group) {
+    return group.name && !group.name->isEmpty() ? *group.name : QStringLiteral("群聊");
+}
+
 void GroupListModel::replaceAll(QList<GroupItem> rows) {
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_index.rebuild(m_rows, [](const GroupItem& row) { return row.groupid; });
-    endResetModel();
+    auto idOf = [](const GroupItem& row) { return row.groupid; };
+    struct Ops {
+        GroupListModel& m;
+        void remove(int first, int last) {
+            m.beginRemoveRows({}, first, last);
+            m.m_rows.remove(first, last - first + 1);
+            m.m_names.remove(first, last - first + 1);
+            m.endRemoveRows();
+        }
+        void move(int from, int to) {
+            m.beginMoveRows({}, from, from, {}, to);
+            m.m_rows.move(from, to);
+            m.m_names.move(from, to);
+            m.endMoveRows();
+        }
+        void insert(int at, const GroupItem& row) {
+            m.beginInsertRows({}, at, at);
+            m.m_rows.insert(at, row);
+            m.m_names.insert(at, shownName(row));
+            m.endInsertRows();
+        }
+        void append(const QList<GroupItem>& rows) {
+            const int first = int(m.m_rows.size());
+            m.beginInsertRows({}, first, first + int(rows.size()) - 1);
+            m.m_rows.append(rows);
+            for (const GroupItem& row : rows)
+                m.m_names.append(shownName(row));
+            m.endInsertRows();
+        }
+        void update(int at, const GroupItem& row) { m.updateRow(at, row); }
+    } ops{*this};
+    replaceRowsById(m_rows, rows, m_index, idOf, ops);
+}
+
+void GroupListModel::updateRow(int row, const GroupItem& group) {
+    const GroupItem before = m_rows.at(row);
+    const QString name = shownName(group);
+    QList<int> roles;
+    if (name != m_names.at(row)) roles << Qt::DisplayRole << Qt::AccessibleTextRole << NameRole;
+    if (before.avatar != group.avatar) roles << AvatarRole;
+    if (before.intro != group.intro) roles << IntroRole;
+    if (!(before == group)) roles << GroupRole;
+    m_rows[row] = group;
+    m_names[row] = name;
+    if (roles.isEmpty()) return;
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, roles);
 }
 
 void GroupListModel::clear() {
     if (m_rows.isEmpty()) return;
-    replaceAll({});
+    beginResetModel();
+    m_rows.clear();
+    m_names.clear();
+    m_index.clear();
+    endResetModel();
 }
 
 } // namespace kivo

@@ -37,11 +37,20 @@ public:
     std::optional<GroupItem> find(qint64 groupid) const;
     const QList<GroupItem>& groups() const { return m_rows; }
 
+    // The name a list shows: the group's name when it has one, else "群聊".
+    static QString shownName(const GroupItem& group);
+    const QString& nameAt(int row) const { return m_names.at(row); }
+
+    // Brings the rows to a refreshed list by group id: rows removed, moved,
+    // inserted and updated in place, never a reset.
     void replaceAll(QList<GroupItem> rows);
     void clear();
 
 private:
+    void updateRow(int row, const GroupItem& group);
+
     QList<GroupItem> m_rows;
+    QList<QString> m_names; // shownName, computed once per row
     IdRowIndex m_index;
 };
 

@@ -1,11 +1,11 @@
 #include "views/chat/delegates/session_row_delegate.h"
 
 #include "app/theme.h"
-#include "services/avatars/avatar_image_cache.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/session_filter_model.h"
+#include "views/common/row_avatar.h"
 #include "views/common/symbol_icon.h"
 
 #include <QAbstractItemView>
@@ -35,18 +35,6 @@ const QPixmap& foldedSymbol(const QString& name, int size, qreal ratio) {
     if (it == cache.end())
         it = cache.insert(key, SymbolIcon::pixmap(name, size, Theme::textSecondary(), ratio));
     return *it;
-}
-
-// Fetches one avatar for the list and repaints the rows once it is here.
-// A picture that cannot be had stays on the loading list, so no repaint
-// asks for it again.
-QCoro::Task<> loadAvatar(QPointer<QAbstractItemView> view, QSet<QUrl>* loading, QUrl url,
-                         int side) {
-    QCoro::Task<QImage> pending = AvatarImageCache::shared().image(url, side);
-    const QImage image = co_await pending;
-    if (!view || image.isNull()) co_return;
-    loading->remove(url);
-    view->viewport()->update();
 }
 
 } // namespace
@@ -134,16 +122,7 @@ void SessionRowDelegate::paintFolded(QPainter& painter, const QRect& rect, int c
 }
 
 QImage SessionRowDelegate::avatarFor(const ChatSessionRowLayout& layout, qreal ratio) const {
-    const QUrl& url = layout.avatarUrl;
-    if (url.isEmpty()) return {};
-    const int side = int(std::ceil(kAvatarSize * ratio));
-    AvatarImageCache& cache = AvatarImageCache::shared();
-    if (auto hit = cache.memoryImage(url, side)) return *hit;
-    if (!m_loading.contains(url)) {
-        m_loading.insert(url);
-        loadAvatar(m_view, &m_loading, url, side);
-    }
-    return {};
+    return rowAvatar(m_view, m_loading, layout.avatarUrl, int(std::ceil(kAvatarSize * ratio)));
 }
 
 void SessionRowDelegate::forget(const QModelIndex& topLeft, const QModelIndex& bottomRight) {

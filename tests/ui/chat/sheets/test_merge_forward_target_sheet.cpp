@@ -159,7 +159,7 @@ private Q_SLOTS:
         auto* sheet = qobject_cast<MergeForwardTargetSheet*>(dialog.get());
         QVERIFY(sheet);
         sheet->show();
-        // The store's friends first: 李雷 is the demo account's one friend.
+        // The store's friends first: 李雷 is the demo account's first friend.
         QCOMPARE(rowTexts(sheet->list()).mid(0, 2), (QStringList{"好友", "李雷"}));
         fx.f.http.clearRequests();
         click(*sheet, 1);

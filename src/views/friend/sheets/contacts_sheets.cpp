@@ -1,0 +1,35 @@
+#include "views/friend/sheets/contacts_sheets.h"
+
+#include "views/chat/chat_list_view.h"
+#include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_registry.h"
+#include "views/friend/sheets/add_friend_sheet.h"
+#include "views/friend/sheets/create_group_sheet.h"
+#include "views/friend/sheets/user_detail_sheet.h"
+
+namespace kivo {
+
+QDialog* makeUserDetailSheet(AppState& state, const UserDetailTarget& target, QWidget* parent) {
+    return new UserDetailSheet(state, target, parent);
+}
+
+QDialog* makeCreateGroupSheet(AppState& state, const QList<qint64>& preselectedUids,
+                              QWidget* parent) {
+    return new CreateGroupSheet(state, preselectedUids, parent);
+}
+
+void registerContactsSheets() {
+    ChatListView::setAddFriendSheetFactory([](AppState& state, QWidget* parent) -> QDialog* {
+        return new AddFriendSheet(state, parent);
+    });
+    ChatListView::setCreateGroupSheetFactory([](AppState& state, QWidget* parent) -> QDialog* {
+        return new CreateGroupSheet(state, {}, parent);
+    });
+    registerPaneSheet(PaneSheet::UserDetail,
+                      [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
+                          if (!pane.openUserDetail) return nullptr;
+                          return new UserDetailSheet(state, *pane.openUserDetail, parent);
+                      });
+}
+
+} // namespace kivo
