@@ -256,6 +256,7 @@ void DemoWorld::install() {
     };
     m_feeds.install(m_http, viewerOf);
     m_officialAccounts.install(m_http, viewerOf);
+    m_emotions.install(m_http, viewerOf);
     connect(&m_im, &FakeZorqIM::frameReceived, this, &DemoWorld::onFrame, Qt::UniqueConnection);
 }
 
