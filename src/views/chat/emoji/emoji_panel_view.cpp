@@ -107,10 +107,11 @@ QWidget* EmojiPanelView::makeTabBar() {
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setFixedWidth(StylePanel::kCloseWidth);
     m_close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_close->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("keyboard"),
-                                              StylePanel::kCloseSymbolSize,
-                                              Theme::textSecondary(), devicePixelRatioF())));
-    m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    m_close->setIcon(
+        QIcon(SymbolIcon::pixmap(QStringLiteral("keyboard"), StylePanel::kCloseSymbolSize,
+                                 Theme::textSecondary(), devicePixelRatioF())));
+    m_close->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (m_onClose) m_onClose();
     });

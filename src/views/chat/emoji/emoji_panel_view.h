@@ -38,8 +38,7 @@ public:
 
     // Pictures come through `loader`, else the shared loader.
     EmojiPanelView(EmotionStore& store, InsertText onInsertText, SendSticker onSendSticker,
-                   Close onClose, RemotePictureLoader* loader = nullptr,
-                   QWidget* parent = nullptr);
+                   Close onClose, RemotePictureLoader* loader = nullptr, QWidget* parent = nullptr);
 
     EmojiPanelState* state() const { return m_state; }
 

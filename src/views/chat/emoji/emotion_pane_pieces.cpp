@@ -23,8 +23,7 @@ QWidget* makePaneEmojiPanel(EmotionStore& emotions, ConversationStore& conversat
         },
         [conversationRef](int kind, const QString& emotion, int width, int height) {
             if (!conversationRef) return;
-            [[maybe_unused]] auto task =
-                conversationRef->sendEmotion(kind, emotion, width, height);
+            [[maybe_unused]] auto task = conversationRef->sendEmotion(kind, emotion, width, height);
         },
         [paneRef] {
             if (paneRef) paneRef->setShowEmojiPicker(false);

@@ -17,7 +17,8 @@ void repaintOnPictures(RemotePictureLoader* loader, QWidget* view) {
 CardGridView* makeStickerGrid(StickerEntryListModel* model, RemotePictureLoader* loader,
                               std::function<void(const StickerEntry&)> onTap, QWidget* parent) {
     namespace G = EmojiStyle::Grid;
-    auto* grid = new CardGridView(G::kMinColumn, G::kColumnSpacing, G::kRowSpacing, G::kInset, parent);
+    auto* grid =
+        new CardGridView(G::kMinColumn, G::kColumnSpacing, G::kRowSpacing, G::kInset, parent);
     grid->setItemDelegate(new StickerTileDelegate(loader, grid));
     grid->setCardHeight(G::kTile);
     grid->setModel(model);

@@ -39,8 +39,7 @@ void setStoreButtonColour(QPushButton* button, const QColor& colour) {
 } // namespace
 
 StickerStorePage::StickerStorePage(EmojiPanelState& state, RemotePictureLoader* loader,
-                                   std::function<void(const StickerEntry&)> onTap,
-                                   QWidget* parent)
+                                   std::function<void(const StickerEntry&)> onTap, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_loader(loader) {
@@ -61,8 +60,7 @@ StickerStorePage::StickerStorePage(EmojiPanelState& state, RemotePictureLoader* 
     connect(&state, &EmojiPanelState::storeDetailChanged, this, &StickerStorePage::refresh);
     connect(&state, &EmojiPanelState::storeInstalledChanged, this,
             &StickerStorePage::refreshInstallButton);
-    connect(&state, &EmojiPanelState::busyIdChanged, this,
-            &StickerStorePage::refreshInstallButton);
+    connect(&state, &EmojiPanelState::busyIdChanged, this, &StickerStorePage::refreshInstallButton);
     connect(&state, &EmojiPanelState::keywordChanged, this, [this] {
         if (m_search->text() != m_state.keyword()) m_search->setText(m_state.keyword());
     });

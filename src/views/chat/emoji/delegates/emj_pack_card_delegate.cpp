@@ -68,8 +68,8 @@ int EmjPackCardDelegate::cardHeight(Look look, const QFont& base) {
 }
 
 QSize EmjPackCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const int width = m_look == Look::installedRow ? EmojiStyle::Mine::kCardWidth
-                                                   : EmojiStyle::Store::kMinColumn;
+    const int width =
+        m_look == Look::installedRow ? EmojiStyle::Mine::kCardWidth : EmojiStyle::Store::kMinColumn;
     return {width, cardHeight(m_look, option.font)};
 }
 
