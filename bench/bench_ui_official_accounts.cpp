@@ -8,10 +8,10 @@
 #include "services/store/lists/mp_comment_list_model.h"
 #include "services/store/lists/mp_feed_item_list_model.h"
 #include "settings/user_defaults.h"
+#include "views/common/card_grid_view.h"
 #include "views/official_account/delegates/mp_account_card_delegate.h"
 #include "views/official_account/delegates/mp_bubble_delegate.h"
 #include "views/official_account/delegates/mp_comment_row_delegate.h"
-#include "views/official_account/mp_grid_view.h"
 #include "views/official_account/mp_row_list_view.h"
 #include "views/official_account/official_account_style.h"
 
@@ -90,9 +90,9 @@ void paint(QAbstractItemView* view) {
     view->viewport()->render(&painter);
 }
 
-std::unique_ptr<MpGridView> gridOver(MpAccountListModel* model) {
-    auto grid =
-        std::make_unique<MpGridView>(C::kMinColumn, C::kColumnSpacing, C::kRowSpacing, C::kGridPad);
+std::unique_ptr<CardGridView> gridOver(MpAccountListModel* model) {
+    auto grid = std::make_unique<CardGridView>(C::kMinColumn, C::kColumnSpacing, C::kRowSpacing,
+                                               C::kGridPad);
     grid->setItemDelegate(new MpAccountCardDelegate(grid.get()));
     grid->setCardHeight(MpAccountCardDelegate::cardHeight(grid->font()));
     grid->setModel(model);

@@ -3,12 +3,14 @@
 #include "app/mini_programs_tab.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/app_state.h"
+#include "services/store/emotion_store.h"
 #include "services/store/navigation.h"
 #include "services/store/official_accounts_store.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
 #include "views/chat/composer/composer_view.h"
+#include "views/chat/emoji/emotion_pane_pieces.h"
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_pieces.h"
 #include "views/chat/message_pane_state.h"
@@ -28,6 +30,10 @@ namespace {
 
 OfficialAccountsStore& officialAccountsOf(AppState& state) {
     return *state.officialAccounts();
+}
+
+EmotionStore& emotionsOf(AppState& state) {
+    return *state.emotions();
 }
 
 void installMessagePanePieces() {
@@ -54,6 +60,9 @@ void installMessagePanePieces() {
     pieces.composer = [](AppState& state, MessagePaneState& pane, VoiceRecorder& recorder,
                          SpeechInputHelper& speech, QWidget* parent) -> QWidget* {
         return new ComposerView(state, pane, recorder, speech, parent);
+    };
+    pieces.emojiPanel = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
+        return makePaneEmojiPanel(emotionsOf(state), *state.conversation(), pane, parent);
     };
     setMessagePanePieces(std::move(pieces));
 }
@@ -85,6 +94,7 @@ void installFeatureViews() {
     registerRelaySheets();
     registerContactsSheets();
     registerOfficialAccountSheets(officialAccountsOf);
+    registerCollectListSheet(emotionsOf);
 }
 
 } // namespace kivo

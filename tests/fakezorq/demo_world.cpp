@@ -247,6 +247,7 @@ void DemoWorld::install() {
         if (const auto account = accountOf(r)) return account->nick;
         return std::nullopt;
     });
+    m_emotions.install(m_http, viewerOf);
     connect(&m_im, &FakeZorqIM::frameReceived, this, &DemoWorld::onFrame, Qt::UniqueConnection);
 }
 

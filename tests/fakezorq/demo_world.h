@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakezorq/demo_emotions.h"
 #include "fakezorq/demo_feeds.h"
 #include "fakezorq/demo_mini_programs.h"
 #include "fakezorq/demo_official_accounts.h"
@@ -79,6 +80,8 @@ public:
     DemoFeeds& feeds() { return m_feeds; }
     // The official accounts of the world.
     DemoOfficialAccounts& officialAccounts() { return m_officialAccounts; }
+    // The sticker store, installed packs and favourites of the world.
+    DemoEmotions& emotions() { return m_emotions; }
     // The id the next live-location share gets.
     static constexpr qint64 kFirstShareId = 7001;
     // QR-code login: the codes the client fetched, and what a phone did with
@@ -156,6 +159,7 @@ private:
     DemoFeeds m_feeds;
     DemoMiniPrograms m_miniPrograms;
     DemoOfficialAccounts m_officialAccounts;
+    DemoEmotions m_emotions;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
     QStringList m_qrOrder;

@@ -61,9 +61,11 @@ QCoro::Task<> collectAddEmotion(QString url, qint64 width, qint64 height) {
 }
 
 QCoro::Task<QList<CollectedMessage>> collectMsgList() {
-    const AnyJSON answer = co_await APIClient::shared().get<AnyJSON>(
-        QStringLiteral("/collect/msgList"), APIParams(), PathSuffix::zorq);
-    co_return recordsOf<CollectedMessage>(favouriteRows(answer));
+    // A long list is read into records off the calling thread.
+    auto loading = APIClient::shared().getBuilt(
+        QStringLiteral("/collect/msgList"), APIParams(), PathSuffix::zorq,
+        [](const AnyJSON& answer) { return recordsOf<CollectedMessage>(favouriteRows(answer)); });
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<> collectDeleteMsg(qint64 id) {

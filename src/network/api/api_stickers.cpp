@@ -11,42 +11,34 @@ namespace kivo::APIService {
 
 namespace {
 
-// Every sticker request is one GET to the suffixed path.
-QCoro::Task<AnyJSON> read(QString path, APIParams query) {
-    co_return co_await APIClient::shared().get<AnyJSON>(path, query, PathSuffix::zorq);
+// Every sticker request is one GET to the suffixed path; a long answer is
+// read into records off the calling thread.
+template <class Build> auto readBuilt(QString path, APIParams query, Build build) {
+    return APIClient::shared().getBuilt(path, query, PathSuffix::zorq, std::move(build));
 }
 
-QCoro::Task<AnyJSON> readPack(QString path, qint64 packId) {
-    const APIParams query{{QStringLiteral("packId"), packId}};
-    co_return co_await read(path, query);
+APIParams packQuery(qint64 packId) {
+    return APIParams{{QStringLiteral("packId"), packId}};
 }
 
-} // namespace
-
-QCoro::Task<QList<CollectEmotion>> emotionCollectList() {
-    const AnyJSON answer = co_await read(QStringLiteral("/collect/emotionList"), APIParams());
+QList<CollectEmotion> buildCollects(const AnyJSON& answer) {
     // A "data" list wins over the other list keys here.
     const QJsonValue data =
         answer.isObject() ? answer.toObject().value(QLatin1StringView("data")) : QJsonValue();
     const QList<QJsonObject> rows =
         data.isArray() ? objectsOf(data.toArray()) : EmotionAPI::listRows(answer);
-    co_return recordsOf<CollectEmotion>(rows);
+    return recordsOf<CollectEmotion>(rows);
 }
 
-QCoro::Task<QList<EmjPack>> emjMyPacks() {
-    const AnyJSON answer = co_await read(QStringLiteral("/emj/myPacks"), APIParams());
-    co_return api::dedupeById(recordsOf<EmjPack>(EmotionAPI::listRows(answer)));
+QList<EmjPack> buildPacks(const AnyJSON& answer) {
+    return recordsOf<EmjPack>(EmotionAPI::listRows(answer));
 }
 
-QCoro::Task<QList<EmjPack>> emjStoreList(QString keyword) {
-    APIParams query;
-    if (!keyword.isEmpty()) query.insert(QStringLiteral("keyword"), keyword);
-    const AnyJSON answer = co_await read(QStringLiteral("/emj/storeList"), query);
-    co_return recordsOf<EmjPack>(EmotionAPI::listRows(answer));
+QList<EmjItem> buildItems(const AnyJSON& answer) {
+    return recordsOf<EmjItem>(EmotionAPI::listRows(answer));
 }
 
-QCoro::Task<EmjPackDetail> emjPackDetail(qint64 packId) {
-    const AnyJSON answer = co_await readPack(QStringLiteral("/emj/packDetail"), packId);
+EmjPackDetail buildDetail(const AnyJSON& answer) {
     // The detail sits on the answer itself, never under a nested "data".
     const QJsonObject object = answer.toObject();
     EmjPackDetail detail;
@@ -55,20 +47,46 @@ QCoro::Task<EmjPackDetail> emjPackDetail(qint64 packId) {
     detail.items =
         recordsOf<EmjItem>(EmotionAPI::listRows(object.value(QLatin1StringView("items"))));
     detail.installed = api::packInstalled(object, detail.pack);
-    co_return detail;
+    return detail;
+}
+
+} // namespace
+
+QCoro::Task<QList<CollectEmotion>> emotionCollectList() {
+    auto loading = readBuilt(QStringLiteral("/collect/emotionList"), APIParams(), &buildCollects);
+    co_return co_await std::move(loading);
+}
+
+QCoro::Task<QList<EmjPack>> emjMyPacks() {
+    auto loading = readBuilt(QStringLiteral("/emj/myPacks"), APIParams(), &buildPacks);
+    co_return api::dedupeById(co_await std::move(loading));
+}
+
+QCoro::Task<QList<EmjPack>> emjStoreList(QString keyword) {
+    APIParams query;
+    if (!keyword.isEmpty()) query.insert(QStringLiteral("keyword"), keyword);
+    auto loading = readBuilt(QStringLiteral("/emj/storeList"), query, &buildPacks);
+    co_return co_await std::move(loading);
+}
+
+QCoro::Task<EmjPackDetail> emjPackDetail(qint64 packId) {
+    auto loading = readBuilt(QStringLiteral("/emj/packDetail"), packQuery(packId), &buildDetail);
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<QList<EmjItem>> emjPackItems(qint64 packId) {
-    const AnyJSON answer = co_await readPack(QStringLiteral("/emj/packItems"), packId);
-    co_return recordsOf<EmjItem>(EmotionAPI::listRows(answer));
+    auto loading = readBuilt(QStringLiteral("/emj/packItems"), packQuery(packId), &buildItems);
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<> emjInstall(qint64 packId) {
-    co_await readPack(QStringLiteral("/emj/install"), packId);
+    co_await APIClient::shared().get<AnyJSON>(QStringLiteral("/emj/install"), packQuery(packId),
+                                              PathSuffix::zorq);
 }
 
 QCoro::Task<> emjUninstall(qint64 packId) {
-    co_await readPack(QStringLiteral("/emj/uninstall"), packId);
+    co_await APIClient::shared().get<AnyJSON>(QStringLiteral("/emj/uninstall"), packQuery(packId),
+                                              PathSuffix::zorq);
 }
 
 } // namespace kivo::APIService

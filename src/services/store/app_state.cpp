@@ -11,6 +11,7 @@
 #include "services/store/account_store.h"
 #include "services/store/contacts_store.h"
 #include "services/store/conversation_store.h"
+#include "services/store/emotion_store.h"
 #include "services/store/feed_store.h"
 #include "services/store/im_log_text.h"
 #include "services/store/navigation.h"
@@ -86,6 +87,7 @@ struct AppState::Private : IMSocketClientDelegate {
     ConversationStore* conversation = nullptr;
     FeedStore* feeds = nullptr;
     OfficialAccountsStore* officialAccounts = nullptr;
+    EmotionStore* emotions = nullptr;
     bool wsConnected = false;
 
     struct PendingFrame {
@@ -114,6 +116,7 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
     feeds = new FeedStore(options, account, navigation, q);
     contacts->setConversation(conversation);
     officialAccounts = new OfficialAccountsStore(q);
+    emotions = new EmotionStore(q);
     QObject::connect(
         officialAccounts, &OfficialAccountsStore::errorRaised, account,
         [account = account](const QString& message) { account->setErrorMessage(message); });
@@ -146,6 +149,7 @@ AppState::~AppState() {
     // The connection must not call back into a half-destroyed store, and the
     // stores go before those they work with.
     d->im->setDelegate(nullptr, nullptr);
+    delete d->emotions;
     delete d->officialAccounts;
     delete d->feeds;
     delete d->conversation;
@@ -181,6 +185,10 @@ FeedStore* AppState::feeds() const {
 
 OfficialAccountsStore* AppState::officialAccounts() const {
     return d->officialAccounts;
+}
+
+EmotionStore* AppState::emotions() const {
+    return d->emotions;
 }
 
 CallController* AppState::calls() const {

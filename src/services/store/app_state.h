@@ -17,6 +17,7 @@ class AccountStore;
 class CallController;
 class ContactsStore;
 class ConversationStore;
+class EmotionStore;
 class FeedStore;
 class IMSocketClient;
 class Navigation;
@@ -44,6 +45,8 @@ public:
     // The official accounts' hub and the scopes of its sheets; its failures
     // show in the account store's alert.
     OfficialAccountsStore* officialAccounts() const;
+    // The emoji panel's and the favourites sheet's scopes.
+    EmotionStore* emotions() const;
     // The one call controller; its state drives the call panel.
     CallController* calls() const;
     // The IM connection the store owns.

@@ -90,7 +90,7 @@ void MessagePaneView::buildPieces() {
     if (!m_list) m_list = makePlaceholder(this, true);
     m_layout->addWidget(m_list, 1);
 
-    // The emoji panel is made the first time it is asked for.
+    // The emoji panel is made each time it is opened.
     m_emojiDivider = makeDivider(this);
     m_layout->addWidget(m_emojiDivider);
 
@@ -108,13 +108,22 @@ void MessagePaneView::buildPieces() {
 void MessagePaneView::updateEmojiPanel() {
     if (!m_emojiDivider) return; // not shown yet: built with the pieces
     const bool shown = m_pane->showEmojiPicker;
+    if (!shown && m_emoji) {
+        // Each opening gets a new panel. The panel may be closing itself
+        // from one of its own handlers: it goes once they have returned.
+        QWidget* closing = m_emoji;
+        m_emoji = nullptr;
+        closing->hide();
+        m_layout->removeWidget(closing);
+        closing->deleteLater();
+    }
     if (shown && !m_emoji) {
         const MessagePanePieces& pieces = messagePanePieces();
         m_emoji = pieces.emojiPanel ? pieces.emojiPanel(m_state, *m_pane, this) : nullptr;
         if (!m_emoji) m_emoji = makePlaceholder(this, false);
         m_layout->insertWidget(m_layout->indexOf(m_emojiDivider), m_emoji);
+        m_emoji->show();
     }
-    if (m_emoji) m_emoji->setVisible(shown);
     m_emojiDivider->setVisible(shown);
 }
 

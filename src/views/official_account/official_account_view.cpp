@@ -2,11 +2,11 @@
 
 #include "app/busy_spinner.h"
 #include "app/theme.h"
+#include "views/common/card_grid_view.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
 #include "views/official_account/delegates/mp_account_card_delegate.h"
 #include "views/official_account/delegates/mp_article_row_delegate.h"
-#include "views/official_account/mp_grid_view.h"
 #include "views/official_account/mp_row_list_view.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
@@ -49,8 +49,9 @@ OfficialAccountView::OfficialAccountView(OfficialAccountsStore& store, QWidget* 
     m_content = new QStackedWidget(this);
     auto* spinnerPage = new QWidget(m_content);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
-    spinnerLayout->addWidget(new BusySpinner(StyleHub::kLargeSpinner, Theme::textSecondary(), spinnerPage),
-                             0, Qt::AlignCenter);
+    spinnerLayout->addWidget(
+        new BusySpinner(StyleHub::kLargeSpinner, Theme::textSecondary(), spinnerPage), 0,
+        Qt::AlignCenter);
     m_discover = makeGrid(m_store.recommended());
     m_discover->setAccessibleName(QStringLiteral("推荐公众号"));
     m_followed = makeGrid(m_store.followed());
@@ -88,10 +89,11 @@ OfficialAccountView::OfficialAccountView(OfficialAccountsStore& store, QWidget* 
 QWidget* OfficialAccountView::makeHeader() {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(StyleHub::kHeaderPad, StyleHub::kHeaderPad, StyleHub::kHeaderPad, StyleHub::kHeaderPad);
+    row->setContentsMargins(StyleHub::kHeaderPad, StyleHub::kHeaderPad, StyleHub::kHeaderPad,
+                            StyleHub::kHeaderPad);
     row->setSpacing(StyleHub::kHeaderSpacing);
-    row->addWidget(
-        W::label(QStringLiteral("公众号"), StyleHub::kTitleSize, QFont::Bold, Theme::text(), header));
+    row->addWidget(W::label(QStringLiteral("公众号"), StyleHub::kTitleSize, QFont::Bold,
+                            Theme::text(), header));
     QStringList titles;
     for (HubTab tab : {HubTab::discover, HubTab::followed, HubTab::articles})
         titles.append(OfficialAccountsStore::hubTabTitle(tab));
@@ -105,16 +107,17 @@ QWidget* OfficialAccountView::makeHeader() {
 
     m_scan = W::textButton(QStringLiteral("扫码关注"), OfficialAccountStyle::Text::kBody,
                            QFont::Normal, Theme::text(), header);
-    m_scan->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("qrcode.viewfinder"), StyleHub::kButtonSymbol,
-                                             Theme::text(), devicePixelRatioF())));
+    m_scan->setIcon(
+        QIcon(SymbolIcon::pixmap(QStringLiteral("qrcode.viewfinder"), StyleHub::kButtonSymbol,
+                                 Theme::text(), devicePixelRatioF())));
     m_scan->setToolTip(QStringLiteral("粘贴公众号二维码内容关注"));
     connect(m_scan, &QPushButton::clicked, this, &OfficialAccountView::openScan);
     row->addWidget(m_scan);
     m_smallSpinner = new BusySpinner(StyleHub::kSmallSpinner, Theme::textSecondary(), header);
     row->addWidget(m_smallSpinner);
     // Not disabled while loading: another load simply starts.
-    m_refresh = W::symbolButton(QStringLiteral("arrow.clockwise"), StyleHub::kButtonSymbol, Theme::text(),
-                                QStringLiteral("刷新"), header);
+    m_refresh = W::symbolButton(QStringLiteral("arrow.clockwise"), StyleHub::kButtonSymbol,
+                                Theme::text(), QStringLiteral("刷新"), header);
     connect(m_refresh, &QPushButton::clicked, this,
             [this] { [[maybe_unused]] auto task = m_store.reload(); });
     row->addWidget(m_refresh);
@@ -127,19 +130,20 @@ QWidget* OfficialAccountView::makeEmptyState(const QString& title, const QString
     column->setSpacing(StyleHub::kEmptySpacing);
     column->addSpacing(StyleHub::kEmptyTop);
     auto* icon = new QLabel(page);
-    icon->setPixmap(
-        SymbolIcon::pixmap(symbol, StyleHub::kEmptySymbol, Theme::textTertiary(), devicePixelRatioF()));
+    icon->setPixmap(SymbolIcon::pixmap(symbol, StyleHub::kEmptySymbol, Theme::textTertiary(),
+                                       devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(W::label(title, StyleHub::kEmptyTitle, QFont::Normal, Theme::textSecondary(), page),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        W::label(title, StyleHub::kEmptyTitle, QFont::Normal, Theme::textSecondary(), page), 0,
+        Qt::AlignHCenter);
     column->addStretch(1);
     return page;
 }
 
-MpGridView* OfficialAccountView::makeGrid(MpAccountListModel* model) {
+CardGridView* OfficialAccountView::makeGrid(MpAccountListModel* model) {
     namespace C = OfficialAccountStyle::Card;
     auto* grid =
-        new MpGridView(C::kMinColumn, C::kColumnSpacing, C::kRowSpacing, C::kGridPad, m_content);
+        new CardGridView(C::kMinColumn, C::kColumnSpacing, C::kRowSpacing, C::kGridPad, m_content);
     grid->setItemDelegate(new MpAccountCardDelegate(grid));
     grid->setCardHeight(MpAccountCardDelegate::cardHeight(font()));
     grid->setModel(model);

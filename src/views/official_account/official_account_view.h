@@ -21,7 +21,7 @@ class QStackedWidget;
 
 namespace kivo {
 
-class MpGridView;
+class CardGridView;
 class MpRowListView;
 class SegmentedControl;
 
@@ -47,8 +47,8 @@ public:
     QPushButton* scanButton() const { return m_scan; }
     QPushButton* refreshButton() const { return m_refresh; }
     QWidget* smallSpinner() const { return m_smallSpinner; }
-    MpGridView* discoverGrid() const { return m_discover; }
-    MpGridView* followedGrid() const { return m_followed; }
+    CardGridView* discoverGrid() const { return m_discover; }
+    CardGridView* followedGrid() const { return m_followed; }
     MpRowListView* articleList() const { return m_articles; }
     // The sheet up now; null when none.
     QDialog* presentedSheet() const { return m_sheet; }
@@ -64,7 +64,7 @@ protected:
 private:
     QWidget* makeHeader();
     QWidget* makeEmptyState(const QString& title, const QString& symbol);
-    MpGridView* makeGrid(MpAccountListModel* model);
+    CardGridView* makeGrid(MpAccountListModel* model);
     void render();
     void present(QDialog* sheet);
     // Closes the sheet up now, then runs `next` once it has gone.
@@ -77,8 +77,8 @@ private:
     QPushButton* m_refresh = nullptr;
     QWidget* m_smallSpinner = nullptr;
     QStackedWidget* m_content = nullptr;
-    MpGridView* m_discover = nullptr;
-    MpGridView* m_followed = nullptr;
+    CardGridView* m_discover = nullptr;
+    CardGridView* m_followed = nullptr;
     MpRowListView* m_articles = nullptr;
     QPointer<QDialog> m_sheet;
 };

@@ -244,7 +244,8 @@ private Q_SLOTS:
         QCOMPARE(s.draft, QString());
         QVERIFY(!s.voiceMode);
         QVERIFY(!s.showEmojiPicker);
-        QVERIFY(!pane->emojiPanel()->isVisible());
+        // A closed panel is gone: the next opening makes a new one.
+        QVERIFY(!pane->emojiPanel());
         QVERIFY(!s.showAtPicker);
         QVERIFY(!s.showReeditBanner);
         QVERIFY(!s.confirmRecallPat);

@@ -8,11 +8,11 @@
 
 namespace kivo {
 
-class MpGridView : public QListView {
+class CardGridView : public QListView {
     Q_OBJECT
 public:
-    MpGridView(int minColumn, int columnSpacing, int rowSpacing, int padding,
-               QWidget* parent = nullptr);
+    CardGridView(int minColumn, int columnSpacing, int rowSpacing, int padding,
+                 QWidget* parent = nullptr);
 
     // The height of every card.
     void setCardHeight(int height);

@@ -1,4 +1,4 @@
-#include "views/official_account/mp_grid_view.h"
+#include "views/common/card_grid_view.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -6,8 +6,8 @@
 
 namespace kivo {
 
-MpGridView::MpGridView(int minColumn, int columnSpacing, int rowSpacing, int padding,
-                       QWidget* parent)
+CardGridView::CardGridView(int minColumn, int columnSpacing, int rowSpacing, int padding,
+                           QWidget* parent)
     : QListView(parent)
     , m_minColumn(minColumn)
     , m_columnSpacing(columnSpacing)
@@ -22,36 +22,36 @@ MpGridView::MpGridView(int minColumn, int columnSpacing, int rowSpacing, int pad
     setAutoFillBackground(false);
 }
 
-void MpGridView::setCardHeight(int height) {
+void CardGridView::setCardHeight(int height) {
     m_cardHeight = height;
     updateGeometries();
     viewport()->update();
 }
 
-int MpGridView::rowCount() const {
+int CardGridView::rowCount() const {
     return model() ? model()->rowCount(rootIndex()) : 0;
 }
 
-int MpGridView::columns() const {
+int CardGridView::columns() const {
     const int inner = viewport()->width() - 2 * m_padding;
     return std::max(1, (inner + m_columnSpacing) / (m_minColumn + m_columnSpacing));
 }
 
-QSize MpGridView::cardSize() const {
+QSize CardGridView::cardSize() const {
     const int n = columns();
     const int inner = viewport()->width() - 2 * m_padding;
     const int width = std::max(m_minColumn, (inner - (n - 1) * m_columnSpacing) / n);
     return {width, m_cardHeight};
 }
 
-int MpGridView::contentHeight() const {
+int CardGridView::contentHeight() const {
     const int count = rowCount();
     if (count == 0) return 2 * m_padding;
     const int lines = (count + columns() - 1) / columns();
     return 2 * m_padding + lines * m_cardHeight + (lines - 1) * m_rowSpacing;
 }
 
-QRect MpGridView::cellRect(int row) const {
+QRect CardGridView::cellRect(int row) const {
     const int n = columns();
     const QSize card = cardSize();
     const int column = row % n;
@@ -60,7 +60,7 @@ QRect MpGridView::cellRect(int row) const {
                  m_padding + line * (card.height() + m_rowSpacing), card.width(), card.height());
 }
 
-void MpGridView::updateGeometries() {
+void CardGridView::updateGeometries() {
     const int page = viewport()->height();
     verticalScrollBar()->setSingleStep(24);
     verticalScrollBar()->setPageStep(page);
@@ -69,16 +69,16 @@ void MpGridView::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
-int MpGridView::verticalOffset() const {
+int CardGridView::verticalOffset() const {
     return verticalScrollBar()->value();
 }
 
-QRect MpGridView::visualRect(const QModelIndex& index) const {
+QRect CardGridView::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     return cellRect(index.row()).translated(0, -verticalOffset());
 }
 
-QModelIndex MpGridView::indexAt(const QPoint& point) const {
+QModelIndex CardGridView::indexAt(const QPoint& point) const {
     if (!model()) return {};
     const QPoint at = point + QPoint(0, verticalOffset());
     const QSize card = cardSize();
@@ -90,7 +90,7 @@ QModelIndex MpGridView::indexAt(const QPoint& point) const {
     return model()->index(row, 0, rootIndex());
 }
 
-void MpGridView::scrollTo(const QModelIndex& index, ScrollHint) {
+void CardGridView::scrollTo(const QModelIndex& index, ScrollHint) {
     const QRect rect = visualRect(index);
     if (rect.isNull()) return;
     if (rect.top() < 0)
@@ -99,24 +99,24 @@ void MpGridView::scrollTo(const QModelIndex& index, ScrollHint) {
         verticalScrollBar()->setValue(verticalOffset() + rect.bottom() - viewport()->height());
 }
 
-void MpGridView::doItemsLayout() {
+void CardGridView::doItemsLayout() {
     updateGeometries();
     QAbstractItemView::doItemsLayout();
 }
 
-void MpGridView::rowsInserted(const QModelIndex& parent, int start, int end) {
+void CardGridView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
     updateGeometries();
     viewport()->update();
 }
 
-void MpGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                             const QList<int>& roles) {
+void CardGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     viewport()->update();
 }
 
-void MpGridView::paintEvent(QPaintEvent* event) {
+void CardGridView::paintEvent(QPaintEvent* event) {
     if (!model() || !itemDelegate()) return;
     QPainter painter(viewport());
     const QRect area = event->rect().translated(0, verticalOffset());
@@ -133,7 +133,7 @@ void MpGridView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void MpGridView::resizeEvent(QResizeEvent* event) {
+void CardGridView::resizeEvent(QResizeEvent* event) {
     QAbstractItemView::resizeEvent(event);
     updateGeometries();
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+// The emoji panel and the favourites sheet as the conversation pane hosts
+// them: an emoji's code goes to the end of the draft and focuses the input,
+// a sticker is sent to the open chat, closing clears the pane's flag; the
+// favourites sheet opens on the pane's "收藏" trigger.
+
+#include <functional>
+
+class QWidget;
+
+namespace kivo {
+
+class AppState;
+class ConversationStore;
+class EmotionStore;
+class MessagePaneState;
+
+QWidget* makePaneEmojiPanel(EmotionStore& emotions, ConversationStore& conversation,
+                            MessagePaneState& pane, QWidget* parent);
+
+void registerCollectListSheet(std::function<EmotionStore&(AppState&)> storeOf);
+
+} // namespace kivo
