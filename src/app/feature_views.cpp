@@ -11,6 +11,7 @@
 #include "views/chat/message_pane_state.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/chat/sheets/message_list_sheets.h"
+#include "views/chat/sheets/payment_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
 #include "views/main/main_shell_view.h"
 
@@ -63,6 +64,7 @@ void installFeatureViews() {
     registerComposerSheets();
     registerMessageListSheets();
     registerRelaySheets();
+    registerPaymentSheets();
 }
 
 } // namespace kivo

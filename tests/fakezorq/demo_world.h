@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakezorq/demo_feeds.h"
+#include "fakezorq/demo_money.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -50,6 +51,16 @@ public:
 
     // The moments and channels of the world.
     DemoFeeds& feeds() { return m_feeds; }
+    // Red packets and transfers.
+    DemoMoney& money() { return m_money; }
+    // Puts the demo's red packets into its chats: a lucky group packet partly
+    // claimed, a private one to open, an expired one and one sent by demo.
+    void seedMoney();
+    // Serial numbers of the seeded packets.
+    static constexpr const char* kLuckyGroupPacket = "RP-team-lucky";
+    static constexpr const char* kPrivatePacket = "RP-private";
+    static constexpr const char* kExpiredPacket = "RP-hiking-expired";
+    static constexpr const char* kOwnPacket = "RP-team-own";
     // The id the next live-location share gets.
     static constexpr qint64 kFirstShareId = 7001;
     // QR-code login: the codes the client fetched, and what a phone did with
@@ -101,6 +112,7 @@ private:
         QString token;
     };
     void installQRLogin();
+    void installMoney();
 
     FakeZorq& m_http;
     FakeZorqIM& m_im;
@@ -109,6 +121,7 @@ private:
     QList<Link> m_links;
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
+    DemoMoney m_money;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
     QStringList m_qrOrder;

@@ -38,6 +38,8 @@ int main(int argc, char* argv[]) {
     // The world's routes name the IM port, so both servers listen first.
     fakezorq::DemoWorld world(server, im);
     world.install();
+    // The demo's stand-in phone confirms every payment after two polls.
+    world.money().setPhoneConfirmsAfter(2);
     std::printf("kivo-fakezorq listening on %s\n", qPrintable(server.baseUrl().toString()));
     std::printf("kivo-fakezorq IM sockets on ws://%s:%u\n", qPrintable(im.host()),
                 static_cast<unsigned>(im.port()));

@@ -14,6 +14,7 @@
 #include "services/store/feed_store.h"
 #include "services/store/im_log_text.h"
 #include "services/store/navigation.h"
+#include "services/store/payment_store.h"
 #include "services/store/session_store.h"
 #include "settings/user_defaults.h"
 #include "util/api_error.h"
@@ -84,6 +85,7 @@ struct AppState::Private : IMSocketClientDelegate {
     ContactsStore* contacts = nullptr;
     ConversationStore* conversation = nullptr;
     FeedStore* feeds = nullptr;
+    PaymentStore* payments = nullptr;
     bool wsConnected = false;
 
     struct PendingFrame {
@@ -110,6 +112,7 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
     conversation = new ConversationStore(
         options, ConversationStore::Peers{account, sessions, contacts, navigation, im, calls}, q);
     feeds = new FeedStore(options, account, navigation, q);
+    payments = new PaymentStore(account, sessions, conversation, q);
 
     account->setSessionSteps(AccountStore::SessionSteps{
         [this] { return afterSignIn(); },
@@ -139,6 +142,7 @@ AppState::~AppState() {
     // The connection must not call back into a half-destroyed store, and the
     // stores go before those they work with.
     d->im->setDelegate(nullptr, nullptr);
+    delete d->payments;
     delete d->feeds;
     delete d->conversation;
     delete d->contacts;
@@ -169,6 +173,10 @@ ContactsStore* AppState::contacts() const {
 
 FeedStore* AppState::feeds() const {
     return d->feeds;
+}
+
+PaymentStore* AppState::payments() const {
+    return d->payments;
 }
 
 CallController* AppState::calls() const {

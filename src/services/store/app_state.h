@@ -20,6 +20,7 @@ class ConversationStore;
 class FeedStore;
 class IMSocketClient;
 class Navigation;
+class PaymentStore;
 class SessionStore;
 
 class AppState : public QObject {
@@ -40,6 +41,8 @@ public:
     ConversationStore* conversation() const;
     ContactsStore* contacts() const;
     FeedStore* feeds() const;
+    // Red packets and transfers.
+    PaymentStore* payments() const;
     // The one call controller; its state drives the call panel.
     CallController* calls() const;
     // The IM connection the store owns.
