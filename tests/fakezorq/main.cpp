@@ -38,8 +38,10 @@ int main(int argc, char* argv[]) {
     // The world's routes name the IM port, so both servers listen first.
     fakezorq::DemoWorld world(server, im);
     world.install();
-    // The demo's stand-in phone confirms every payment after two polls.
+    // The demo's stand-in phone confirms every payment after two polls, and
+    // its chats hold red packets to open.
     world.money().setPhoneConfirmsAfter(2);
+    world.seedMoney();
     std::printf("kivo-fakezorq listening on %s\n", qPrintable(server.baseUrl().toString()));
     std::printf("kivo-fakezorq IM sockets on ws://%s:%u\n", qPrintable(im.host()),
                 static_cast<unsigned>(im.port()));

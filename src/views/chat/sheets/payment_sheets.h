@@ -2,7 +2,8 @@
 
 namespace kivo {
 
-// Registers the red-packet and transfer sheets with the conversation pane.
+// Registers the money sheets with the conversation pane: sending a red
+// packet or a transfer, and opening a red packet.
 void registerPaymentSheets();
 
 } // namespace kivo

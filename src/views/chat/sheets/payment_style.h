@@ -126,3 +126,140 @@ inline constexpr int kTransferAmountSize = 28; // semibold
 inline constexpr int kTransferButtonPadding = 16;
 
 } // namespace kivo::PaymentStyle
+
+// --- Open red packet ------------------------------------------------------------------
+namespace kivo::OpenRedPacketStyle {
+
+inline QColor backdropTop() {
+    return QColor::fromRgbF(0.12f, 0.05f, 0.05f);
+}
+inline QColor backdropMiddle() {
+    return QColor::fromRgbF(0.22f, 0.08f, 0.08f);
+}
+inline QColor backdropBottom() {
+    return QColor::fromRgbF(0.10f, 0.04f, 0.04f);
+}
+inline QColor glow() {
+    return QColor::fromRgbF(0.78f, 0.14f, 0.16f, 0.35f);
+}
+inline QColor cardLight() {
+    return QColor::fromRgbF(0.92f, 0.24f, 0.22f);
+}
+inline QColor cardMiddle() {
+    return QColor::fromRgbF(0.78f, 0.14f, 0.16f);
+}
+inline QColor cardDark() {
+    return QColor::fromRgbF(0.55f, 0.08f, 0.10f);
+}
+inline QColor coinLight() {
+    return QColor::fromRgbF(1.00f, 0.90f, 0.58f);
+}
+inline QColor coinMiddle() {
+    return QColor::fromRgbF(0.92f, 0.72f, 0.32f);
+}
+inline QColor coinDark() {
+    return QColor::fromRgbF(0.78f, 0.55f, 0.18f);
+}
+inline QColor coinGlyph() {
+    return QColor::fromRgbF(0.55f, 0.16f, 0.12f);
+}
+inline QColor bestLuckText() {
+    return QColor::fromRgbF(0.78f, 0.48f, 0.12f);
+}
+inline QColor bestLuckFill() {
+    return QColor::fromRgbF(1.00f, 0.92f, 0.72f);
+}
+
+// The sheet's frame: the envelope, and the claim detail.
+inline constexpr int kEnvelopeWidth = 380;
+inline constexpr int kEnvelopeHeight = 540;
+inline constexpr int kDetailWidth = 420;
+inline constexpr int kDetailHeight = 620;
+inline constexpr int kFrameSpringMs = 420;
+inline constexpr qreal kSpringOvershoot = 0.6;
+inline constexpr int kGlowSize = 280;
+inline constexpr int kGlowRise = 20;
+
+// The envelope card.
+inline constexpr int kCardWidth = 300;
+inline constexpr int kCardHeight = 420;
+inline constexpr int kCardRadius = 22;
+inline constexpr int kCardStackSpacing = 18;
+inline constexpr int kCardStackPadV = 24;
+inline constexpr int kCardAppearMs = 480;
+inline constexpr int kCardAppearOffset = 18;
+inline constexpr int kGlossHeight = 120;
+inline constexpr qreal kRimWidth = 1.2;
+inline constexpr int kBadgeSize = 11; // medium
+inline constexpr int kBadgePadH = 10;
+inline constexpr int kBadgePadV = 5;
+inline constexpr int kBadgeInsetH = 16;
+inline constexpr int kBadgeInsetTop = 14;
+inline constexpr int kSenderAvatar = 56;
+inline constexpr int kSenderAvatarTop = 8;
+inline constexpr int kTitleSize = 14; // medium
+inline constexpr int kTitleTop = 12;
+inline constexpr int kContentTop = 22;
+inline constexpr int kContentInset = 24;
+inline constexpr int kFooterSize = 11;
+inline constexpr int kFooterBottom = 18;
+inline constexpr int kCloseFrame = 32;
+inline constexpr int kCloseSymbolSize = 12;
+inline constexpr qreal kCloseFillOpacity = 0.14;
+inline constexpr qreal kCloseSymbolOpacity = 0.85;
+
+// The phases' contents.
+inline constexpr int kSealedBlessingSize = 20; // semibold, at most 3 lines
+inline constexpr int kSealedSpacing = 28;
+inline constexpr int kOwnNoteSize = 12;
+inline constexpr int kCoinSize = 88;
+inline constexpr int kCoinGlyphSize = 34;
+inline constexpr int kCoinSpinMs = 550;
+inline constexpr qreal kCoinPressedScale = 0.92;
+inline constexpr int kOpenedBlessingSize = 15; // at most 2 lines
+inline constexpr int kOpenedSpacing = 10;
+inline constexpr int kYuanSize = 22;
+inline constexpr int kAmountSize = 48; // bold
+inline constexpr int kAmountAppearMs = 450;
+inline constexpr int kStoredSize = 12;
+inline constexpr int kStatusSymbolSize = 36;
+inline constexpr int kStatusTextSize = 17; // semibold
+inline constexpr int kStatusBlessingSize = 13;
+inline constexpr int kStatusSpacing = 16;
+inline constexpr int kEntrySize = 13; // medium
+inline constexpr int kEntryChevronSize = 10;
+inline constexpr int kLoadingTop = 36;
+inline constexpr int kSpinnerSize = 22;
+
+// The claim detail.
+inline constexpr int kDetailHeaderHeight = 168;
+inline constexpr int kDetailBackSize = 12;
+inline constexpr int kDetailCloseFrame = 26;
+inline constexpr int kDetailCloseSymbolSize = 11;
+inline constexpr int kDetailAvatar = 48;
+inline constexpr int kDetailTitleSize = 15;    // semibold
+inline constexpr int kDetailBlessingSize = 13; // at most 2 lines
+inline constexpr int kDetailErrorSize = 12;
+inline constexpr int kDetailPadding = 16;
+inline constexpr int kSummaryKindSize = 13; // semibold
+inline constexpr int kSummaryTextSize = 12;
+inline constexpr int kSummaryTotalSize = 18; // bold
+inline constexpr int kSummaryCaptionSize = 11;
+inline constexpr int kClaimsRadius = 14;
+inline constexpr int kEmptySymbolSize = 28;
+inline constexpr int kEmptyTextSize = 13;
+inline constexpr int kBottomButtonSize = 13;
+
+// One claim row: uniform height, painted.
+inline constexpr int kRowHeight = 60;
+inline constexpr int kRowPadH = 14;
+inline constexpr int kRowAvatar = 40;
+inline constexpr int kRowAvatarRadius = 8;
+inline constexpr int kRowNameSize = 14; // medium
+inline constexpr int kRowTimeSize = 11;
+inline constexpr int kRowAmountSize = 15; // semibold
+inline constexpr int kRowBadgeSize = 10;  // semibold
+inline constexpr int kRowSeparatorIndent = 70;
+inline constexpr int kRowGap = 8;
+
+} // namespace kivo::OpenRedPacketStyle
