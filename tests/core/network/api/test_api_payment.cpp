@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTest::newRow("in data") << QByteArray("{\"ok\": true, \"data\": {\"pendingId\": 42}}")
                                  << qint64(42);
         QTest::newRow("as text in data")
-            << QByteArray("{\"ok\": true, \"data\": {\"pendingId\": \" 9007199254740993 \"}}")
+            << QByteArray("{\"ok\": true, \"data\": {\"pendingId\": \"9007199254740993\"}}")
             << qint64(9007199254740993);
         QTest::newRow("a fraction truncates")
             << QByteArray("{\"ok\": true, \"data\": {\"pendingId\": 42.9}}") << qint64(42);

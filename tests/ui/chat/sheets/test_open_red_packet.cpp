@@ -10,6 +10,7 @@
 #include "views/chat/sheets/red_packet_envelope_view.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>

@@ -134,7 +134,8 @@ private Q_SLOTS:
         QFETCH(bool, lucky);
         QFETCH(QString, remark);
         QFETCH(QStringList, fields);
-        auto store = f.signedInWithChat(chat);
+        // No poll before the pane is read.
+        auto store = f.signedInWithChat(chat, std::chrono::seconds(60));
         QVERIFY(store);
         std::unique_ptr<QDialog> dialog;
         PayLocalConfirmPane* pane = nullptr;
@@ -207,8 +208,9 @@ private Q_SLOTS:
             sheet.submitIfPossible();
             QCOMPARE(sheet.errorText(), QString());
         }
-        QVERIFY(!QSignalSpy(&f.http, &fakezorq::FakeZorq::requestReceived).wait(100));
-        QCOMPARE(f.http.callCount(PaymentFixture::kCreate), 0);
+        // The store's own requests go on; no create is among them.
+        QVERIFY(!QTest::qWaitFor([&] { return f.http.callCount(PaymentFixture::kCreate) > 0; },
+                                 150));
     }
 
     void amountFieldFiltersWhatIsTyped() {
@@ -336,8 +338,9 @@ private Q_SLOTS:
         transfer.amountField()->setText(QStringLiteral("5"));
         for (QLineEdit* field : {transfer.amountField(), transfer.remarkField()})
             QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY(!QSignalSpy(&f.http, &fakezorq::FakeZorq::requestReceived).wait(100));
-        QCOMPARE(f.http.callCount(PaymentFixture::kCreate), 0);
+        // The store's own requests go on; no create is among them.
+        QVERIFY(!QTest::qWaitFor([&] { return f.http.callCount(PaymentFixture::kCreate) > 0; },
+                                 150));
         QVERIFY(red.isVisible());
         QVERIFY(transfer.isVisible());
     }
