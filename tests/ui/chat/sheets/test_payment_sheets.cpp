@@ -209,8 +209,8 @@ private Q_SLOTS:
             QCOMPARE(sheet.errorText(), QString());
         }
         // The store's own requests go on; no create is among them.
-        QVERIFY(!QTest::qWaitFor([&] { return f.http.callCount(PaymentFixture::kCreate) > 0; },
-                                 150));
+        QVERIFY(
+            !QTest::qWaitFor([&] { return f.http.callCount(PaymentFixture::kCreate) > 0; }, 150));
     }
 
     void amountFieldFiltersWhatIsTyped() {
@@ -339,8 +339,8 @@ private Q_SLOTS:
         for (QLineEdit* field : {transfer.amountField(), transfer.remarkField()})
             QTest::keyClick(field, Qt::Key_Return);
         // The store's own requests go on; no create is among them.
-        QVERIFY(!QTest::qWaitFor([&] { return f.http.callCount(PaymentFixture::kCreate) > 0; },
-                                 150));
+        QVERIFY(
+            !QTest::qWaitFor([&] { return f.http.callCount(PaymentFixture::kCreate) > 0; }, 150));
         QVERIFY(red.isVisible());
         QVERIFY(transfer.isVisible());
     }
