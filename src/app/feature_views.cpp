@@ -1,7 +1,9 @@
 #include "app/feature_views.h"
 
 #include "services/avatars/remote_picture_loader.h"
+#include "services/store/app_state.h"
 #include "services/store/navigation.h"
+#include "services/store/official_accounts_store.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -14,10 +16,16 @@
 #include "views/chat/sheets/payment_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
 #include "views/main/main_shell_view.h"
+#include "views/official_account/official_account_sheets.h"
+#include "views/official_account/official_account_view.h"
 
 namespace kivo {
 
 namespace {
+
+OfficialAccountsStore& officialAccountsOf(AppState& state) {
+    return *state.officialAccounts();
+}
 
 void installMessagePanePieces() {
     MessagePanePieces pieces;
@@ -55,6 +63,8 @@ void installFeatureViews() {
             switch (tab) {
             case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
+            case Navigation::Tab::officialAccounts:
+                return new OfficialAccountView(officialAccountsOf(state), parent);
             default:
                 return nullptr;
             }
@@ -65,6 +75,7 @@ void installFeatureViews() {
     registerMessageListSheets();
     registerRelaySheets();
     registerPaymentSheets();
+    registerOfficialAccountSheets(officialAccountsOf);
 }
 
 } // namespace kivo

@@ -2,6 +2,7 @@
 
 #include "fakezorq/demo_feeds.h"
 #include "fakezorq/demo_money.h"
+#include "fakezorq/demo_official_accounts.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -61,6 +62,8 @@ public:
     static constexpr const char* kPrivatePacket = "RP-private";
     static constexpr const char* kExpiredPacket = "RP-hiking-expired";
     static constexpr const char* kOwnPacket = "RP-team-own";
+    // The official accounts of the world.
+    DemoOfficialAccounts& officialAccounts() { return m_officialAccounts; }
     // The id the next live-location share gets.
     static constexpr qint64 kFirstShareId = 7001;
     // QR-code login: the codes the client fetched, and what a phone did with
@@ -122,6 +125,7 @@ private:
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
     DemoMoney m_money;
+    DemoOfficialAccounts m_officialAccounts;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
     QStringList m_qrOrder;

@@ -14,6 +14,7 @@
 #include "services/store/feed_store.h"
 #include "services/store/im_log_text.h"
 #include "services/store/navigation.h"
+#include "services/store/official_accounts_store.h"
 #include "services/store/payment_store.h"
 #include "services/store/session_store.h"
 #include "settings/user_defaults.h"
@@ -86,6 +87,7 @@ struct AppState::Private : IMSocketClientDelegate {
     ConversationStore* conversation = nullptr;
     FeedStore* feeds = nullptr;
     PaymentStore* payments = nullptr;
+    OfficialAccountsStore* officialAccounts = nullptr;
     bool wsConnected = false;
 
     struct PendingFrame {
@@ -113,6 +115,10 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
         options, ConversationStore::Peers{account, sessions, contacts, navigation, im, calls}, q);
     feeds = new FeedStore(options, account, navigation, q);
     payments = new PaymentStore(account, sessions, conversation, q);
+    officialAccounts = new OfficialAccountsStore(q);
+    QObject::connect(
+        officialAccounts, &OfficialAccountsStore::errorRaised, account,
+        [account = account](const QString& message) { account->setErrorMessage(message); });
 
     account->setSessionSteps(AccountStore::SessionSteps{
         [this] { return afterSignIn(); },
@@ -143,6 +149,7 @@ AppState::~AppState() {
     // stores go before those they work with.
     d->im->setDelegate(nullptr, nullptr);
     delete d->payments;
+    delete d->officialAccounts;
     delete d->feeds;
     delete d->conversation;
     delete d->contacts;
@@ -177,6 +184,10 @@ FeedStore* AppState::feeds() const {
 
 PaymentStore* AppState::payments() const {
     return d->payments;
+}
+
+OfficialAccountsStore* AppState::officialAccounts() const {
+    return d->officialAccounts;
 }
 
 CallController* AppState::calls() const {
@@ -248,6 +259,7 @@ void AppState::Private::dropSession(std::optional<qint64> owner) {
     conversation->signOut();
     contacts->signOut();
     feeds->signOut();
+    officialAccounts->resetHub();
 }
 
 // --- The IM connection's events ------------------------------------------------------

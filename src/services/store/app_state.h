@@ -20,6 +20,7 @@ class ConversationStore;
 class FeedStore;
 class IMSocketClient;
 class Navigation;
+class OfficialAccountsStore;
 class PaymentStore;
 class SessionStore;
 
@@ -43,6 +44,9 @@ public:
     FeedStore* feeds() const;
     // Red packets and transfers.
     PaymentStore* payments() const;
+    // The official accounts' hub and the scopes of its sheets; its failures
+    // show in the account store's alert.
+    OfficialAccountsStore* officialAccounts() const;
     // The one call controller; its state drives the call panel.
     CallController* calls() const;
     // The IM connection the store owns.
