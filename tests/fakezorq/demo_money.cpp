@@ -15,7 +15,7 @@ QStringList routes(const char* path) {
     return {base + QStringLiteral(".zorq_x"), base};
 }
 
-Reply signedOut() {
+Reply moneySignedOut() {
     return Reply::envelope(false, 1001, QStringLiteral("未登录"));
 }
 
@@ -25,11 +25,11 @@ QString nickOf(qint64 uid) {
     return QStringLiteral("用户") + QString::number(uid);
 }
 
-QString nowText() {
+QString moneyNowText() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-std::optional<qint64> number(const RecordedRequest& request, const char* name) {
+std::optional<qint64> moneyField(const RecordedRequest& request, const char* name) {
     bool ok = false;
     const qint64 value = request.param(QString::fromLatin1(name)).toLongLong(&ok);
     if (!ok) return std::nullopt;
@@ -46,22 +46,22 @@ void DemoMoney::install(FakeZorq& http, ViewerOf viewerOf, ChatLookup chatOf, De
     // sense; a refusal carries no pendingId.
     auto create = [this, viewerOf](const RecordedRequest& request) {
         const auto payer = viewerOf(request);
-        if (!payer) return signedOut();
-        const auto chat = number(request, "chatlinkid");
-        const auto amount = number(request, "amount");
-        const auto count = number(request, "packetCount");
-        const auto single = number(request, "singleAmount");
-        const auto payType = number(request, "payType");
+        if (!payer) return moneySignedOut();
+        const auto chat = moneyField(request, "chatlinkid");
+        const auto amount = moneyField(request, "amount");
+        const auto count = moneyField(request, "packetCount");
+        const auto single = moneyField(request, "singleAmount");
+        const auto payType = moneyField(request, "payType");
         if (!chat || !amount || !count || !single || !payType || *amount < 1 || *count < 1)
             return Reply::failure(QStringLiteral("参数错误"));
         const std::optional<ChatOf> where = m_chatOf(*payer, *chat);
         if (!where) return Reply::failure(QStringLiteral("会话不存在"));
         if (*payType == 2) {
-            const auto toUid = number(request, "toUid");
+            const auto toUid = moneyField(request, "toUid");
             if (where->group || !toUid || *toUid != where->peer)
                 return Reply::failure(QStringLiteral("收款人不正确"));
         }
-        if (number(request, "packetType") == 2 && *amount < *count)
+        if (moneyField(request, "packetType") == 2 && *amount < *count)
             return Reply::failure(QStringLiteral("单个红包金额不能少于0.01元"));
         Payment payment;
         payment.id = m_nextPendingId++;
@@ -72,8 +72,8 @@ void DemoMoney::install(FakeZorq& http, ViewerOf viewerOf, ChatLookup chatOf, De
         return Reply::success(QJsonObject{{"pendingId", payment.id}});
     };
     auto status = [this, viewerOf](const RecordedRequest& request) {
-        if (!viewerOf(request)) return signedOut();
-        const auto id = number(request, "pendingId");
+        if (!viewerOf(request)) return moneySignedOut();
+        const auto id = moneyField(request, "pendingId");
         auto found = id ? m_payments.find(*id) : m_payments.end();
         if (found == m_payments.end()) return Reply::failure(QStringLiteral("订单不存在"));
         ++found->polls;
@@ -85,8 +85,8 @@ void DemoMoney::install(FakeZorq& http, ViewerOf viewerOf, ChatLookup chatOf, De
         return Reply::success(data);
     };
     auto cancel = [this, viewerOf](const RecordedRequest& request) {
-        if (!viewerOf(request)) return signedOut();
-        const auto id = number(request, "pendingId");
+        if (!viewerOf(request)) return moneySignedOut();
+        const auto id = moneyField(request, "pendingId");
         auto found = id ? m_payments.find(*id) : m_payments.end();
         if (found == m_payments.end()) return Reply::failure(QStringLiteral("订单不存在"));
         found->cancelRequested = true;
@@ -95,20 +95,20 @@ void DemoMoney::install(FakeZorq& http, ViewerOf viewerOf, ChatLookup chatOf, De
     };
     auto redStatus = [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
+        if (!viewer) return moneySignedOut();
         const auto found = m_packets.constFind(request.param(QStringLiteral("serialnumber")));
         if (found == m_packets.cend()) return Reply::failure(QStringLiteral("红包不存在"));
         return Reply::success(statusOf(*found, *viewer));
     };
     auto redInfo = [this, viewerOf](const RecordedRequest& request) {
-        if (!viewerOf(request)) return signedOut();
+        if (!viewerOf(request)) return moneySignedOut();
         const auto found = m_packets.constFind(request.param(QStringLiteral("serialnumber")));
         if (found == m_packets.cend()) return Reply::failure(QStringLiteral("红包不存在"));
         return Reply::success(infoOf(*found));
     };
     auto grab = [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
-        if (!viewer) return signedOut();
+        if (!viewer) return moneySignedOut();
         auto found = m_packets.find(request.param(QStringLiteral("serialnumber")));
         if (found == m_packets.end()) return Reply::failure(QStringLiteral("红包不存在"));
         Packet& packet = *found;
@@ -119,7 +119,7 @@ void DemoMoney::install(FakeZorq& http, ViewerOf viewerOf, ChatLookup chatOf, De
             return Reply::failure(QStringLiteral("不能领取自己发的红包"));
         if (packet.shares.isEmpty()) return Reply::failure(QStringLiteral("手慢了，红包已被抢完"));
         const qint64 fen = packet.shares.takeFirst();
-        packet.claims.append(Claim{*viewer, nickOf(*viewer), fen, nowText()});
+        packet.claims.append(Claim{*viewer, nickOf(*viewer), fen, moneyNowText()});
         return Reply::success(QJsonObject{{"amount", fen}});
     };
     for (const QString& path : routes("/pcPay/create"))
@@ -169,7 +169,7 @@ void DemoMoney::pay(Payment& payment) {
     packet.totalFen = amount;
     packet.count = std::max<qint64>(1, f.value(QStringLiteral("packetCount")).toLongLong());
     packet.remark = f.value(QStringLiteral("remark"));
-    packet.createTime = nowText();
+    packet.createTime = moneyNowText();
     if (packet.mode == 2) {
         packet.shares = luckyShares(packet.serial, amount, packet.count);
     } else {

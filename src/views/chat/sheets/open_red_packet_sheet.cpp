@@ -10,14 +10,13 @@
 
 namespace kivo {
 
-using namespace OpenRedPacketStyle;
 using Phase = OpenRedPacketFlow::Phase;
 
 OpenRedPacketSheet::OpenRedPacketSheet(PaymentStore& store, ChatMessage message, QWidget* parent)
     : QDialog(parent)
     , m_flow(new OpenRedPacketFlow(store, std::move(message), this)) {
     setWindowTitle(QStringLiteral("红包"));
-    setFixedSize(kEnvelopeWidth, kEnvelopeHeight);
+    setFixedSize(OpenRedPacketStyle::kEnvelopeWidth, OpenRedPacketStyle::kEnvelopeHeight);
     m_faces = new QStackedLayout(this);
     m_faces->setContentsMargins(0, 0, 0, 0);
     m_envelope = new RedPacketEnvelopeView(this);
@@ -26,9 +25,9 @@ OpenRedPacketSheet::OpenRedPacketSheet(PaymentStore& store, ChatMessage message,
     m_faces->addWidget(m_detail);
 
     m_resize = new QVariantAnimation(this);
-    m_resize->setDuration(kFrameSpringMs);
+    m_resize->setDuration(OpenRedPacketStyle::kFrameSpringMs);
     QEasingCurve spring(QEasingCurve::OutBack);
-    spring.setOvershoot(kSpringOvershoot);
+    spring.setOvershoot(OpenRedPacketStyle::kSpringOvershoot);
     m_resize->setEasingCurve(spring);
     connect(m_resize, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setFixedSize(value.toSize()); });
@@ -51,8 +50,9 @@ bool OpenRedPacketSheet::showsDetail() const {
 }
 
 QSize OpenRedPacketSheet::targetSize() const {
-    return m_flow->phase() == Phase::detail ? QSize(kDetailWidth, kDetailHeight)
-                                            : QSize(kEnvelopeWidth, kEnvelopeHeight);
+    return m_flow->phase() == Phase::detail
+               ? QSize(OpenRedPacketStyle::kDetailWidth, OpenRedPacketStyle::kDetailHeight)
+               : QSize(OpenRedPacketStyle::kEnvelopeWidth, OpenRedPacketStyle::kEnvelopeHeight);
 }
 
 void OpenRedPacketSheet::refresh() {

@@ -14,8 +14,6 @@
 
 namespace kivo {
 
-using namespace PaymentStyle;
-
 namespace {
 
 QPushButton* plainTextButton(const QString& text, int size, QWidget* parent) {
@@ -55,57 +53,61 @@ PayLocalConfirmPane::PayLocalConfirmPane(const QColor& accent, bool withCancel, 
     // Top bar: "返回", the title centred, and a box as wide as the back
     // button on the right so that the title stays in the middle.
     auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(kPaneBarPadH, kPaneBarPadV, kPaneBarPadH, kPaneBarPadV);
-    m_back = plainTextButton(QStringLiteral("返回"), kPaneBackSize, this);
-    m_back->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("chevron.left"), kPaneBackSymbolSize,
-                                             Theme::textSecondary(), devicePixelRatioF())));
-    m_back->setIconSize(QSize(kPaneBackSymbolSize, kPaneBackSymbolSize));
-    m_back->setFixedWidth(kPaneBalanceWidth);
+    bar->setContentsMargins(PaymentStyle::kPaneBarPadH, PaymentStyle::kPaneBarPadV,
+                            PaymentStyle::kPaneBarPadH, PaymentStyle::kPaneBarPadV);
+    m_back = plainTextButton(QStringLiteral("返回"), PaymentStyle::kPaneBackSize, this);
+    m_back->setIcon(
+        QIcon(SymbolIcon::pixmap(QStringLiteral("chevron.left"), PaymentStyle::kPaneBackSymbolSize,
+                                 Theme::textSecondary(), devicePixelRatioF())));
+    m_back->setIconSize(
+        QSize(PaymentStyle::kPaneBackSymbolSize, PaymentStyle::kPaneBackSymbolSize));
+    m_back->setFixedWidth(PaymentStyle::kPaneBalanceWidth);
     bar->addWidget(m_back);
     bar->addStretch(1);
-    bar->addWidget(makePlainLabel(QStringLiteral("等待手机确认"), kPaneTitleSize,
+    bar->addWidget(makePlainLabel(QStringLiteral("等待手机确认"), PaymentStyle::kPaneTitleSize,
                                   FontSizeUnit::pixel, QFont::DemiBold, Theme::text(), this));
     bar->addStretch(1);
-    bar->addSpacing(kPaneBalanceWidth);
+    bar->addSpacing(PaymentStyle::kPaneBalanceWidth);
     column->addLayout(bar);
 
     auto* centre = new QVBoxLayout;
-    centre->setContentsMargins(kPanePadding, kPanePadding, kPanePadding, kPanePadding);
-    centre->setSpacing(kPaneSpacing);
+    centre->setContentsMargins(PaymentStyle::kPanePadding, PaymentStyle::kPanePadding,
+                               PaymentStyle::kPanePadding, PaymentStyle::kPanePadding);
+    centre->setSpacing(PaymentStyle::kPaneSpacing);
     centre->addStretch(1);
-    centre->addSpacing(kPaneTopSpace);
-    m_spinner = new BusySpinner(kPaneSpinnerSize, Theme::textSecondary(), this);
+    centre->addSpacing(PaymentStyle::kPaneTopSpace);
+    m_spinner = new BusySpinner(PaymentStyle::kPaneSpinnerSize, Theme::textSecondary(), this);
     centre->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_kind = centred(makePlainLabel(QString(), kPaneKindSize, FontSizeUnit::pixel, QFont::Normal,
-                                    Theme::textSecondary(), this));
+    m_kind = centred(makePlainLabel(QString(), PaymentStyle::kPaneKindSize, FontSizeUnit::pixel,
+                                    QFont::Normal, Theme::textSecondary(), this));
     centre->addWidget(m_kind);
-    m_amount = centred(makePlainLabel(QString(), kPaneAmountSize, FontSizeUnit::pixel,
+    m_amount = centred(makePlainLabel(QString(), PaymentStyle::kPaneAmountSize, FontSizeUnit::pixel,
                                       QFont::DemiBold, Theme::text(), this));
     centre->addWidget(m_amount);
-    m_target = centred(makePlainLabel(QString(), kPaneTargetSize, FontSizeUnit::pixel,
+    m_target = centred(makePlainLabel(QString(), PaymentStyle::kPaneTargetSize, FontSizeUnit::pixel,
                                       QFont::Normal, Theme::textSecondary(), this));
     centre->addWidget(m_target);
-    m_remark = centred(makePlainLabel(QString(), kPaneRemarkSize, FontSizeUnit::pixel,
+    m_remark = centred(makePlainLabel(QString(), PaymentStyle::kPaneRemarkSize, FontSizeUnit::pixel,
                                       QFont::Normal, Theme::textTertiary(), this));
     centre->addWidget(m_remark);
-    centre->addSpacing(kPaneStatusExtraTop);
-    m_status = centred(makePlainLabel(QString(), kPaneStatusSize, FontSizeUnit::pixel,
+    centre->addSpacing(PaymentStyle::kPaneStatusExtraTop);
+    m_status = centred(makePlainLabel(QString(), PaymentStyle::kPaneStatusSize, FontSizeUnit::pixel,
                                       QFont::Medium, Theme::text(), this));
     centre->addWidget(m_status);
-    centre->addWidget(centred(
-        makePlainLabel(QStringLiteral("打开已登录的手机 App，按提示输入支付密码"), kPaneHintSize,
-                       FontSizeUnit::pixel, QFont::Normal, Theme::textTertiary(), this)));
-    m_error = centred(makePlainLabel(QString(), kPaneErrorSize, FontSizeUnit::pixel, QFont::Normal,
-                                     m_accent, this));
+    centre->addWidget(centred(makePlainLabel(
+        QStringLiteral("打开已登录的手机 App，按提示输入支付密码"), PaymentStyle::kPaneHintSize,
+        FontSizeUnit::pixel, QFont::Normal, Theme::textTertiary(), this)));
+    m_error = centred(makePlainLabel(QString(), PaymentStyle::kPaneErrorSize, FontSizeUnit::pixel,
+                                     QFont::Normal, m_accent, this));
     m_error->hide();
     centre->addWidget(m_error);
     centre->addStretch(1);
     column->addLayout(centre, 1);
 
     if (withCancel) {
-        m_cancel = plainTextButton(QStringLiteral("取消支付"), kPaneCancelSize, this);
+        m_cancel = plainTextButton(QStringLiteral("取消支付"), PaymentStyle::kPaneCancelSize, this);
         column->addWidget(m_cancel, 0, Qt::AlignHCenter);
-        column->addSpacing(kPaneCancelBottom);
+        column->addSpacing(PaymentStyle::kPaneCancelBottom);
         connect(m_cancel, &QPushButton::clicked, this, &PayLocalConfirmPane::cancelRequested);
     }
     connect(m_back, &QPushButton::clicked, this, &PayLocalConfirmPane::backRequested);
@@ -121,7 +123,8 @@ void PayLocalConfirmPane::setState(const PayLocalConfirm::Session& session, bool
     m_remark->setVisible(!session.remark.isEmpty());
     m_status->setText(statusText);
     // The server's failure text may be long: a few lines of it.
-    m_error->setText(errorText ? clippedLines(*errorText, kPaneErrorMaxLines) : QString());
+    m_error->setText(errorText ? clippedLines(*errorText, PaymentStyle::kPaneErrorMaxLines)
+                               : QString());
     m_error->setVisible(errorText.has_value());
     m_back->setEnabled(!busy);
     if (m_cancel) m_cancel->setEnabled(!busy);

@@ -16,8 +16,6 @@
 
 namespace kivo {
 
-using namespace PaymentStyle;
-
 namespace {
 QString rgba(const QColor& colour, qreal opacity = 1.0) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -28,12 +26,17 @@ QString rgba(const QColor& colour, qreal opacity = 1.0) {
 }
 } // namespace
 
+QColor withOpacity(QColor colour, qreal opacity) {
+    colour.setAlphaF(float(opacity));
+    return colour;
+}
+
 QFrame* makePaymentCard(QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("paymentCard"));
     card->setStyleSheet(
         QStringLiteral("QFrame#paymentCard { background: white; border-radius: %1px; }")
-            .arg(kCardRadius));
+            .arg(PaymentStyle::kCardRadius));
     return card;
 }
 
@@ -121,23 +124,23 @@ PaymentSubmitButton::PaymentSubmitButton(const QString& label, const QColor& acc
     setDefault(false);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, kSubmitPadV, 0, kSubmitPadV);
-    row->setSpacing(kSubmitSpacing);
+    row->setContentsMargins(0, PaymentStyle::kSubmitPadV, 0, PaymentStyle::kSubmitPadV);
+    row->setSpacing(PaymentStyle::kSubmitSpacing);
     row->addStretch(1);
-    m_spinner = new BusySpinner(kSubmitSpinnerSize, Qt::white, this);
+    m_spinner = new BusySpinner(PaymentStyle::kSubmitSpinnerSize, Qt::white, this);
     m_spinner->hide();
     row->addWidget(m_spinner);
     m_text = new QLabel(label, this);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = m_text->font();
-    font.setPixelSize(kSubmitTextSize);
+    font.setPixelSize(PaymentStyle::kSubmitTextSize);
     font.setWeight(QFont::DemiBold);
     m_text->setFont(font);
     m_text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     row->addWidget(m_text);
     row->addStretch(1);
-    setMinimumHeight(kSubmitTextSize + 2 * kSubmitPadV + 6);
+    setMinimumHeight(PaymentStyle::kSubmitTextSize + 2 * PaymentStyle::kSubmitPadV + 6);
     restyle();
 }
 
@@ -156,8 +159,8 @@ void PaymentSubmitButton::changeEvent(QEvent* event) {
 void PaymentSubmitButton::restyle() {
     setStyleSheet(
         QStringLiteral("QPushButton { border: none; border-radius: %1px; background: %2; }")
-            .arg(kSubmitRadius)
-            .arg(rgba(m_accent, isEnabled() ? 1.0 : kDisabledOpacity)));
+            .arg(PaymentStyle::kSubmitRadius)
+            .arg(rgba(m_accent, isEnabled() ? 1.0 : PaymentStyle::kDisabledOpacity)));
 }
 
 GradientBox::GradientBox(QList<QColor> stops, int radius, QWidget* parent)

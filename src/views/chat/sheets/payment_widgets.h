@@ -16,6 +16,9 @@ namespace kivo {
 
 class BusySpinner;
 
+// The colour at the given opacity (0 to 1).
+QColor withOpacity(QColor colour, qreal opacity);
+
 // A white rounded card.
 QFrame* makePaymentCard(QWidget* parent);
 

@@ -9,8 +9,6 @@
 
 namespace kivo {
 
-using namespace OpenRedPacketStyle;
-
 void RedPacketClaimModel::setClaims(QList<RedPacketGrabItem> claims) {
     beginResetModel();
     m_claims = std::move(claims);
@@ -45,7 +43,7 @@ QVariant RedPacketClaimModel::data(const QModelIndex& index, int role) const {
 
 QSize RedPacketClaimDelegate::sizeHint(const QStyleOptionViewItem& option,
                                        const QModelIndex&) const {
-    return {option.rect.width(), kRowHeight};
+    return {option.rect.width(), OpenRedPacketStyle::kRowHeight};
 }
 
 void RedPacketClaimDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -58,34 +56,36 @@ void RedPacketClaimDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setRenderHint(QPainter::Antialiasing);
 
     // The avatar's square: a neutral placeholder.
-    const QRectF avatar(row.left() + kRowPadH, row.center().y() - kRowAvatar / 2.0, kRowAvatar,
-                        kRowAvatar);
+    const QRectF avatar(row.left() + OpenRedPacketStyle::kRowPadH,
+                        row.center().y() - OpenRedPacketStyle::kRowAvatar / 2.0,
+                        OpenRedPacketStyle::kRowAvatar, OpenRedPacketStyle::kRowAvatar);
     QPainterPath square;
-    square.addRoundedRect(avatar, kRowAvatarRadius, kRowAvatarRadius);
+    square.addRoundedRect(avatar, OpenRedPacketStyle::kRowAvatarRadius,
+                          OpenRedPacketStyle::kRowAvatarRadius);
     painter->fillPath(square, Theme::panel());
 
     QFont amountFont = option.font;
-    amountFont.setPixelSize(kRowAmountSize);
+    amountFont.setPixelSize(OpenRedPacketStyle::kRowAmountSize);
     amountFont.setWeight(QFont::DemiBold);
     const QString amount = YuanAmount::fenText(claim.amountFen) + u'元';
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
-    const int right = row.right() - kRowPadH;
+    const int right = row.right() - OpenRedPacketStyle::kRowPadH;
     painter->setFont(amountFont);
     painter->setPen(Theme::text());
     painter->drawText(QRect(right - amountWidth, row.top(), amountWidth, row.height()),
                       Qt::AlignVCenter | Qt::AlignRight, amount);
 
     const int nameLeft = int(avatar.right()) + 10;
-    const int nameRight = right - amountWidth - kRowGap;
+    const int nameRight = right - amountWidth - OpenRedPacketStyle::kRowGap;
     QFont badgeFont = option.font;
-    badgeFont.setPixelSize(kRowBadgeSize);
+    badgeFont.setPixelSize(OpenRedPacketStyle::kRowBadgeSize);
     badgeFont.setWeight(QFont::DemiBold);
     const QString badge = QStringLiteral("手气最佳");
     const int badgeWidth =
         claim.isBestLuck ? QFontMetrics(badgeFont).horizontalAdvance(badge) + 12 : 0;
 
     QFont nameFont = option.font;
-    nameFont.setPixelSize(kRowNameSize);
+    nameFont.setPixelSize(OpenRedPacketStyle::kRowNameSize);
     nameFont.setWeight(QFont::Medium);
     const QFontMetrics nameMetrics(nameFont);
     const int nameSpace = std::max(0, nameRight - nameLeft - (badgeWidth ? badgeWidth + 6 : 0));
@@ -100,13 +100,13 @@ void RedPacketClaimDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                           badgeWidth, nameMetrics.height() - 4);
         QPainterPath capsule;
         capsule.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        painter->fillPath(capsule, bestLuckFill());
+        painter->fillPath(capsule, OpenRedPacketStyle::bestLuckFill());
         painter->setFont(badgeFont);
-        painter->setPen(bestLuckText());
+        painter->setPen(OpenRedPacketStyle::bestLuckText());
         painter->drawText(pill, Qt::AlignCenter, badge);
     }
     QFont timeFont = option.font;
-    timeFont.setPixelSize(kRowTimeSize);
+    timeFont.setPixelSize(OpenRedPacketStyle::kRowTimeSize);
     painter->setFont(timeFont);
     painter->setPen(Theme::textTertiary());
     // An empty time keeps its line, so every row has the same two lines.
@@ -119,8 +119,8 @@ void RedPacketClaimDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (!index.data(RedPacketClaimModel::IsLastRole).toBool()) {
         QColor line = Theme::separator();
         line.setAlphaF(float(PaymentStyle::kSeparatorOpacity));
-        painter->fillRect(QRect(row.left() + kRowSeparatorIndent, row.bottom(),
-                                row.width() - kRowSeparatorIndent, 1),
+        painter->fillRect(QRect(row.left() + OpenRedPacketStyle::kRowSeparatorIndent, row.bottom(),
+                                row.width() - OpenRedPacketStyle::kRowSeparatorIndent, 1),
                           line);
     }
     painter->restore();

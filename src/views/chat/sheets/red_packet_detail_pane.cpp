@@ -22,8 +22,6 @@
 
 namespace kivo {
 
-using namespace OpenRedPacketStyle;
-
 namespace {
 
 QColor alpha(QColor colour, qreal opacity) {
@@ -47,17 +45,19 @@ RedPacketDetailPane::RedPacketDetailPane(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    m_error = label(kDetailErrorSize, QFont::Normal, PaymentStyle::red(), this);
+    m_error = label(OpenRedPacketStyle::kDetailErrorSize, QFont::Normal, PaymentStyle::red(), this);
     m_error->setWordWrap(true);
-    m_error->setContentsMargins(kDetailPadding, 8, kDetailPadding, 0);
+    m_error->setContentsMargins(OpenRedPacketStyle::kDetailPadding, 8,
+                                OpenRedPacketStyle::kDetailPadding, 0);
     m_error->hide();
     column->addWidget(m_error);
 
     m_middle = new QStackedWidget(this);
     m_spinnerPage = new QWidget(m_middle);
     auto* spinner = new QVBoxLayout(m_spinnerPage);
-    spinner->addWidget(new BusySpinner(kSpinnerSize, Theme::textSecondary(), m_spinnerPage), 0,
-                       Qt::AlignCenter);
+    spinner->addWidget(
+        new BusySpinner(OpenRedPacketStyle::kSpinnerSize, Theme::textSecondary(), m_spinnerPage), 0,
+        Qt::AlignCenter);
     m_middle->addWidget(m_spinnerPage);
     m_middle->addWidget(buildContent());
     m_nothingPage = new QWidget(m_middle);
@@ -71,13 +71,14 @@ RedPacketDetailPane::RedPacketDetailPane(QWidget* parent)
             .arg(alpha(Qt::white, PaymentStyle::kFooterOpacity).name(QColor::HexArgb),
                  alpha(Theme::separator(), PaymentStyle::kSeparatorOpacity).name(QColor::HexArgb)));
     auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(kDetailPadding, 10, kDetailPadding, 10);
+    bottomRow->setContentsMargins(OpenRedPacketStyle::kDetailPadding, 10,
+                                  OpenRedPacketStyle::kDetailPadding, 10);
     m_bottomClose = new QPushButton(QStringLiteral("关闭"), bottom);
     m_bottomClose->setFlat(true);
     m_bottomClose->setAccessibleName(QStringLiteral("关闭"));
     m_bottomClose->setAutoDefault(false);
     QFont bottomFont = m_bottomClose->font();
-    bottomFont.setPixelSize(kBottomButtonSize);
+    bottomFont.setPixelSize(OpenRedPacketStyle::kBottomButtonSize);
     bottomFont.setWeight(QFont::Medium);
     m_bottomClose->setFont(bottomFont);
     m_bottomClose->setStyleSheet(
@@ -92,18 +93,20 @@ RedPacketDetailPane::RedPacketDetailPane(QWidget* parent)
 QWidget* RedPacketDetailPane::buildHeader() {
     auto* header =
         new GradientBox({PaymentStyle::headerTop(), PaymentStyle::headerBottom()}, 0, this);
-    header->setFixedHeight(kDetailHeaderHeight);
+    header->setFixedHeight(OpenRedPacketStyle::kDetailHeaderHeight);
     auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(kDetailPadding, 12, kDetailPadding, 12);
+    column->setContentsMargins(OpenRedPacketStyle::kDetailPadding, 12,
+                               OpenRedPacketStyle::kDetailPadding, 12);
     column->setSpacing(6);
     auto* bar = new QHBoxLayout;
     m_back = new QPushButton(QStringLiteral("返回"), header);
     m_back->setAccessibleName(QStringLiteral("返回"));
     m_back->setAutoDefault(false);
-    m_back->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("chevron.left"), kDetailBackSize,
+    m_back->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("chevron.left"),
+                                             OpenRedPacketStyle::kDetailBackSize,
                                              alpha(Qt::white, 0.92), devicePixelRatioF())));
     QFont backFont = m_back->font();
-    backFont.setPixelSize(kDetailBackSize);
+    backFont.setPixelSize(OpenRedPacketStyle::kDetailBackSize);
     backFont.setWeight(QFont::Medium);
     m_back->setFont(backFont);
     m_back->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; "
@@ -113,19 +116,21 @@ QWidget* RedPacketDetailPane::buildHeader() {
     bar->addWidget(m_back);
     bar->addStretch(1);
     m_close = makeRoundSymbolButton(QStringLiteral("xmark"), QStringLiteral("关闭"),
-                                    kDetailCloseFrame, kDetailCloseSymbolSize,
+                                    OpenRedPacketStyle::kDetailCloseFrame,
+                                    OpenRedPacketStyle::kDetailCloseSymbolSize,
                                     alpha(Qt::white, 0.90), alpha(Qt::white, 0.18), header);
     bar->addWidget(m_close);
     column->addLayout(bar);
     column->addStretch(1);
-    m_avatar = new AvatarView(QUrl(), kDetailAvatar, kDetailAvatar / 2.0, QString(), header);
+    m_avatar = new AvatarView(QUrl(), OpenRedPacketStyle::kDetailAvatar,
+                              OpenRedPacketStyle::kDetailAvatar / 2.0, QString(), header);
     m_avatar->setAccessibleName(QStringLiteral("发红包的人"));
     column->addWidget(m_avatar, 0, Qt::AlignHCenter);
-    m_title = label(kDetailTitleSize, QFont::DemiBold, Qt::white, header);
+    m_title = label(OpenRedPacketStyle::kDetailTitleSize, QFont::DemiBold, Qt::white, header);
     m_title->setAlignment(Qt::AlignCenter);
     column->addWidget(m_title);
-    m_blessing =
-        label(kDetailBlessingSize, QFont::Normal, alpha(PaymentStyle::gold(), 0.95), header);
+    m_blessing = label(OpenRedPacketStyle::kDetailBlessingSize, QFont::Normal,
+                       alpha(PaymentStyle::gold(), 0.95), header);
     m_blessing->setAlignment(Qt::AlignCenter);
     column->addWidget(m_blessing);
     connect(m_back, &QPushButton::clicked, this, &RedPacketDetailPane::backRequested);
@@ -136,31 +141,36 @@ QWidget* RedPacketDetailPane::buildHeader() {
 QWidget* RedPacketDetailPane::buildContent() {
     m_contentPage = new QWidget(m_middle);
     auto* column = new QVBoxLayout(m_contentPage);
-    column->setContentsMargins(kDetailPadding, 12, kDetailPadding, 12);
+    column->setContentsMargins(OpenRedPacketStyle::kDetailPadding, 12,
+                               OpenRedPacketStyle::kDetailPadding, 12);
     column->setSpacing(10);
 
     QFrame* summary = makePaymentCard(m_contentPage);
     auto* row = new QHBoxLayout(summary);
     row->setContentsMargins(PaymentStyle::kCardPadding, 12, PaymentStyle::kCardPadding, 12);
     auto* left = new QVBoxLayout;
-    m_kind = label(kSummaryKindSize, QFont::DemiBold, Theme::text(), summary);
+    m_kind = label(OpenRedPacketStyle::kSummaryKindSize, QFont::DemiBold, Theme::text(), summary);
     left->addWidget(m_kind);
-    m_summary = label(kSummaryTextSize, QFont::Normal, Theme::textSecondary(), summary);
+    m_summary =
+        label(OpenRedPacketStyle::kSummaryTextSize, QFont::Normal, Theme::textSecondary(), summary);
     m_summary->setWordWrap(true);
     left->addWidget(m_summary);
     row->addLayout(left, 1);
     auto* right = new QVBoxLayout;
-    m_total = label(kSummaryTotalSize, QFont::Bold, PaymentStyle::red(), summary);
+    m_total =
+        label(OpenRedPacketStyle::kSummaryTotalSize, QFont::Bold, PaymentStyle::red(), summary);
     m_total->setAlignment(Qt::AlignRight);
     right->addWidget(m_total);
-    QLabel* caption = label(kSummaryCaptionSize, QFont::Normal, Theme::textTertiary(), summary);
+    QLabel* caption = label(OpenRedPacketStyle::kSummaryCaptionSize, QFont::Normal,
+                            Theme::textTertiary(), summary);
     caption->setText(QStringLiteral("总金额"));
     caption->setAlignment(Qt::AlignRight);
     right->addWidget(caption);
     row->addLayout(right);
     column->addWidget(summary);
 
-    m_caption = label(kSummaryTextSize, QFont::Normal, Theme::textTertiary(), m_contentPage);
+    m_caption = label(OpenRedPacketStyle::kSummaryTextSize, QFont::Normal, Theme::textTertiary(),
+                      m_contentPage);
     m_caption->setWordWrap(true);
     column->addWidget(m_caption);
     // Uniform painted rows: only those that scroll into view are drawn.
@@ -172,8 +182,8 @@ QWidget* RedPacketDetailPane::buildContent() {
     m_claims->setSelectionMode(QAbstractItemView::NoSelection);
     m_claims->setFrameShape(QFrame::NoFrame);
     m_claims->setAccessibleName(QStringLiteral("领取记录"));
-    m_claims->setStyleSheet(
-        QStringLiteral("QListView { background: white; border-radius: %1px; }").arg(kClaimsRadius));
+    m_claims->setStyleSheet(QStringLiteral("QListView { background: white; border-radius: %1px; }")
+                                .arg(OpenRedPacketStyle::kClaimsRadius));
     column->addWidget(m_claims, 1);
 
     m_empty = new QWidget(m_contentPage);
@@ -181,15 +191,17 @@ QWidget* RedPacketDetailPane::buildContent() {
     empty->setSpacing(8);
     empty->addStretch(1);
     auto* tray = new QLabel(m_empty);
-    tray->setPixmap(SymbolIcon::pixmap(QStringLiteral("tray"), kEmptySymbolSize,
+    tray->setPixmap(SymbolIcon::pixmap(QStringLiteral("tray"), OpenRedPacketStyle::kEmptySymbolSize,
                                        Theme::textTertiary(), devicePixelRatioF()));
     tray->setAlignment(Qt::AlignCenter);
     empty->addWidget(tray);
-    QLabel* nobody = label(kEmptyTextSize, QFont::Normal, Theme::textSecondary(), m_empty);
+    QLabel* nobody =
+        label(OpenRedPacketStyle::kEmptyTextSize, QFont::Normal, Theme::textSecondary(), m_empty);
     nobody->setText(QStringLiteral("暂无人领取"));
     nobody->setAlignment(Qt::AlignCenter);
     empty->addWidget(nobody);
-    m_emptySummary = label(kSummaryTextSize, QFont::Normal, Theme::textTertiary(), m_empty);
+    m_emptySummary =
+        label(OpenRedPacketStyle::kSummaryTextSize, QFont::Normal, Theme::textTertiary(), m_empty);
     m_emptySummary->setAlignment(Qt::AlignCenter);
     m_emptySummary->setWordWrap(true);
     empty->addWidget(m_emptySummary);
@@ -200,7 +212,7 @@ QWidget* RedPacketDetailPane::buildContent() {
 
 void RedPacketDetailPane::refresh(const OpenRedPacketFlow& flow) {
     m_avatar->setUrl(AppConfig::resolveResourceURL(flow.senderAvatar()).value_or(QUrl()));
-    const int width = OpenRedPacketStyle::kDetailWidth - 2 * kDetailPadding;
+    const int width = OpenRedPacketStyle::kDetailWidth - 2 * OpenRedPacketStyle::kDetailPadding;
     m_title->setText(
         QFontMetrics(m_title->font())
             .elidedText(flow.senderName() + QStringLiteral("发出的红包"), Qt::ElideRight, width));

@@ -23,7 +23,6 @@
 
 namespace kivo {
 
-using namespace OpenRedPacketStyle;
 using Phase = OpenRedPacketFlow::Phase;
 
 namespace {
@@ -43,7 +42,7 @@ QLabel* goldLabel(int size, QFont::Weight weight, qreal opacity, QWidget* parent
 
 // The text a label shows, cut to the lines the card leaves it.
 void setLines(QLabel* label, const QString& text, int lines) {
-    const int width = kCardWidth - 2 * kContentInset;
+    const int width = OpenRedPacketStyle::kCardWidth - 2 * OpenRedPacketStyle::kContentInset;
     label->setText(elidedToLines(text, label->font(), width, lines));
 }
 
@@ -57,11 +56,11 @@ RedPacketCoin::RedPacketCoin(QWidget* parent)
     setAccessibleName(QStringLiteral("開"));
     setToolTip(QStringLiteral("開"));
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(kCoinSize + 24, kCoinSize + 24);
+    setFixedSize(OpenRedPacketStyle::kCoinSize + 24, OpenRedPacketStyle::kCoinSize + 24);
     m_spin = new QVariantAnimation(this);
     m_spin->setStartValue(0.0);
     m_spin->setEndValue(360.0);
-    m_spin->setDuration(kCoinSpinMs);
+    m_spin->setDuration(OpenRedPacketStyle::kCoinSpinMs);
     m_spin->setLoopCount(-1);
     connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_angle = value.toReal();
@@ -70,7 +69,7 @@ RedPacketCoin::RedPacketCoin(QWidget* parent)
 }
 
 QSize RedPacketCoin::sizeHint() const {
-    return {kCoinSize + 24, kCoinSize + 24};
+    return {OpenRedPacketStyle::kCoinSize + 24, OpenRedPacketStyle::kCoinSize + 24};
 }
 
 void RedPacketCoin::setSpinning(bool on) {
@@ -97,32 +96,33 @@ void RedPacketCoin::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect().center());
-    const qreal scale = m_pressedLook ? kCoinPressedScale : 1.0;
+    const qreal scale = m_pressedLook ? OpenRedPacketStyle::kCoinPressedScale : 1.0;
     painter.scale(scale, scale);
     // A turn about the vertical axis reads as a coin flipping.
     QTransform turn;
     turn.rotate(m_angle, Qt::YAxis);
     painter.setTransform(turn, true);
-    const QRectF disc(-kCoinSize / 2.0, -kCoinSize / 2.0, kCoinSize, kCoinSize);
-    QColor shadow = coinMiddle();
+    const QRectF disc(-OpenRedPacketStyle::kCoinSize / 2.0, -OpenRedPacketStyle::kCoinSize / 2.0,
+                      OpenRedPacketStyle::kCoinSize, OpenRedPacketStyle::kCoinSize);
+    QColor shadow = OpenRedPacketStyle::coinMiddle();
     shadow.setAlphaF(0.55f);
     painter.setPen(Qt::NoPen);
     painter.setBrush(shadow);
     painter.drawEllipse(disc.translated(0, 6).adjusted(2, 2, -2, -2));
     QLinearGradient fill(disc.topLeft(), disc.bottomRight());
-    fill.setColorAt(0, coinLight());
-    fill.setColorAt(0.5, coinMiddle());
-    fill.setColorAt(1, coinDark());
+    fill.setColorAt(0, OpenRedPacketStyle::coinLight());
+    fill.setColorAt(0.5, OpenRedPacketStyle::coinMiddle());
+    fill.setColorAt(1, OpenRedPacketStyle::coinDark());
     painter.setBrush(fill);
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.35f), 1));
     painter.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
     QFont glyph = font();
-    glyph.setPixelSize(kCoinGlyphSize);
+    glyph.setPixelSize(OpenRedPacketStyle::kCoinGlyphSize);
     glyph.setBold(true);
     painter.setFont(glyph);
-    painter.setPen(coinGlyph());
+    painter.setPen(OpenRedPacketStyle::coinGlyph());
     painter.drawText(disc, Qt::AlignCenter, QStringLiteral("開"));
 }
 
@@ -141,25 +141,27 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         QPainterPath shape;
-        shape.addRoundedRect(box, kCardRadius, kCardRadius);
+        shape.addRoundedRect(box, OpenRedPacketStyle::kCardRadius, OpenRedPacketStyle::kCardRadius);
         QLinearGradient body(box.topLeft(), box.bottomRight());
-        body.setColorAt(0, cardLight());
-        body.setColorAt(0.5, cardMiddle());
-        body.setColorAt(1, cardDark());
+        body.setColorAt(0, OpenRedPacketStyle::cardLight());
+        body.setColorAt(0.5, OpenRedPacketStyle::cardMiddle());
+        body.setColorAt(1, OpenRedPacketStyle::cardDark());
         painter.fillPath(shape, body);
         painter.save();
         painter.setClipPath(shape);
-        QLinearGradient gloss(box.topLeft(), QPointF(box.left(), box.top() + kGlossHeight));
+        QLinearGradient gloss(box.topLeft(),
+                              QPointF(box.left(), box.top() + OpenRedPacketStyle::kGlossHeight));
         gloss.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.18f));
         gloss.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.02f));
         gloss.setColorAt(1, Qt::transparent);
-        painter.fillRect(QRectF(box.left(), box.top(), box.width(), kGlossHeight), gloss);
+        painter.fillRect(
+            QRectF(box.left(), box.top(), box.width(), OpenRedPacketStyle::kGlossHeight), gloss);
         painter.restore();
         QLinearGradient rim(box.topLeft(), box.bottomRight());
         rim.setColorAt(0, gold(0.55));
         rim.setColorAt(0.5, gold(0.15));
         rim.setColorAt(1, gold(0.40));
-        painter.setPen(QPen(QBrush(rim), kRimWidth));
+        painter.setPen(QPen(QBrush(rim), OpenRedPacketStyle::kRimWidth));
         painter.drawPath(shape);
     }
 };
@@ -169,14 +171,16 @@ protected:
 RedPacketEnvelopeView::RedPacketEnvelopeView(QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, kCardStackPadV, 0, kCardStackPadV);
-    column->setSpacing(kCardStackSpacing);
+    column->setContentsMargins(0, OpenRedPacketStyle::kCardStackPadV, 0,
+                               OpenRedPacketStyle::kCardStackPadV);
+    column->setSpacing(OpenRedPacketStyle::kCardStackSpacing);
     column->addStretch(1);
     column->addWidget(buildCard(), 0, Qt::AlignHCenter);
-    m_close = makeRoundSymbolButton(QStringLiteral("xmark"), QStringLiteral("关闭"), kCloseFrame,
-                                    kCloseSymbolSize,
-                                    QColor::fromRgbF(1, 1, 1, float(kCloseSymbolOpacity)),
-                                    QColor::fromRgbF(1, 1, 1, float(kCloseFillOpacity)), this);
+    m_close = makeRoundSymbolButton(
+        QStringLiteral("xmark"), QStringLiteral("关闭"), OpenRedPacketStyle::kCloseFrame,
+        OpenRedPacketStyle::kCloseSymbolSize,
+        QColor::fromRgbF(1, 1, 1, float(OpenRedPacketStyle::kCloseSymbolOpacity)),
+        QColor::fromRgbF(1, 1, 1, float(OpenRedPacketStyle::kCloseFillOpacity)), this);
     column->addWidget(m_close, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(m_close, &QPushButton::clicked, this, &RedPacketEnvelopeView::closeRequested);
@@ -184,42 +188,47 @@ RedPacketEnvelopeView::RedPacketEnvelopeView(QWidget* parent)
 
 QWidget* RedPacketEnvelopeView::buildCard() {
     m_card = new EnvelopeCard(this);
-    m_card->setFixedSize(kCardWidth, kCardHeight);
+    m_card->setFixedSize(OpenRedPacketStyle::kCardWidth, OpenRedPacketStyle::kCardHeight);
     m_cardFade = new QGraphicsOpacityEffect(m_card);
     m_cardFade->setOpacity(1.0);
     m_card->setGraphicsEffect(m_cardFade);
     auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(0, kBadgeInsetTop, 0, kFooterBottom);
+    column->setContentsMargins(0, OpenRedPacketStyle::kBadgeInsetTop, 0,
+                               OpenRedPacketStyle::kFooterBottom);
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(kBadgeInsetH, 0, kBadgeInsetH, 0);
+    header->setContentsMargins(OpenRedPacketStyle::kBadgeInsetH, 0,
+                               OpenRedPacketStyle::kBadgeInsetH, 0);
     header->addStretch(1);
-    m_badge = goldLabel(kBadgeSize, QFont::Medium, 0.85, m_card);
+    m_badge = goldLabel(OpenRedPacketStyle::kBadgeSize, QFont::Medium, 0.85, m_card);
     m_badge->setStyleSheet(
         QStringLiteral("background: rgba(0, 0, 0, 46); border-radius: %1px; padding: %2px %3px;")
-            .arg((kBadgeSize + 2 * kBadgePadV) / 2)
-            .arg(kBadgePadV)
-            .arg(kBadgePadH));
+            .arg((OpenRedPacketStyle::kBadgeSize + 2 * OpenRedPacketStyle::kBadgePadV) / 2)
+            .arg(OpenRedPacketStyle::kBadgePadV)
+            .arg(OpenRedPacketStyle::kBadgePadH));
     header->addWidget(m_badge);
     column->addLayout(header);
 
-    column->addSpacing(kSenderAvatarTop);
-    m_avatar = new AvatarView(QUrl(), kSenderAvatar, kSenderAvatar / 2.0, QString(), m_card);
+    column->addSpacing(OpenRedPacketStyle::kSenderAvatarTop);
+    m_avatar = new AvatarView(QUrl(), OpenRedPacketStyle::kSenderAvatar,
+                              OpenRedPacketStyle::kSenderAvatar / 2.0, QString(), m_card);
     m_avatar->setAccessibleName(QStringLiteral("发红包的人"));
     column->addWidget(m_avatar, 0, Qt::AlignHCenter);
-    column->addSpacing(kTitleTop);
-    m_title = goldLabel(kTitleSize, QFont::Medium, 0.95, m_card);
+    column->addSpacing(OpenRedPacketStyle::kTitleTop);
+    m_title = goldLabel(OpenRedPacketStyle::kTitleSize, QFont::Medium, 0.95, m_card);
     column->addWidget(m_title);
-    column->addSpacing(kContentTop);
+    column->addSpacing(OpenRedPacketStyle::kContentTop);
 
     m_content = new QStackedWidget(m_card);
-    m_content->setContentsMargins(kContentInset, 0, kContentInset, 0);
+    m_content->setContentsMargins(OpenRedPacketStyle::kContentInset, 0,
+                                  OpenRedPacketStyle::kContentInset, 0);
     m_loading = new QWidget(m_content);
     auto* loading = new QVBoxLayout(m_loading);
-    loading->setContentsMargins(0, kLoadingTop, 0, 0);
-    loading->addWidget(new BusySpinner(kSpinnerSize, PaymentStyle::gold(), m_loading), 0,
-                       Qt::AlignHCenter);
+    loading->setContentsMargins(0, OpenRedPacketStyle::kLoadingTop, 0, 0);
+    loading->addWidget(
+        new BusySpinner(OpenRedPacketStyle::kSpinnerSize, PaymentStyle::gold(), m_loading), 0,
+        Qt::AlignHCenter);
     loading->addStretch(1);
     m_content->addWidget(m_loading);
     m_content->addWidget(buildSealed(m_content));
@@ -227,7 +236,7 @@ QWidget* RedPacketEnvelopeView::buildCard() {
     m_content->addWidget(buildStatus(m_content));
     column->addWidget(m_content, 1);
     column->addSpacing(8);
-    m_footer = goldLabel(kFooterSize, QFont::Normal, 0.55, m_card);
+    m_footer = goldLabel(OpenRedPacketStyle::kFooterSize, QFont::Normal, 0.55, m_card);
     column->addWidget(m_footer);
     return m_card;
 }
@@ -239,11 +248,13 @@ QPushButton* RedPacketEnvelopeView::makeEntryButton(const QString& title, QWidge
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setLayoutDirection(Qt::RightToLeft); // the chevron after the title
-    button->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("chevron.right"), kEntryChevronSize,
-                                             gold(0.92), devicePixelRatioF())));
-    button->setIconSize(QSize(kEntryChevronSize, kEntryChevronSize));
+    button->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("chevron.right"),
+                                             OpenRedPacketStyle::kEntryChevronSize, gold(0.92),
+                                             devicePixelRatioF())));
+    button->setIconSize(
+        QSize(OpenRedPacketStyle::kEntryChevronSize, OpenRedPacketStyle::kEntryChevronSize));
     QFont font = button->font();
-    font.setPixelSize(kEntrySize);
+    font.setPixelSize(OpenRedPacketStyle::kEntrySize);
     font.setWeight(QFont::Medium);
     button->setFont(font);
     button->setStyleSheet(
@@ -258,13 +269,14 @@ QWidget* RedPacketEnvelopeView::buildSealed(QWidget* parent) {
     m_sealed = new QWidget(parent);
     auto* column = new QVBoxLayout(m_sealed);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSealedSpacing);
-    m_sealedBlessing = goldLabel(kSealedBlessingSize, QFont::DemiBold, 1.0, m_sealed);
+    column->setSpacing(OpenRedPacketStyle::kSealedSpacing);
+    m_sealedBlessing =
+        goldLabel(OpenRedPacketStyle::kSealedBlessingSize, QFont::DemiBold, 1.0, m_sealed);
     column->addWidget(m_sealedBlessing);
     m_ownBox = new QWidget(m_sealed);
     auto* own = new QVBoxLayout(m_ownBox);
     own->setContentsMargins(0, 0, 0, 0);
-    QLabel* note = goldLabel(kOwnNoteSize, QFont::Normal, 0.70, m_ownBox);
+    QLabel* note = goldLabel(OpenRedPacketStyle::kOwnNoteSize, QFont::Normal, 0.70, m_ownBox);
     note->setText(QStringLiteral("你发的红包"));
     own->addWidget(note);
     m_ownEntry = makeEntryButton(QStringLiteral("查看领取详情"), m_ownBox);
@@ -281,23 +293,24 @@ QWidget* RedPacketEnvelopeView::buildOpened(QWidget* parent) {
     m_opened = new QWidget(parent);
     auto* column = new QVBoxLayout(m_opened);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kOpenedSpacing);
-    m_openedBlessing = goldLabel(kOpenedBlessingSize, QFont::Medium, 0.88, m_opened);
+    column->setSpacing(OpenRedPacketStyle::kOpenedSpacing);
+    m_openedBlessing =
+        goldLabel(OpenRedPacketStyle::kOpenedBlessingSize, QFont::Medium, 0.88, m_opened);
     column->addWidget(m_openedBlessing);
     m_amountRow = new QWidget(m_opened);
     auto* row = new QHBoxLayout(m_amountRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addStretch(1);
-    QLabel* yuan = goldLabel(kYuanSize, QFont::DemiBold, 1.0, m_amountRow);
+    QLabel* yuan = goldLabel(OpenRedPacketStyle::kYuanSize, QFont::DemiBold, 1.0, m_amountRow);
     yuan->setText(QStringLiteral("¥"));
     row->addWidget(yuan, 0, Qt::AlignBaseline);
-    m_amount = makePlainLabel(QString(), kAmountSize, FontSizeUnit::pixel, QFont::Bold, Qt::white,
-                              m_amountRow);
+    m_amount = makePlainLabel(QString(), OpenRedPacketStyle::kAmountSize, FontSizeUnit::pixel,
+                              QFont::Bold, Qt::white, m_amountRow);
     row->addWidget(m_amount, 0, Qt::AlignBaseline);
     row->addStretch(1);
     column->addWidget(m_amountRow);
-    m_stored = goldLabel(kStoredSize, QFont::Normal, 0.75, m_opened);
+    m_stored = goldLabel(OpenRedPacketStyle::kStoredSize, QFont::Normal, 0.75, m_opened);
     column->addWidget(m_stored);
     column->addSpacing(8);
     m_openedEntry = makeEntryButton(QStringLiteral("看看大家的手气"), m_opened);
@@ -313,13 +326,14 @@ QWidget* RedPacketEnvelopeView::buildStatus(QWidget* parent) {
     m_status = new QWidget(parent);
     auto* column = new QVBoxLayout(m_status);
     column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(kStatusSpacing);
+    column->setSpacing(OpenRedPacketStyle::kStatusSpacing);
     m_statusSymbol = new QLabel(m_status);
     m_statusSymbol->setAlignment(Qt::AlignCenter);
     column->addWidget(m_statusSymbol);
-    m_statusText = goldLabel(kStatusTextSize, QFont::DemiBold, 1.0, m_status);
+    m_statusText = goldLabel(OpenRedPacketStyle::kStatusTextSize, QFont::DemiBold, 1.0, m_status);
     column->addWidget(m_statusText);
-    m_statusBlessing = goldLabel(kStatusBlessingSize, QFont::Normal, 0.65, m_status);
+    m_statusBlessing =
+        goldLabel(OpenRedPacketStyle::kStatusBlessingSize, QFont::Normal, 0.65, m_status);
     column->addWidget(m_statusBlessing);
     m_statusEntry = makeEntryButton(QStringLiteral("查看领取详情"), m_status);
     column->addWidget(m_statusEntry, 0, Qt::AlignHCenter);
@@ -356,9 +370,10 @@ void RedPacketEnvelopeView::refresh(const OpenRedPacketFlow& flow) {
     const bool mine = flow.isMine();
     m_badge->setText(badgeText(flow.lucky()));
     m_avatar->setUrl(AppConfig::resolveResourceURL(flow.senderAvatar()).value_or(QUrl()));
-    m_title->setText(QFontMetrics(m_title->font())
-                         .elidedText(flow.senderName() + QStringLiteral(" 的红包"), Qt::ElideRight,
-                                     kCardWidth - 2 * kContentInset));
+    m_title->setText(
+        QFontMetrics(m_title->font())
+            .elidedText(flow.senderName() + QStringLiteral(" 的红包"), Qt::ElideRight,
+                        OpenRedPacketStyle::kCardWidth - 2 * OpenRedPacketStyle::kContentInset));
     const QString blessing = flow.blessing();
     const bool busy = flow.detailLoading();
     switch (phase) {
@@ -393,8 +408,8 @@ void RedPacketEnvelopeView::refresh(const OpenRedPacketFlow& flow) {
                                : phase == Phase::expired
                                    ? QStringLiteral("clock.badge.exclamationmark")
                                    : QStringLiteral("exclamationmark.triangle.fill");
-        m_statusSymbol->setPixmap(
-            SymbolIcon::pixmap(symbol, kStatusSymbolSize, gold(0.85), devicePixelRatioF()));
+        m_statusSymbol->setPixmap(SymbolIcon::pixmap(symbol, OpenRedPacketStyle::kStatusSymbolSize,
+                                                     gold(0.85), devicePixelRatioF()));
         const QString message = phase == Phase::empty ? QStringLiteral("手慢了，红包派完了")
                                 : phase == Phase::expired
                                     ? QStringLiteral("红包已过期")
@@ -420,9 +435,9 @@ void RedPacketEnvelopeView::playOpenedMotion() {
     auto* fade = new QPropertyAnimation(m_amountFade, "opacity", this);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    fade->setDuration(kAmountAppearMs);
+    fade->setDuration(OpenRedPacketStyle::kAmountAppearMs);
     QEasingCurve spring(QEasingCurve::OutBack);
-    spring.setOvershoot(kSpringOvershoot);
+    spring.setOvershoot(OpenRedPacketStyle::kSpringOvershoot);
     fade->setEasingCurve(spring);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -431,9 +446,9 @@ void RedPacketEnvelopeView::playAppear() {
     auto* fade = new QPropertyAnimation(m_cardFade, "opacity", this);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    fade->setDuration(kCardAppearMs);
+    fade->setDuration(OpenRedPacketStyle::kCardAppearMs);
     QEasingCurve spring(QEasingCurve::OutBack);
-    spring.setOvershoot(kSpringOvershoot);
+    spring.setOvershoot(OpenRedPacketStyle::kSpringOvershoot);
     fade->setEasingCurve(spring);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -466,14 +481,14 @@ void RedPacketEnvelopeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient backdrop(rect().topLeft(), rect().bottomLeft());
-    backdrop.setColorAt(0, backdropTop());
-    backdrop.setColorAt(0.5, backdropMiddle());
-    backdrop.setColorAt(1, backdropBottom());
+    backdrop.setColorAt(0, OpenRedPacketStyle::backdropTop());
+    backdrop.setColorAt(0.5, OpenRedPacketStyle::backdropMiddle());
+    backdrop.setColorAt(1, OpenRedPacketStyle::backdropBottom());
     painter.fillRect(rect(), backdrop);
     // A soft glow behind the card.
-    const QPointF centre(rect().center().x(), rect().center().y() - kGlowRise);
-    QRadialGradient glowFill(centre, kGlowSize / 2.0 + 60);
-    glowFill.setColorAt(0, glow());
+    const QPointF centre(rect().center().x(), rect().center().y() - OpenRedPacketStyle::kGlowRise);
+    QRadialGradient glowFill(centre, OpenRedPacketStyle::kGlowSize / 2.0 + 60);
+    glowFill.setColorAt(0, OpenRedPacketStyle::glow());
     glowFill.setColorAt(1, Qt::transparent);
     painter.fillRect(rect(), glowFill);
 }

@@ -21,16 +21,9 @@
 
 namespace kivo {
 
-using namespace PaymentStyle;
-
 namespace {
 
 const QString kDefaultRemark = QStringLiteral("恭喜发财，大吉大利");
-
-QColor withOpacity(QColor colour, qreal opacity) {
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
 
 // Replaces the field's text with its filtered form when they differ.
 void filterEdits(QLineEdit* field, QString (*filter)(QStringView)) {
@@ -43,9 +36,9 @@ void filterEdits(QLineEdit* field, QString (*filter)(QStringView)) {
 QFrame* separatorLine(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background: %1;")
-            .arg(withOpacity(Theme::separator(), kSeparatorOpacity).name(QColor::HexArgb)));
+    line->setStyleSheet(QStringLiteral("background: %1;")
+                            .arg(withOpacity(Theme::separator(), PaymentStyle::kSeparatorOpacity)
+                                     .name(QColor::HexArgb)));
     return line;
 }
 
@@ -58,7 +51,7 @@ SendRedPacketSheet::SendRedPacketSheet(PaymentStore& store, QWidget* parent)
     setWindowTitle(QStringLiteral("发红包"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, sheetBackground());
+    palette.setColor(QPalette::Window, PaymentStyle::sheetBackground());
     setPalette(palette);
 
     m_faces = new QStackedLayout(this);
@@ -70,7 +63,7 @@ SendRedPacketSheet::SendRedPacketSheet(PaymentStore& store, QWidget* parent)
     column->addWidget(buildCards(), 1);
     column->addWidget(buildFooter());
     m_faces->addWidget(m_form);
-    m_pane = new PayLocalConfirmPane(red(), true, this);
+    m_pane = new PayLocalConfirmPane(PaymentStyle::red(), true, this);
     m_faces->addWidget(m_pane);
 
     connect(m_pane, &PayLocalConfirmPane::backRequested, m_flow,
@@ -87,37 +80,42 @@ SendRedPacketSheet::SendRedPacketSheet(PaymentStore& store, QWidget* parent)
 }
 
 QWidget* SendRedPacketSheet::buildHeader() {
-    auto* header = new GradientBox({headerTop(), headerBottom()}, 0, m_form);
-    header->setFixedHeight(kRedHeaderHeight);
+    auto* header =
+        new GradientBox({PaymentStyle::headerTop(), PaymentStyle::headerBottom()}, 0, m_form);
+    header->setFixedHeight(PaymentStyle::kRedHeaderHeight);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(kRedHeaderPadding, kRedHeaderPadding, kRedCloseInset,
-                            kRedHeaderPadding);
-    row->setSpacing(kRedHeaderSpacing);
+    row->setContentsMargins(PaymentStyle::kRedHeaderPadding, PaymentStyle::kRedHeaderPadding,
+                            PaymentStyle::kRedCloseInset, PaymentStyle::kRedHeaderPadding);
+    row->setSpacing(PaymentStyle::kRedHeaderSpacing);
 
     auto* tile = new QLabel(header);
-    tile->setFixedSize(kRedIconTile, kRedIconTile);
+    tile->setFixedSize(PaymentStyle::kRedIconTile, PaymentStyle::kRedIconTile);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(SymbolIcon::pixmap(QStringLiteral("envelope.open.fill"), kRedIconSize,
-                                       headerIcon(), devicePixelRatioF()));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                            .arg(withOpacity(Qt::white, kRedIconTileOpacity).name(QColor::HexArgb))
-                            .arg(kRedIconTileRadius));
+    tile->setPixmap(SymbolIcon::pixmap(QStringLiteral("envelope.open.fill"),
+                                       PaymentStyle::kRedIconSize, PaymentStyle::headerIcon(),
+                                       devicePixelRatioF()));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: %2px;")
+            .arg(withOpacity(Qt::white, PaymentStyle::kRedIconTileOpacity).name(QColor::HexArgb))
+            .arg(PaymentStyle::kRedIconTileRadius));
     row->addWidget(tile, 0, Qt::AlignBottom);
 
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(kRedTitleSpacing);
+    titles->setSpacing(PaymentStyle::kRedTitleSpacing);
     titles->addStretch(1);
-    titles->addWidget(makePlainLabel(QStringLiteral("发红包"), kRedTitleSize, FontSizeUnit::pixel,
-                                     QFont::DemiBold, Qt::white, header));
-    m_subtitle = makePlainLabel(QString(), kRedSubtitleSize, FontSizeUnit::pixel, QFont::Normal,
-                                withOpacity(Qt::white, kRedSubtitleOpacity), header);
+    titles->addWidget(makePlainLabel(QStringLiteral("发红包"), PaymentStyle::kRedTitleSize,
+                                     FontSizeUnit::pixel, QFont::DemiBold, Qt::white, header));
+    m_subtitle = makePlainLabel(QString(), PaymentStyle::kRedSubtitleSize, FontSizeUnit::pixel,
+                                QFont::Normal,
+                                withOpacity(Qt::white, PaymentStyle::kRedSubtitleOpacity), header);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
 
     m_close =
-        makeRoundSymbolButton(QStringLiteral("xmark"), QStringLiteral("关闭"), kRedCloseFrame,
-                              kRedCloseSymbolSize, withOpacity(Qt::white, kRedCloseSymbolOpacity),
-                              withOpacity(Qt::white, kRedCloseFillOpacity), header);
+        makeRoundSymbolButton(QStringLiteral("xmark"), QStringLiteral("关闭"),
+                              PaymentStyle::kRedCloseFrame, PaymentStyle::kRedCloseSymbolSize,
+                              withOpacity(Qt::white, PaymentStyle::kRedCloseSymbolOpacity),
+                              withOpacity(Qt::white, PaymentStyle::kRedCloseFillOpacity), header);
     row->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     return header;
@@ -132,24 +130,27 @@ QWidget* SendRedPacketSheet::buildCards() {
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kCardsPadding, kCardsPadding, kCardsPadding, kCardsPadding);
-    column->setSpacing(kCardsSpacing);
+    column->setContentsMargins(PaymentStyle::kCardsPadding, PaymentStyle::kCardsPadding,
+                               PaymentStyle::kCardsPadding, PaymentStyle::kCardsPadding);
+    column->setSpacing(PaymentStyle::kCardsSpacing);
 
     // The amount.
     QFrame* amountCard = makePaymentCard(content);
     auto* amountColumn = new QVBoxLayout(amountCard);
-    amountColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    amountColumn->setSpacing(kAmountCardSpacing);
-    amountColumn->addWidget(makePlainLabel(QStringLiteral("总金额"), kCardLabelSize,
+    amountColumn->setContentsMargins(PaymentStyle::kCardPadding, PaymentStyle::kCardPadding,
+                                     PaymentStyle::kCardPadding, PaymentStyle::kCardPadding);
+    amountColumn->setSpacing(PaymentStyle::kAmountCardSpacing);
+    amountColumn->addWidget(makePlainLabel(QStringLiteral("总金额"), PaymentStyle::kCardLabelSize,
                                            FontSizeUnit::pixel, QFont::Medium,
                                            Theme::textSecondary(), amountCard));
     auto* amountRow = new QHBoxLayout;
-    amountRow->setSpacing(kAmountRowSpacing);
-    amountRow->addWidget(makePlainLabel(QStringLiteral("¥"), kYuanSignSize, FontSizeUnit::pixel,
-                                        QFont::DemiBold, Theme::text(), amountCard),
+    amountRow->setSpacing(PaymentStyle::kAmountRowSpacing);
+    amountRow->addWidget(makePlainLabel(QStringLiteral("¥"), PaymentStyle::kYuanSignSize,
+                                        FontSizeUnit::pixel, QFont::DemiBold, Theme::text(),
+                                        amountCard),
                          0, Qt::AlignBaseline);
-    m_amount = makeBareField(QStringLiteral("0.00"), QStringLiteral("总金额"), kAmountFieldSize,
-                             QFont::DemiBold, amountCard);
+    m_amount = makeBareField(QStringLiteral("0.00"), QStringLiteral("总金额"),
+                             PaymentStyle::kAmountFieldSize, QFont::DemiBold, amountCard);
     amountRow->addWidget(m_amount, 1, Qt::AlignBaseline);
     amountColumn->addLayout(amountRow);
     column->addWidget(amountCard);
@@ -161,29 +162,30 @@ QWidget* SendRedPacketSheet::buildCards() {
     // The greeting.
     QFrame* remarkCard = makePaymentCard(content);
     auto* remarkColumn = new QVBoxLayout(remarkCard);
-    remarkColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    remarkColumn->setSpacing(kRemarkCardSpacing);
-    remarkColumn->addWidget(makePlainLabel(QStringLiteral("祝福语"), kCardLabelSize,
+    remarkColumn->setContentsMargins(PaymentStyle::kCardPadding, PaymentStyle::kCardPadding,
+                                     PaymentStyle::kCardPadding, PaymentStyle::kCardPadding);
+    remarkColumn->setSpacing(PaymentStyle::kRemarkCardSpacing);
+    remarkColumn->addWidget(makePlainLabel(QStringLiteral("祝福语"), PaymentStyle::kCardLabelSize,
                                            FontSizeUnit::pixel, QFont::Medium,
                                            Theme::textSecondary(), remarkCard));
-    m_remark = makeBareField(kDefaultRemark, QStringLiteral("祝福语"), kRemarkFieldSize,
-                             QFont::Normal, remarkCard);
+    m_remark = makeBareField(kDefaultRemark, QStringLiteral("祝福语"),
+                             PaymentStyle::kRemarkFieldSize, QFont::Normal, remarkCard);
     m_remark->setText(kDefaultRemark);
     remarkColumn->addWidget(m_remark);
     column->addWidget(remarkCard);
 
     auto addNote = [&](QLabel* label) {
         label->setWordWrap(true);
-        label->setContentsMargins(kNotePadH, 0, kNotePadH, 0);
+        label->setContentsMargins(PaymentStyle::kNotePadH, 0, PaymentStyle::kNotePadH, 0);
         column->addWidget(label);
         return label;
     };
-    addNote(makePlainLabel(QStringLiteral("支付密码将在手机端确认时输入"), kNoteSize,
+    addNote(makePlainLabel(QStringLiteral("支付密码将在手机端确认时输入"), PaymentStyle::kNoteSize,
                            FontSizeUnit::pixel, QFont::Normal, Theme::textTertiary(), content));
-    m_hint = addNote(makePlainLabel(QString(), kNoteSize, FontSizeUnit::pixel, QFont::Normal,
-                                    Theme::textTertiary(), content));
-    m_error = addNote(
-        makePlainLabel(QString(), kNoteSize, FontSizeUnit::pixel, QFont::Normal, red(), content));
+    m_hint = addNote(makePlainLabel(QString(), PaymentStyle::kNoteSize, FontSizeUnit::pixel,
+                                    QFont::Normal, Theme::textTertiary(), content));
+    m_error = addNote(makePlainLabel(QString(), PaymentStyle::kNoteSize, FontSizeUnit::pixel,
+                                     QFont::Normal, PaymentStyle::red(), content));
     m_error->hide();
     column->addStretch(1);
     scroll->setWidget(content);
@@ -201,35 +203,38 @@ QWidget* SendRedPacketSheet::buildGroupCard(QWidget* parent) {
     column->setSpacing(0);
 
     auto* countRow = new QHBoxLayout;
-    countRow->setContentsMargins(kCardPadding, kGroupRowPadV, kCardPadding, kGroupRowPadV);
-    countRow->setSpacing(kGroupRowSpacing);
-    countRow->addWidget(makePlainLabel(QStringLiteral("红包个数"), kCountLabelSize,
+    countRow->setContentsMargins(PaymentStyle::kCardPadding, PaymentStyle::kGroupRowPadV,
+                                 PaymentStyle::kCardPadding, PaymentStyle::kGroupRowPadV);
+    countRow->setSpacing(PaymentStyle::kGroupRowSpacing);
+    countRow->addWidget(makePlainLabel(QStringLiteral("红包个数"), PaymentStyle::kCountLabelSize,
                                        FontSizeUnit::pixel, QFont::Normal, Theme::text(), card));
     countRow->addStretch(1);
-    m_count = makeBareField(QStringLiteral("1"), QStringLiteral("红包个数"), kCountFieldSize,
-                            QFont::Medium, card);
+    m_count = makeBareField(QStringLiteral("1"), QStringLiteral("红包个数"),
+                            PaymentStyle::kCountFieldSize, QFont::Medium, card);
     m_count->setText(QStringLiteral("1"));
     m_count->setAlignment(Qt::AlignRight);
-    m_count->setFixedWidth(kCountFieldWidth);
+    m_count->setFixedWidth(PaymentStyle::kCountFieldWidth);
     countRow->addWidget(m_count);
-    countRow->addWidget(makePlainLabel(QStringLiteral("个"), kCountLabelSize, FontSizeUnit::pixel,
-                                       QFont::Normal, Theme::textSecondary(), card));
+    countRow->addWidget(makePlainLabel(QStringLiteral("个"), PaymentStyle::kCountLabelSize,
+                                       FontSizeUnit::pixel, QFont::Normal, Theme::textSecondary(),
+                                       card));
     column->addLayout(countRow);
     filterEdits(m_count, &YuanAmount::sanitizeDigits);
 
     auto* indent = new QHBoxLayout;
-    indent->setContentsMargins(kCardPadding, 0, 0, 0);
+    indent->setContentsMargins(PaymentStyle::kCardPadding, 0, 0, 0);
     indent->addWidget(separatorLine(card));
     column->addLayout(indent);
 
     auto* luckyRow = new QHBoxLayout;
-    luckyRow->setContentsMargins(kCardPadding, kLuckyRowPadV, kCardPadding, kLuckyRowPadV);
-    luckyRow->setSpacing(kCardsSpacing);
+    luckyRow->setContentsMargins(PaymentStyle::kCardPadding, PaymentStyle::kLuckyRowPadV,
+                                 PaymentStyle::kCardPadding, PaymentStyle::kLuckyRowPadV);
+    luckyRow->setSpacing(PaymentStyle::kCardsSpacing);
     auto* luckyTexts = new QVBoxLayout;
     luckyTexts->setSpacing(2);
-    luckyTexts->addWidget(makePlainLabel(QStringLiteral("拼手气"), kLuckyTitleSize,
+    luckyTexts->addWidget(makePlainLabel(QStringLiteral("拼手气"), PaymentStyle::kLuckyTitleSize,
                                          FontSizeUnit::pixel, QFont::Normal, Theme::text(), card));
-    m_luckyCaption = makePlainLabel(QString(), kLuckyCaptionSize, FontSizeUnit::pixel,
+    m_luckyCaption = makePlainLabel(QString(), PaymentStyle::kLuckyCaptionSize, FontSizeUnit::pixel,
                                     QFont::Normal, Theme::textTertiary(), card);
     luckyTexts->addWidget(m_luckyCaption);
     luckyRow->addLayout(luckyTexts, 1);
@@ -237,7 +242,7 @@ QWidget* SendRedPacketSheet::buildGroupCard(QWidget* parent) {
     m_lucky->setAccessibleName(QStringLiteral("拼手气"));
     m_lucky->setToolTip(QStringLiteral("拼手气"));
     QPalette tint = m_lucky->palette();
-    tint.setColor(QPalette::Highlight, red());
+    tint.setColor(QPalette::Highlight, PaymentStyle::red());
     m_lucky->setPalette(tint);
     luckyRow->addWidget(m_lucky);
     column->addLayout(luckyRow);
@@ -249,28 +254,31 @@ QWidget* SendRedPacketSheet::buildFooter() {
     footer->setObjectName(QStringLiteral("redPacketFooter"));
     footer->setStyleSheet(
         QStringLiteral("QFrame#redPacketFooter { background: %1; border-top: 1px solid %2; }")
-            .arg(withOpacity(Qt::white, kFooterOpacity).name(QColor::HexArgb),
-                 withOpacity(Theme::separator(), kSeparatorOpacity).name(QColor::HexArgb)));
+            .arg(withOpacity(Qt::white, PaymentStyle::kFooterOpacity).name(QColor::HexArgb),
+                 withOpacity(Theme::separator(), PaymentStyle::kSeparatorOpacity)
+                     .name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(kFooterPadH, kFooterPadV, kFooterPadH, kFooterPadV);
-    row->setSpacing(kFooterSpacing);
+    row->setContentsMargins(PaymentStyle::kFooterPadH, PaymentStyle::kFooterPadV,
+                            PaymentStyle::kFooterPadH, PaymentStyle::kFooterPadV);
+    row->setSpacing(PaymentStyle::kFooterSpacing);
     m_cancel = new QPushButton(QStringLiteral("取消"), footer);
     m_cancel->setAccessibleName(QStringLiteral("取消"));
     m_cancel->setAutoDefault(false);
     QFont cancelFont = m_cancel->font();
-    cancelFont.setPixelSize(kCancelTextSize);
+    cancelFont.setPixelSize(PaymentStyle::kCancelTextSize);
     cancelFont.setWeight(QFont::Medium);
     m_cancel->setFont(cancelFont);
     m_cancel->setStyleSheet(
         QStringLiteral("QPushButton { border: none; border-radius: %1px; "
                        "background: %2; color: %3; padding: %4px %5px; }")
-            .arg(kSubmitRadius)
-            .arg(withOpacity(Qt::black, kCancelFillOpacity).name(QColor::HexArgb))
+            .arg(PaymentStyle::kSubmitRadius)
+            .arg(withOpacity(Qt::black, PaymentStyle::kCancelFillOpacity).name(QColor::HexArgb))
             .arg(Theme::textSecondary().name())
-            .arg(kCancelPadV)
-            .arg(kCancelPadH));
+            .arg(PaymentStyle::kCancelPadV)
+            .arg(PaymentStyle::kCancelPadH));
     row->addWidget(m_cancel);
-    m_submit = new PaymentSubmitButton(QStringLiteral("请手机确认支付"), red(), footer);
+    m_submit =
+        new PaymentSubmitButton(QStringLiteral("请手机确认支付"), PaymentStyle::red(), footer);
     row->addWidget(m_submit, 1);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_submit, &QPushButton::clicked, this, &SendRedPacketSheet::submitIfPossible);
@@ -348,14 +356,15 @@ void SendRedPacketSheet::submitIfPossible() {
 
 void SendRedPacketSheet::refresh() {
     const bool group = isGroup();
-    setFixedSize(kRedPacketWidth, group ? kRedPacketGroupHeight : kRedPacketPrivateHeight);
+    setFixedSize(PaymentStyle::kRedPacketWidth, group ? PaymentStyle::kRedPacketGroupHeight
+                                                      : PaymentStyle::kRedPacketPrivateHeight);
     m_subtitle->setText(group ? QStringLiteral("群红包") : QStringLiteral("个人红包"));
     m_groupCard->setVisible(group);
     m_luckyCaption->setText(m_lucky->isChecked() ? QStringLiteral("金额随机，手气最佳者得高额")
                                                  : QStringLiteral("每人金额相同"));
     m_hint->setText(amountHint());
     const std::optional<QString>& error = m_flow->localError();
-    m_error->setText(error ? clippedLines(*error, kPaneErrorMaxLines) : QString());
+    m_error->setText(error ? clippedLines(*error, PaymentStyle::kPaneErrorMaxLines) : QString());
     m_error->setVisible(error.has_value());
     m_submit->setEnabled(canSubmit());
     m_submit->setBusy(m_flow->sending(), QStringLiteral("请求中…"));

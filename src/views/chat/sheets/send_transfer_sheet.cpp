@@ -19,25 +19,19 @@
 
 namespace kivo {
 
-using namespace PaymentStyle;
-
 namespace {
 
 const QString kOnlyOneToOne = QStringLiteral("仅支持私聊转账");
-
-QColor withOpacity(QColor colour, qreal opacity) {
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
 
 // A white card with its title above the content.
 QFrame* fieldCard(const QString& title, QLayout* content, QWidget* parent) {
     QFrame* card = makePaymentCard(parent);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    column->setSpacing(kRemarkCardSpacing);
-    column->addWidget(makePlainLabel(title, kCardLabelSize, FontSizeUnit::pixel, QFont::Medium,
-                                     Theme::textSecondary(), card));
+    column->setContentsMargins(PaymentStyle::kCardPadding, PaymentStyle::kCardPadding,
+                               PaymentStyle::kCardPadding, PaymentStyle::kCardPadding);
+    column->setSpacing(PaymentStyle::kRemarkCardSpacing);
+    column->addWidget(makePlainLabel(title, PaymentStyle::kCardLabelSize, FontSizeUnit::pixel,
+                                     QFont::Medium, Theme::textSecondary(), card));
     column->addLayout(content);
     return card;
 }
@@ -49,16 +43,16 @@ SendTransferSheet::SendTransferSheet(PaymentStore& store, QWidget* parent)
     , m_store(store)
     , m_flow(new PayConfirmFlow(store, this)) {
     setWindowTitle(QStringLiteral("转账"));
-    setFixedSize(kTransferWidth, kTransferHeight);
+    setFixedSize(PaymentStyle::kTransferWidth, PaymentStyle::kTransferHeight);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, sheetBackground());
+    palette.setColor(QPalette::Window, PaymentStyle::sheetBackground());
     setPalette(palette);
 
     m_faces = new QStackedLayout(this);
     m_form = buildForm();
     m_faces->addWidget(m_form);
-    m_pane = new PayLocalConfirmPane(orange(), true, this);
+    m_pane = new PayLocalConfirmPane(PaymentStyle::orange(), true, this);
     m_faces->addWidget(m_pane);
 
     connect(m_pane, &PayLocalConfirmPane::backRequested, m_flow,
@@ -80,15 +74,16 @@ QWidget* SendTransferSheet::buildForm() {
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(kTransferHeaderPadding, kTransferHeaderPadding,
-                               kTransferHeaderPadding, kTransferHeaderPadding);
-    header->addWidget(makePlainLabel(QStringLiteral("转账"), kTransferTitleSize,
+    header->setContentsMargins(
+        PaymentStyle::kTransferHeaderPadding, PaymentStyle::kTransferHeaderPadding,
+        PaymentStyle::kTransferHeaderPadding, PaymentStyle::kTransferHeaderPadding);
+    header->addWidget(makePlainLabel(QStringLiteral("转账"), PaymentStyle::kTransferTitleSize,
                                      FontSizeUnit::pixel, QFont::DemiBold, Theme::text(), form));
     header->addStretch(1);
-    m_close =
-        makeRoundSymbolButton(QStringLiteral("xmark"), QStringLiteral("关闭"), kTransferCloseFrame,
-                              kTransferCloseSymbolSize, Theme::textSecondary(),
-                              withOpacity(Qt::black, kTransferCloseFillOpacity), form);
+    m_close = makeRoundSymbolButton(
+        QStringLiteral("xmark"), QStringLiteral("关闭"), PaymentStyle::kTransferCloseFrame,
+        PaymentStyle::kTransferCloseSymbolSize, Theme::textSecondary(),
+        withOpacity(Qt::black, PaymentStyle::kTransferCloseFillOpacity), form);
     header->addWidget(m_close);
     column->addLayout(header);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -100,33 +95,35 @@ QWidget* SendTransferSheet::buildForm() {
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     auto* cards = new QVBoxLayout(content);
-    cards->setContentsMargins(kCardsPadding, 0, kCardsPadding, kCardsPadding);
-    cards->setSpacing(kCardsSpacing);
+    cards->setContentsMargins(PaymentStyle::kCardsPadding, 0, PaymentStyle::kCardsPadding,
+                              PaymentStyle::kCardsPadding);
+    cards->setSpacing(PaymentStyle::kCardsSpacing);
 
     auto* amountRow = new QHBoxLayout;
-    amountRow->setSpacing(kAmountRowSpacing);
-    amountRow->addWidget(makePlainLabel(QStringLiteral("¥"), kTransferYuanSize, FontSizeUnit::pixel,
-                                        QFont::DemiBold, Theme::text(), content),
+    amountRow->setSpacing(PaymentStyle::kAmountRowSpacing);
+    amountRow->addWidget(makePlainLabel(QStringLiteral("¥"), PaymentStyle::kTransferYuanSize,
+                                        FontSizeUnit::pixel, QFont::DemiBold, Theme::text(),
+                                        content),
                          0, Qt::AlignBaseline);
     // No input filter: any text may be typed, and only a whole C-locale
     // number counts.
     m_amount = makeBareField(QStringLiteral("0.00"), QStringLiteral("金额（元）"),
-                             kTransferAmountSize, QFont::DemiBold, content);
+                             PaymentStyle::kTransferAmountSize, QFont::DemiBold, content);
     amountRow->addWidget(m_amount, 1, Qt::AlignBaseline);
     cards->addWidget(fieldCard(QStringLiteral("金额（元）"), amountRow, content));
 
     auto* remarkRow = new QHBoxLayout;
-    m_remark = makeBareField(QStringLiteral("选填"), QStringLiteral("备注"), kRemarkFieldSize,
-                             QFont::Normal, content);
+    m_remark = makeBareField(QStringLiteral("选填"), QStringLiteral("备注"),
+                             PaymentStyle::kRemarkFieldSize, QFont::Normal, content);
     remarkRow->addWidget(m_remark);
     cards->addWidget(fieldCard(QStringLiteral("备注"), remarkRow, content));
 
-    m_hint = makePlainLabel(QString(), kNoteSize, FontSizeUnit::pixel, QFont::Normal,
+    m_hint = makePlainLabel(QString(), PaymentStyle::kNoteSize, FontSizeUnit::pixel, QFont::Normal,
                             Theme::textTertiary(), content);
     m_hint->setWordWrap(true);
     cards->addWidget(m_hint);
-    m_error =
-        makePlainLabel(QString(), kNoteSize, FontSizeUnit::pixel, QFont::Normal, red(), content);
+    m_error = makePlainLabel(QString(), PaymentStyle::kNoteSize, FontSizeUnit::pixel, QFont::Normal,
+                             PaymentStyle::red(), content);
     m_error->setWordWrap(true);
     m_error->hide();
     cards->addWidget(m_error);
@@ -135,9 +132,11 @@ QWidget* SendTransferSheet::buildForm() {
     column->addWidget(scroll, 1);
 
     auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(kTransferButtonPadding, kTransferButtonPadding,
-                               kTransferButtonPadding, kTransferButtonPadding);
-    m_confirm = new PaymentSubmitButton(QStringLiteral("请手机确认支付"), orange(), form);
+    footer->setContentsMargins(
+        PaymentStyle::kTransferButtonPadding, PaymentStyle::kTransferButtonPadding,
+        PaymentStyle::kTransferButtonPadding, PaymentStyle::kTransferButtonPadding);
+    m_confirm =
+        new PaymentSubmitButton(QStringLiteral("请手机确认支付"), PaymentStyle::orange(), form);
     footer->addWidget(m_confirm);
     column->addLayout(footer);
 
@@ -196,7 +195,7 @@ void SendTransferSheet::refresh() {
     const QString target = chat ? chat->displayName() : QStringLiteral("好友");
     m_hint->setText(QStringLiteral("转给 ") + target + QStringLiteral(" · 支付密码在手机确认"));
     const std::optional<QString>& error = m_flow->localError();
-    m_error->setText(error ? clippedLines(*error, kPaneErrorMaxLines) : QString());
+    m_error->setText(error ? clippedLines(*error, PaymentStyle::kPaneErrorMaxLines) : QString());
     m_error->setVisible(error.has_value());
     m_confirm->setEnabled(canNext());
     m_confirm->setBusy(m_flow->sending(), QStringLiteral("请求中…"));
