@@ -403,7 +403,9 @@ void DemoWorld::seedMoney() {
                    QStringLiteral("出发前的红包"),      true, {},           {100, 100}, {}};
     expired.claims.append(
         Claim{10003, QStringLiteral("韩梅梅"), 100, QStringLiteral("2024-04-27 09:00:00")});
-    expired.claims.append(Claim{me, demo().nick, 100, QStringLiteral("2024-04-27 09:01:00")});
+    // Claimed by others only, so that demo's envelope shows it expired.
+    expired.claims.append(
+        Claim{10004, QStringLiteral("王芳"), 100, QStringLiteral("2024-04-27 09:01:00")});
     place(groupKey(kGroupHiking), expired, QStringLiteral("2024-04-28 18:40:00"));
 }
 

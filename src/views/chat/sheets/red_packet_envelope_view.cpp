@@ -189,8 +189,11 @@ RedPacketEnvelopeView::RedPacketEnvelopeView(QWidget* parent)
 QWidget* RedPacketEnvelopeView::buildCard() {
     m_card = new EnvelopeCard(this);
     m_card->setFixedSize(OpenRedPacketStyle::kCardWidth, OpenRedPacketStyle::kCardHeight);
+    // The card's and the amount's fades are on only while they run: a widget
+    // inside another one's effect paints nothing while its own is on too.
     m_cardFade = new QGraphicsOpacityEffect(m_card);
     m_cardFade->setOpacity(1.0);
+    m_cardFade->setEnabled(false);
     m_card->setGraphicsEffect(m_cardFade);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(0, OpenRedPacketStyle::kBadgeInsetTop, 0,
@@ -318,6 +321,7 @@ QWidget* RedPacketEnvelopeView::buildOpened(QWidget* parent) {
     column->addStretch(1);
     m_amountFade = new QGraphicsOpacityEffect(m_opened);
     m_amountFade->setOpacity(1.0);
+    m_amountFade->setEnabled(false);
     m_opened->setGraphicsEffect(m_amountFade);
     return m_opened;
 }
@@ -431,8 +435,23 @@ void RedPacketEnvelopeView::refresh(const OpenRedPacketFlow& flow) {
     m_footer->setPalette(palette);
 }
 
+void RedPacketEnvelopeView::runFade(QGraphicsOpacityEffect* effect, QPropertyAnimation* fade) {
+    // Only one fade at a time: the other's effect goes off at once.
+    for (QGraphicsOpacityEffect* other : {m_cardFade, m_amountFade}) {
+        if (other == effect) continue;
+        other->setOpacity(1.0);
+        other->setEnabled(false);
+    }
+    effect->setEnabled(true);
+    connect(fade, &QAbstractAnimation::finished, effect, [effect] {
+        effect->setOpacity(1.0);
+        effect->setEnabled(false);
+    });
+}
+
 void RedPacketEnvelopeView::playOpenedMotion() {
     auto* fade = new QPropertyAnimation(m_amountFade, "opacity", this);
+    runFade(m_amountFade, fade);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->setDuration(OpenRedPacketStyle::kAmountAppearMs);
@@ -444,6 +463,7 @@ void RedPacketEnvelopeView::playOpenedMotion() {
 
 void RedPacketEnvelopeView::playAppear() {
     auto* fade = new QPropertyAnimation(m_cardFade, "opacity", this);
+    runFade(m_cardFade, fade);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->setDuration(OpenRedPacketStyle::kCardAppearMs);

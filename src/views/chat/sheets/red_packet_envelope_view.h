@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
 class QVariantAnimation;
@@ -77,6 +78,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Turns the effect on for the fade, and off again when it ends.
+    void runFade(QGraphicsOpacityEffect* effect, QPropertyAnimation* fade);
     QWidget* buildCard();
     QWidget* buildSealed(QWidget* parent);
     QWidget* buildOpened(QWidget* parent);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -123,6 +124,7 @@ QWidget* SendRedPacketSheet::buildHeader() {
 
 QWidget* SendRedPacketSheet::buildCards() {
     auto* scroll = new QScrollArea(m_form);
+    scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("滚动条"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -89,6 +90,7 @@ QWidget* SendTransferSheet::buildForm() {
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* scroll = new QScrollArea(form);
+    scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("滚动条"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,7 @@
 #include "views/chat/sheets/red_packet_detail_pane.h"
 #include "views/chat/sheets/red_packet_envelope_view.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
@@ -195,6 +196,39 @@ private Q_SLOTS:
         QCOMPARE(sheet.flow()->phase(), Phase::opening);
         QTRY_COMPARE_WITH_TIMEOUT(sheet.flow()->phase(), Phase::opened, 5000);
         QCOMPARE(sheet.envelope()->amountShown(), QStringLiteral("1.00"));
+    }
+
+    // The amount fades in inside the card, which has a fade of its own: once
+    // both are over, the amount is on the screen and not only in the label.
+    void theOpenedAmountIsPainted() {
+        auto store = f.signedInWithChat(PaymentFixture::kPrivateChat);
+        QVERIFY(store);
+        f.world->money().addPacket(packet(QStringLiteral("P1"), kLilei, 888, {888}));
+        OpenRedPacketSheet sheet(*store->payments(), packetMessage(QStringLiteral("P1")));
+        sheet.flow()->setMinimumSpin(std::chrono::milliseconds(0));
+        sheet.show();
+        QVERIFY(settled(sheet));
+        sheet.envelope()->coin()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.flow()->phase(), Phase::opened, 5000);
+        QLabel* amount = nullptr;
+        for (QLabel* label : sheet.findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("8.88")) amount = label;
+        QVERIFY(amount);
+        QVERIFY(amount->isVisibleTo(&sheet));
+        // White figures on the red card.
+        const auto whitePixels = [&] {
+            const QImage shot = sheet.grab().toImage();
+            const qreal ratio = shot.devicePixelRatio();
+            const QRect area(amount->mapTo(&sheet, QPoint(0, 0)) * ratio, amount->size() * ratio);
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    if (pixel.red() > 235 && pixel.green() > 235 && pixel.blue() > 235) ++count;
+                }
+            return count;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(whitePixels() > 20, 3000);
     }
 
     void theAmountComesFromTheUsersOwnClaim() {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -372,6 +373,9 @@ private Q_SLOTS:
                          qPrintable(button->objectName()));
             for (QLineEdit* field : sheet->findChildren<QLineEdit*>())
                 QVERIFY(!field->accessibleName().isEmpty());
+            // A form taller than the sheet scrolls; its bar is a control too.
+            for (QScrollBar* bar : sheet->findChildren<QScrollBar*>())
+                QVERIFY(bar->orientation() == Qt::Horizontal || !bar->accessibleName().isEmpty());
             for (QLabel* label : sheet->findChildren<QLabel*>())
                 QVERIFY(label->textFormat() == Qt::PlainText || label->text().isEmpty());
         }
