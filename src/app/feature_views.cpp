@@ -16,6 +16,7 @@
 #include "views/chat/message_pane_state.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/chat/sheets/message_list_sheets.h"
+#include "views/chat/sheets/payment_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
 #include "views/friend/friend_list_view.h"
 #include "views/friend/sheets/contacts_sheets.h"
@@ -93,6 +94,7 @@ void installFeatureViews() {
     registerMessageListSheets();
     registerRelaySheets();
     registerContactsSheets();
+    registerPaymentSheets();
     registerOfficialAccountSheets(officialAccountsOf);
     registerCollectListSheet(emotionsOf);
 }

@@ -237,6 +237,7 @@ void DemoWorld::install() {
     installChatOperations();
     installContacts();
     installQRLogin();
+    installMoney();
     const auto viewerOf = [this](const RecordedRequest& request) -> std::optional<qint64> {
         if (const auto account = accountOf(request)) return account->uid;
         return std::nullopt;
@@ -325,6 +326,79 @@ void DemoWorld::installMessageRoutes() {
             {"text", QStringLiteral("你拍了拍「%1」").arg(request.param(QStringLiteral("touid")))},
             {"mid", QString::number(mid)}});
     });
+}
+
+void DemoWorld::installMoney() {
+    auto viewerOf = [this](const RecordedRequest& request) -> std::optional<qint64> {
+        if (const auto account = accountOf(request)) return account->uid;
+        return std::nullopt;
+    };
+    auto chatOf = [this](qint64 uid, qint64 chatlinkid) -> std::optional<DemoMoney::ChatOf> {
+        const Link* link = linkOf(uid, chatlinkid);
+        if (!link) return std::nullopt;
+        return DemoMoney::ChatOf{link->group, link->group ? 0 : link->bizid};
+    };
+    auto deliverPaid = [this](qint64 uid, qint64 chatlinkid, int ct, const QJsonObject& content) {
+        const Link* link = linkOf(uid, chatlinkid);
+        if (!link) return;
+        const Link target = *link;
+        deliver(0, target, uid == demo().uid ? demo() : lilei(),
+                QJsonObject{{"ct", ct}, {"c", json(content)}}, target.group ? 606 : 602);
+    };
+    m_money.install(m_http, viewerOf, chatOf, deliverPaid);
+}
+
+void DemoWorld::seedMoney() {
+    const qint64 me = demo().uid;
+    const qint64 peer = lilei().uid;
+    using Packet = DemoMoney::Packet;
+    using Claim = DemoMoney::Claim;
+    auto place = [this](const QString& conversation, Packet packet, const QString& time) {
+        packet.createTime = time;
+        const QJsonObject content = DemoMoney::packetContent(packet);
+        const qint64 sender = packet.sender;
+        m_money.addPacket(std::move(packet));
+        addMessage(conversation, sender, 12, json(content), time);
+    };
+
+    Packet lucky{QString::fromLatin1(kLuckyGroupPacket),
+                 peer,
+                 lilei().nick,
+                 2,
+                 2,
+                 2000,
+                 5,
+                 QStringLiteral("周末快乐"),
+                 false,
+                 {},
+                 {},
+                 {}};
+    lucky.shares = DemoMoney::luckyShares(lucky.serial, lucky.totalFen, lucky.count);
+    const QList<QPair<qint64, QString>> claimers{
+        {10003, QStringLiteral("韩梅梅")}, {10004, QStringLiteral("王芳")}, {peer, lilei().nick}};
+    for (const auto& [uid, nick] : claimers)
+        lucky.claims.append(
+            Claim{uid, nick, lucky.shares.takeFirst(),
+                  QStringLiteral("2024-05-03 12:0%1:00").arg(lucky.claims.size() + 1)});
+    place(groupKey(kGroupTeam), lucky, QStringLiteral("2024-05-03 12:00:00"));
+
+    Packet own{QString::fromLatin1(kOwnPacket), me,    demo().nick, 1,          2, 300, 3,
+               QStringLiteral("辛苦了"),        false, {},          {100, 100}, {}};
+    own.claims.append(Claim{peer, lilei().nick, 100, QStringLiteral("2024-05-03 13:05:00")});
+    place(groupKey(kGroupTeam), own, QStringLiteral("2024-05-03 13:00:00"));
+
+    Packet single{QString::fromLatin1(kPrivatePacket),  peer,  lilei().nick, 1,     1, 666, 1,
+                  QStringLiteral("恭喜发财，大吉大利"), false, {},           {666}, {}};
+    place(pair(me, peer), single, QStringLiteral("2024-05-02 10:04:00"));
+
+    Packet expired{QString::fromLatin1(kExpiredPacket), peer, lilei().nick, 1,          2, 400, 4,
+                   QStringLiteral("出发前的红包"),      true, {},           {100, 100}, {}};
+    expired.claims.append(
+        Claim{10003, QStringLiteral("韩梅梅"), 100, QStringLiteral("2024-04-27 09:00:00")});
+    // Claimed by others only, so that demo's envelope shows it expired.
+    expired.claims.append(
+        Claim{10004, QStringLiteral("王芳"), 100, QStringLiteral("2024-04-27 09:01:00")});
+    place(groupKey(kGroupHiking), expired, QStringLiteral("2024-04-28 18:40:00"));
 }
 
 void DemoWorld::setQRState(const QString& uuid, QRState state,

@@ -3,6 +3,7 @@
 #include "fakezorq/demo_emotions.h"
 #include "fakezorq/demo_feeds.h"
 #include "fakezorq/demo_mini_programs.h"
+#include "fakezorq/demo_money.h"
 #include "fakezorq/demo_official_accounts.h"
 
 #include <QHash>
@@ -78,6 +79,16 @@ public:
 
     // The moments and channels of the world.
     DemoFeeds& feeds() { return m_feeds; }
+    // Red packets and transfers.
+    DemoMoney& money() { return m_money; }
+    // Puts the demo's red packets into its chats: a lucky group packet partly
+    // claimed, a private one to open, an expired one and one sent by demo.
+    void seedMoney();
+    // Serial numbers of the seeded packets.
+    static constexpr const char* kLuckyGroupPacket = "RP-team-lucky";
+    static constexpr const char* kPrivatePacket = "RP-private";
+    static constexpr const char* kExpiredPacket = "RP-hiking-expired";
+    static constexpr const char* kOwnPacket = "RP-team-own";
     // The official accounts of the world.
     DemoOfficialAccounts& officialAccounts() { return m_officialAccounts; }
     // The sticker store, installed packs and favourites of the world.
@@ -145,6 +156,7 @@ private:
         QString token;
     };
     void installQRLogin();
+    void installMoney();
 
     FakeZorq& m_http;
     FakeZorqIM& m_im;
@@ -158,6 +170,7 @@ private:
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
     DemoMiniPrograms m_miniPrograms;
+    DemoMoney m_money;
     DemoOfficialAccounts m_officialAccounts;
     DemoEmotions m_emotions;
     qint64 m_nextShareId = kFirstShareId;

@@ -30,6 +30,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kivo-fakezorq: cannot listen\n");
         return 1;
     }
+    // The demo's stand-in phone confirms every payment after two polls, and
+    // its chats hold red packets to open.
+    server.world().money().setPhoneConfirmsAfter(2);
+    server.world().seedMoney();
     std::printf("kivo-fakezorq listening on %s\n", qPrintable(server.http().baseUrl().toString()));
     std::printf("kivo-fakezorq IM sockets on ws://%s:%u\n", qPrintable(server.im().host()),
                 static_cast<unsigned>(server.im().port()));

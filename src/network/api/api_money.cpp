@@ -5,6 +5,13 @@
 #include "network/api_client.h"
 #include "network/api_request.h"
 
+#include <QJsonArray>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
 namespace kivo::APIService {
 
 namespace {
@@ -13,6 +20,8 @@ const QString kGrabPath = QStringLiteral("/redPacket/grabRedpacket");
 const QString kStatusPath = QStringLiteral("/redPacket/redStatus");
 const QString kInfoPath = QStringLiteral("/redPacket/redInfo");
 const QString kTransferPath = QStringLiteral("/trans/reciever");
+// Up to this many claims the detail is read where it arrives.
+constexpr qsizetype kClaimsReadInPlace = 200;
 
 // The raw answer (never judged by its "ok"), suffixed path first.
 QCoro::Task<QJsonObject> rawGet(const QString& path, const APIParams& query) {
@@ -52,7 +61,14 @@ QCoro::Task<RedPacketStatusInfo> redPacketStatus(QString serialnumber) {
 QCoro::Task<RedPacketDetailInfo> redPacketInfo(QString serialnumber) {
     const APIParams query{{QStringLiteral("serialnumber"), serialnumber}};
     const QJsonObject data = api::answerObject(co_await rawGet(kInfoPath, query));
-    co_return RedPacketDetailInfo::from(data, serialnumber);
+    // A packet with many claims is read into records on the thread pool.
+    qsizetype claims = 0;
+    for (const char* key : {"grablist", "grabList"})
+        claims = std::max(claims, data.value(QLatin1StringView(key)).toArray().size());
+    if (claims < kClaimsReadInPlace) co_return RedPacketDetailInfo::from(data, serialnumber);
+    QFuture<RedPacketDetailInfo> reading = QtConcurrent::run(
+        [data, serialnumber] { return RedPacketDetailInfo::from(data, serialnumber); });
+    co_return co_await reading;
 }
 
 QCoro::Task<> receiveTransfer(qint64 id, qint64 chatlinkid) {

@@ -16,6 +16,7 @@
 #include "services/store/im_log_text.h"
 #include "services/store/navigation.h"
 #include "services/store/official_accounts_store.h"
+#include "services/store/payment_store.h"
 #include "services/store/session_store.h"
 #include "settings/user_defaults.h"
 #include "util/api_error.h"
@@ -86,6 +87,7 @@ struct AppState::Private : IMSocketClientDelegate {
     ContactsStore* contacts = nullptr;
     ConversationStore* conversation = nullptr;
     FeedStore* feeds = nullptr;
+    PaymentStore* payments = nullptr;
     OfficialAccountsStore* officialAccounts = nullptr;
     EmotionStore* emotions = nullptr;
     bool wsConnected = false;
@@ -115,6 +117,7 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
         options, ConversationStore::Peers{account, sessions, contacts, navigation, im, calls}, q);
     feeds = new FeedStore(options, account, navigation, q);
     contacts->setConversation(conversation);
+    payments = new PaymentStore(account, sessions, conversation, q);
     officialAccounts = new OfficialAccountsStore(q);
     emotions = new EmotionStore(q);
     QObject::connect(
@@ -150,6 +153,7 @@ AppState::~AppState() {
     // stores go before those they work with.
     d->im->setDelegate(nullptr, nullptr);
     delete d->emotions;
+    delete d->payments;
     delete d->officialAccounts;
     delete d->feeds;
     delete d->conversation;
@@ -181,6 +185,10 @@ ContactsStore* AppState::contacts() const {
 
 FeedStore* AppState::feeds() const {
     return d->feeds;
+}
+
+PaymentStore* AppState::payments() const {
+    return d->payments;
 }
 
 OfficialAccountsStore* AppState::officialAccounts() const {

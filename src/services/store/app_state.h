@@ -22,6 +22,7 @@ class FeedStore;
 class IMSocketClient;
 class Navigation;
 class OfficialAccountsStore;
+class PaymentStore;
 class SessionStore;
 
 class AppState : public QObject {
@@ -42,6 +43,8 @@ public:
     ConversationStore* conversation() const;
     ContactsStore* contacts() const;
     FeedStore* feeds() const;
+    // Red packets and transfers.
+    PaymentStore* payments() const;
     // The official accounts' hub and the scopes of its sheets; its failures
     // show in the account store's alert.
     OfficialAccountsStore* officialAccounts() const;
