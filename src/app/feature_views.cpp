@@ -1,7 +1,10 @@
 #include "app/feature_views.h"
 
 #include "services/avatars/remote_picture_loader.h"
+#include "services/store/account_store.h"
 #include "services/store/navigation.h"
+#include "services/store/session_store.h"
+#include "services/store/settings_store.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -13,10 +16,20 @@
 #include "views/chat/sheets/message_list_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
 #include "views/main/main_shell_view.h"
+#include "views/settings/settings_view.h"
 
 namespace kivo {
 
 namespace {
+
+// The settings' store lives beside the app's stores for the whole run, so
+// that what a closed settings page sent still completes; made the first time
+// the tab is shown.
+SettingsStore& settingsOf(AppState& state) {
+    if (auto* store = state.findChild<SettingsStore*>(QString(), Qt::FindDirectChildrenOnly))
+        return *store;
+    return *new SettingsStore(*state.account(), *state.sessions(), *state.navigation(), &state);
+}
 
 void installMessagePanePieces() {
     MessagePanePieces pieces;
@@ -54,6 +67,8 @@ void installFeatureViews() {
             switch (tab) {
             case Navigation::Tab::chat:
                 return new ChatHomeView(state, parent);
+            case Navigation::Tab::settings:
+                return new SettingsView(settingsOf(state), parent);
             default:
                 return nullptr;
             }

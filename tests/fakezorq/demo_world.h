@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakezorq/demo_feeds.h"
+#include "fakezorq/demo_settings.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -50,6 +51,8 @@ public:
 
     // The moments and channels of the world.
     DemoFeeds& feeds() { return m_feeds; }
+    // The accounts' server-side settings, devices and passwords.
+    DemoSettings& settings() { return m_settings; }
     // The id the next live-location share gets.
     static constexpr qint64 kFirstShareId = 7001;
     // QR-code login: the codes the client fetched, and what a phone did with
@@ -109,6 +112,7 @@ private:
     QList<Link> m_links;
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
+    DemoSettings m_settings;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
     QStringList m_qrOrder;
