@@ -212,9 +212,8 @@ private Q_SLOTS:
         found.downloadURL = QUrl(u"http://127.0.0.1:1/kivo.zip"_qs);
         pane->applyUpdateResult(found);
         QVERIFY(pane->downloadShown());
+        // The installer refuses plain http before any transfer.
         pane->downloadButton()->click();
-        QVERIFY(pane->downloading());
-        QCOMPARE(pane->downloadButton()->text(), u"下载中…"_qs);
         QTRY_VERIFY(!pane->downloading());
         QCOMPARE(m_fx.state->account()->errorMessage(), u"更新地址无效"_qs);
         QCOMPARE(pane->downloadButton()->text(), u"下载安装"_qs);

@@ -26,8 +26,13 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_fx.start());
         DesktopNotify::setBackend(&m_backend);
+        // In the background, so that notifications go to the desktop.
+        DesktopNotify::setApplicationActiveProbe([] { return false; });
     }
-    void cleanupTestCase() { DesktopNotify::setBackend(nullptr); }
+    void cleanupTestCase() {
+        DesktopNotify::setBackend(nullptr);
+        DesktopNotify::setApplicationActiveProbe({});
+    }
     void init() {
         QVERIFY(m_fx.signIn());
         m_backend.added.clear();

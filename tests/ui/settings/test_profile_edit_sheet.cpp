@@ -1,3 +1,4 @@
+#include "views/common/avatar_view.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/sheets/profile_edit_sheet.h"
 

@@ -169,7 +169,7 @@ private Q_SLOTS:
         test::runTask(m_fx.state->account()->checkForAppUpdate(true));
         QVERIFY(general->isBadgeVisible());
         QVERIFY(about->isBadgeVisible());
-        for (auto* row : {SettingsPane::account, SettingsPane::shortcuts})
+        for (SettingsPane row : {SettingsPane::account, SettingsPane::shortcuts})
             QVERIFY(!static_cast<SettingsSidebarRow*>(view->sidebarButton(row))->isBadgeVisible());
         m_fx.demo.http.setReply(path, fakezorq::Reply::success(QJsonObject{{"updateflag", 0}}));
         test::runTask(m_fx.state->account()->checkForAppUpdate(true));

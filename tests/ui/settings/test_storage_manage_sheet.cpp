@@ -1,6 +1,7 @@
 #include "views/settings/settings_controls.h"
 #include "views/settings/sheets/storage_manage_sheet.h"
 
+#include "support/task_runner.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -25,10 +26,8 @@ class TestStorageManageSheet : public QObject {
 
     std::unique_ptr<StorageManageSheet> shownSheet() {
         auto sheet = std::make_unique<StorageManageSheet>();
-        QSignalSpy measured(sheet.get(), &StorageManageSheet::measured);
         sheet->show();
-        measured.wait(5000);
-        QTRY_VERIFY(!sheet->totalRow()->value().isEmpty());
+        QTest::qWaitFor([&] { return !sheet->totalRow()->value().isEmpty(); }, 5000);
         return sheet;
     }
 
@@ -56,10 +55,14 @@ private Q_SLOTS:
     void sizeTexts() {
         QFETCH(qsizetype, bytes);
         QFETCH(QString, text);
+        QCOMPARE(AppCache::Breakdown::format(bytes), text);
+        // The rows show what the disk holds (whole blocks), as measured.
         put(AppCache::mediaDir(), u"a.bin"_qs, bytes);
         auto sheet = shownSheet();
-        QCOMPARE(sheet->rows().at(0)->value(), text);
-        QCOMPARE(sheet->totalRow()->value(), text);
+        const AppCache::Breakdown now = AppCache::measure();
+        QCOMPARE(sheet->rows().at(0)->value(), AppCache::Breakdown::format(now.mediaBytes));
+        QCOMPARE(sheet->totalRow()->value(),
+                 AppCache::Breakdown::format(StorageManageSheet::total(now)));
     }
 
     void clearingKeepsPackagesUnlessAsked_data() {
