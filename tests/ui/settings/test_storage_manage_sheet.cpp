@@ -27,7 +27,8 @@ class TestStorageManageSheet : public QObject {
     std::unique_ptr<StorageManageSheet> shownSheet() {
         auto sheet = std::make_unique<StorageManageSheet>();
         sheet->show();
-        QTest::qWaitFor([&] { return !sheet->totalRow()->value().isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !sheet->totalRow()->value().isEmpty(); }, 5000))
+            qWarning("the first measurement did not arrive");
         return sheet;
     }
 
