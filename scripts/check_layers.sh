@@ -8,65 +8,70 @@
 # Besides, the views never include the network part (they reach the server
 # through a store), and the record areas (models/<area>, models/json aside)
 # include each other without a circle.
+# One pass in perl: a process per include made the check take minutes.
 set -u
 src=${1:-$(dirname "$0")/../src}
 cd "$src" || exit 2
 
-layer_of() {
-  case "$1" in
-    util/*) echo 0 ;;
-    models/json/*) echo 1 ;;
-    settings/*) echo 2 ;;
-    crypto/*) echo 3 ;;
-    config/*) echo 4 ;;
-    models/*) echo 5 ;;
-    storage/*) echo 6 ;;
-    network/*) echo 7 ;;
-    services/* | platform/*) echo 8 ;;
-    app/* | views/*) echo 9 ;;
-    *) echo -1 ;;
-  esac
+status=0
+find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sed 's|^\./||' | sort |
+  perl -e '
+use strict;
+use warnings;
+
+sub layer_of {
+    local $_ = shift;
+    return 0 if m{^util/};
+    return 1 if m{^models/json/};
+    return 2 if m{^settings/};
+    return 3 if m{^crypto/};
+    return 4 if m{^config/};
+    return 5 if m{^models/};
+    return 6 if m{^storage/};
+    return 7 if m{^network/};
+    return 8 if m{^(?:services|platform)/};
+    return 9 if m{^(?:app|views)/};
+    return -1;
 }
 
-status=0
-while IFS= read -r file; do
-  own=$(layer_of "$file")
-  [ "$own" -ge 0 ] || continue
-  while IFS= read -r inc; do
-    target=$(layer_of "$inc")
-    if [ "$target" -gt "$own" ]; then
-      echo "$file includes \"$inc\", which lies above it"
-      status=1
-    fi
-  done < <(sed -nE 's/^\s*#\s*include\s*"([^"]+)".*/\1/p' "$file")
-  if [ "$own" -le 7 ] && grep -qE '#include\s*<Qt(Gui|Widgets|WebEngine[A-Za-z]*|Multimedia[A-Za-z]*)' "$file"; then
-    echo "$file (core) includes a GUI module"
-    status=1
-  fi
-  if [ "$own" -eq 8 ] && grep -qE '#include\s*<QtWidgets' "$file"; then
-    echo "$file (services) includes Qt Widgets"
-    status=1
-  fi
-  case "$file" in
-    views/*)
-      if grep -qE '^\s*#\s*include\s*"network/' "$file"; then
-        echo "$file (a view) includes the network part; views reach the server through a store"
-        status=1
-      fi
-      ;;
-  esac
-done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sed 's|^\./||' | sort)
+my $status = 0;
+while (my $file = <STDIN>) {
+    chomp $file;
+    my $own = layer_of($file);
+    next if $own < 0;
+    open(my $fh, "<", $file) or die "cannot read $file\n";
+    my @lines = <$fh>;
+    close($fh);
+    for (@lines) {
+        next unless /^\s*#\s*include\s*"([^"]+)"/;
+        my $inc = $1;
+        if (layer_of($inc) > $own) {
+            print "$file includes \"$inc\", which lies above it\n";
+            $status = 1;
+        }
+    }
+    if ($own <= 7 && grep { /#include\s*<Qt(Gui|Widgets|WebEngine[A-Za-z]*|Multimedia[A-Za-z]*)/ } @lines) {
+        print "$file (core) includes a GUI module\n";
+        $status = 1;
+    }
+    if ($own == 8 && grep { /#include\s*<QtWidgets/ } @lines) {
+        print "$file (services) includes Qt Widgets\n";
+        $status = 1;
+    }
+    if ($file =~ m{^views/} && grep { /^\s*#\s*include\s*"network\// } @lines) {
+        print "$file (a view) includes the network part; views reach the server through a store\n";
+        $status = 1;
+    }
+}
+exit $status;
+' || status=1
 
 # The record areas: one edge "area other" per include of another area.
 area_edges() {
-  find models -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort | while IFS= read -r file; do
-    own=${file#models/}
-    own=${own%%/*}
-    [ "$own" = json ] && continue
-    sed -nE 's/^\s*#\s*include\s*"models\/([a-z_]+)\/.*/\1/p' "$file" | while IFS= read -r other; do
-      [ "$other" = json ] || [ "$other" = "$own" ] || echo "$own $other"
-    done
-  done | sort -u
+  find models -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort |
+    xargs -r grep -HE '^\s*#\s*include\s*"models/[a-z_]+/' |
+    sed -nE 's|^models/([a-z_]+)/[^:]*:\s*#\s*include\s*"models/([a-z_]+)/.*|\1 \2|p' |
+    awk '$1 != "json" && $2 != "json" && $1 != $2' | sort -u
 }
 edges=$(area_edges)
 if [ -n "$edges" ] && ! loop=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "${loop:-}" ]; then

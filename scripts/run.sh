@@ -39,7 +39,7 @@ if [ "$configured" = 1 ] && [ "$second" = 0 ] && [ "$fresh" = 0 ]; then
 fi
 
 # The demo: the release build with the local test server beside it.
-cmake --preset release -DKIVO_BUILD_TESTS=ON >/dev/null
+cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target kivo kivo-fakezorq
 kivo="$root/build/release/src/kivo"
 fakezorq="$root/build/release/tests/kivo-fakezorq"

@@ -15,7 +15,7 @@ PACKAGES=(
   gstreamer1.0-pulseaudio gstreamer1.0-alsa
   libssl-dev zlib1g-dev libicu-dev libqrencode-dev libquazip1-qt6-dev
   libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   fonts-noto-cjk xvfb xauth
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev dbus-daemon
 )

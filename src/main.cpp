@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
+#include "services/web/article_web_profile.h"
 #include "views/login/login_view.h"
 
 #include <QApplication>
@@ -13,6 +14,11 @@ int main(int argc, char* argv[]) {
     // The call page's web engine shares its drawing contexts with the
     // window; this must be settled before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // Article documents too large to load inline come through a private
+    // scheme, which the web engine must know before the application exists.
+    kivo::ArticleWebProfile::registerScheme();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());

@@ -2,7 +2,9 @@
 
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/account_store.h"
+#include "services/store/app_state.h"
 #include "services/store/navigation.h"
+#include "services/store/official_accounts_store.h"
 #include "services/store/session_store.h"
 #include "services/store/settings_store.h"
 #include "views/chat/chat_home_view.h"
@@ -16,6 +18,8 @@
 #include "views/chat/sheets/message_list_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
 #include "views/main/main_shell_view.h"
+#include "views/official_account/official_account_sheets.h"
+#include "views/official_account/official_account_view.h"
 #include "views/settings/settings_view.h"
 
 namespace kivo {
@@ -29,6 +33,10 @@ SettingsStore& settingsOf(AppState& state) {
     if (auto* store = state.findChild<SettingsStore*>(QString(), Qt::FindDirectChildrenOnly))
         return *store;
     return *new SettingsStore(*state.account(), *state.sessions(), *state.navigation(), &state);
+}
+
+OfficialAccountsStore& officialAccountsOf(AppState& state) {
+    return *state.officialAccounts();
 }
 
 void installMessagePanePieces() {
@@ -69,6 +77,8 @@ void installFeatureViews() {
                 return new ChatHomeView(state, parent);
             case Navigation::Tab::settings:
                 return new SettingsView(settingsOf(state), parent);
+            case Navigation::Tab::officialAccounts:
+                return new OfficialAccountView(officialAccountsOf(state), parent);
             default:
                 return nullptr;
             }
@@ -78,6 +88,7 @@ void installFeatureViews() {
     registerComposerSheets();
     registerMessageListSheets();
     registerRelaySheets();
+    registerOfficialAccountSheets(officialAccountsOf);
 }
 
 } // namespace kivo

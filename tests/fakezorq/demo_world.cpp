@@ -111,6 +111,11 @@ void DemoWorld::seed() {
                json({{"url", "/demo/video/intro.mp4"}, {"coverurl", "/demo/video/intro.jpg"}}),
                QStringLiteral("2024-05-03 12:00:00"));
 
+    // An official account's card and one of its articles, shared in a chat.
+    addMessage(groupKey(kGroupHiking), peer, 9, json(DemoOfficialAccounts::accountCard()),
+               QStringLiteral("2024-04-28 18:00:00"));
+    addMessage(groupKey(kGroupHiking), peer, 9, json(DemoOfficialAccounts::articleCard()),
+               QStringLiteral("2024-04-28 18:01:00"));
     addMessage(groupKey(kGroupHiking), me, 1, QStringLiteral("路线已更新"),
                QStringLiteral("2024-04-28 18:30:00"));
 }
@@ -225,10 +230,12 @@ void DemoWorld::install() {
     installMessageRoutes();
     installChatOperations();
     installQRLogin();
-    m_feeds.install(m_http, [this](const RecordedRequest& request) -> std::optional<qint64> {
+    const auto viewerOf = [this](const RecordedRequest& request) -> std::optional<qint64> {
         if (const auto account = accountOf(request)) return account->uid;
         return std::nullopt;
-    });
+    };
+    m_feeds.install(m_http, viewerOf);
+    m_officialAccounts.install(m_http, viewerOf);
     connect(&m_im, &FakeZorqIM::frameReceived, this, &DemoWorld::onFrame, Qt::UniqueConnection);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakezorq/demo_feeds.h"
+#include "fakezorq/demo_official_accounts.h"
 #include "fakezorq/demo_settings.h"
 
 #include <QHash>
@@ -53,6 +54,8 @@ public:
     DemoFeeds& feeds() { return m_feeds; }
     // The accounts' server-side settings, devices and passwords.
     DemoSettings& settings() { return m_settings; }
+    // The official accounts of the world.
+    DemoOfficialAccounts& officialAccounts() { return m_officialAccounts; }
     // The id the next live-location share gets.
     static constexpr qint64 kFirstShareId = 7001;
     // QR-code login: the codes the client fetched, and what a phone did with
@@ -113,6 +116,7 @@ private:
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
     DemoSettings m_settings;
+    DemoOfficialAccounts m_officialAccounts;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
     QStringList m_qrOrder;

@@ -1,6 +1,7 @@
 #include "services/calls/call_web_page.h"
 
 #include "services/calls/call_page_bridge.h"
+#include "services/web/guarded_web_page.h"
 #include "util/log.h"
 
 #include <QColor>
@@ -38,37 +39,13 @@ bool isMediaCapture(QWebEnginePage::Feature feature) {
 }
 } // namespace
 
-// Lets through the one load of the call page's document and nothing after
-// it: no link, redirect or script can take the page (and the bridge with it)
-// somewhere else.
-class CallWebPage::GuardedPage : public QWebEnginePage {
-public:
-    GuardedPage(QWebEngineProfile* profile, QObject* parent)
-        : QWebEnginePage(profile, parent) {}
-
-    bool expectingLoad = false;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        Q_UNUSED(url)
-        Q_UNUSED(type)
-        if (isMainFrame && expectingLoad) {
-            expectingLoad = false;
-            return true;
-        }
-        logLine(QStringLiteral("[webrtc] navigation blocked"));
-        return false;
-    }
-
-    // The page's console is its own business; its log goes through "log".
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                  const QString&) override {}
-};
-
 CallWebPage::CallWebPage(QObject* parent)
     : CallPage(parent) {
     m_profile = new QWebEngineProfile(this);
-    m_page = new GuardedPage(m_profile, this);
+    // The one load of the call page's document and nothing after it: no
+    // link, redirect or script can take the page (and the bridge with it)
+    // somewhere else.
+    m_page = new GuardedWebPage(m_profile, QStringLiteral("[webrtc]"), this);
     m_page->setBackgroundColor(QColor(Qt::black));
 
     QWebEngineSettings* settings = m_page->settings();
@@ -131,7 +108,7 @@ QWebEnginePage* CallWebPage::webPage() const {
 void CallWebPage::load(const QString& html, const QUrl& baseUrl) {
     m_origin = baseUrl;
     m_initialLoadDone = false;
-    m_page->expectingLoad = true;
+    m_page->expectLoad();
     m_page->setHtml(html, baseUrl);
 }
 

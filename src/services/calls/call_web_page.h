@@ -11,6 +11,7 @@ class QWebEngineProfile;
 namespace kivo {
 
 class CallPageBridge;
+class GuardedWebPage;
 
 // The call page in the web engine. Each page has its own off-the-record
 // profile, so nothing of one call (permissions, storage) reaches the next.
@@ -38,12 +39,10 @@ public:
     static bool grants(const QUrl& pageOrigin, const QUrl& requestOrigin, int feature);
 
 private:
-    class GuardedPage;
-
     void onPermissionRequested(const QUrl& origin, int feature);
 
     QWebEngineProfile* m_profile = nullptr;
-    GuardedPage* m_page = nullptr;
+    GuardedWebPage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
     CallPageBridge* m_bridge = nullptr;
     QUrl m_origin;

@@ -13,7 +13,7 @@ namespace kivo {
 
 namespace {
 
-QString yesNo(bool value) {
+QString lockYesNo(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<> AccountStore::syncAppLockStatus() {
     const bool requested = status->unlockRequested.value_or(0) != 0;
     applyLockState(locked, requested);
     logLine(QStringLiteral("[appLock] status locked=%1 unlockReq=%2")
-                .arg(yesNo(locked), yesNo(requested)));
+                .arg(lockYesNo(locked), lockYesNo(requested)));
 }
 
 void AccountStore::applyLockState(bool locked, bool unlockRequested) {

@@ -14,6 +14,7 @@
 #include "services/store/feed_store.h"
 #include "services/store/im_log_text.h"
 #include "services/store/navigation.h"
+#include "services/store/official_accounts_store.h"
 #include "services/store/session_store.h"
 #include "settings/user_defaults.h"
 #include "util/api_error.h"
@@ -84,6 +85,7 @@ struct AppState::Private : IMSocketClientDelegate {
     ContactsStore* contacts = nullptr;
     ConversationStore* conversation = nullptr;
     FeedStore* feeds = nullptr;
+    OfficialAccountsStore* officialAccounts = nullptr;
     bool wsConnected = false;
 
     struct PendingFrame {
@@ -110,6 +112,10 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
     conversation = new ConversationStore(
         options, ConversationStore::Peers{account, sessions, contacts, navigation, im, calls}, q);
     feeds = new FeedStore(options, account, navigation, q);
+    officialAccounts = new OfficialAccountsStore(q);
+    QObject::connect(
+        officialAccounts, &OfficialAccountsStore::errorRaised, account,
+        [account = account](const QString& message) { account->setErrorMessage(message); });
 
     account->setSessionSteps(AccountStore::SessionSteps{
         [this] { return afterSignIn(); },
@@ -139,6 +145,7 @@ AppState::~AppState() {
     // The connection must not call back into a half-destroyed store, and the
     // stores go before those they work with.
     d->im->setDelegate(nullptr, nullptr);
+    delete d->officialAccounts;
     delete d->feeds;
     delete d->conversation;
     delete d->contacts;
@@ -169,6 +176,10 @@ ContactsStore* AppState::contacts() const {
 
 FeedStore* AppState::feeds() const {
     return d->feeds;
+}
+
+OfficialAccountsStore* AppState::officialAccounts() const {
+    return d->officialAccounts;
 }
 
 CallController* AppState::calls() const {
@@ -240,6 +251,7 @@ void AppState::Private::dropSession(std::optional<qint64> owner) {
     conversation->signOut();
     contacts->signOut();
     feeds->signOut();
+    officialAccounts->resetHub();
 }
 
 // --- The IM connection's events ------------------------------------------------------

@@ -20,6 +20,7 @@ class ConversationStore;
 class FeedStore;
 class IMSocketClient;
 class Navigation;
+class OfficialAccountsStore;
 class SessionStore;
 
 class AppState : public QObject {
@@ -40,6 +41,9 @@ public:
     ConversationStore* conversation() const;
     ContactsStore* contacts() const;
     FeedStore* feeds() const;
+    // The official accounts' hub and the scopes of its sheets; its failures
+    // show in the account store's alert.
+    OfficialAccountsStore* officialAccounts() const;
     // The one call controller; its state drives the call panel.
     CallController* calls() const;
     // The IM connection the store owns.

@@ -1,0 +1,16 @@
+#pragma once
+
+// The official-account sheets of the conversation pane: an account card
+// opens the account's profile (which opens its conversation over itself and
+// hands an article on to the reader), an article card opens the reader.
+
+#include <functional>
+
+namespace kivo {
+
+class AppState;
+class OfficialAccountsStore;
+
+void registerOfficialAccountSheets(std::function<OfficialAccountsStore&(AppState&)> storeOf);
+
+} // namespace kivo
