@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kClientSalt = "${7C3A91E05B2D48F6A1E9D0C4B8F27A63}";
 constexpr const char* kClientKey = "KqVmTzRwLpXnHsJd";
 
-QString api(const char* path) {
+QString settingsApi(const char* path) {
     return QStringLiteral("/myzorq") + QLatin1StringView(path);
 }
 
@@ -121,7 +121,7 @@ void DemoSettings::install(FakeZorq& http, AccountOf accountOf) {
     auto route = [this, server = &http,
                   accountOf](const char* path,
                              std::function<Reply(qint64, const RecordedRequest&)> change) {
-        server->setHandler(api(path), [this, accountOf, change](const RecordedRequest& request) {
+        server->setHandler(settingsApi(path), [this, accountOf, change](const RecordedRequest& request) {
             const auto uid = accountOf(request);
             if (!uid || !m_states.contains(*uid)) return notSignedIn();
             return change(*uid, request);

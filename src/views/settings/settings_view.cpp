@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -65,6 +66,8 @@ SettingsView::SettingsView(SettingsStore& store, QWidget* parent)
     row->addWidget(rule);
 
     auto* scroll = new QScrollArea(this);
+    scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("滚动条"));
+    scroll->horizontalScrollBar()->setAccessibleName(QStringLiteral("横向滚动条"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -60,6 +61,7 @@ SheetChrome::SheetChrome(const QString& title, QWidget* parent)
     layout->addWidget(divider);
 
     auto* scroll = new QScrollArea(root);
+    scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("滚动条"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kivo;
@@ -43,6 +44,9 @@ QStringList unnamedControls(QWidget* root) {
         if (button->isVisibleTo(root) && button->accessibleName().isEmpty() &&
             button->text().isEmpty() && button->toolTip().isEmpty())
             missing << QString::fromLatin1(button->metaObject()->className());
+    for (QScrollBar* bar : root->findChildren<QScrollBar*>())
+        if (bar->isVisibleTo(root) && bar->accessibleName().isEmpty())
+            missing << QString::fromLatin1(bar->metaObject()->className());
     return missing;
 }
 
