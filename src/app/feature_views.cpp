@@ -2,10 +2,13 @@
 
 #include "app/mini_programs_tab.h"
 #include "services/avatars/remote_picture_loader.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
 #include "services/store/emotion_store.h"
 #include "services/store/navigation.h"
 #include "services/store/official_accounts_store.h"
+#include "services/store/session_store.h"
+#include "services/store/settings_store.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -24,10 +27,20 @@
 #include "views/main/main_shell_view.h"
 #include "views/official_account/official_account_sheets.h"
 #include "views/official_account/official_account_view.h"
+#include "views/settings/settings_view.h"
 
 namespace kivo {
 
 namespace {
+
+// The settings' store lives beside the app's stores for the whole run, so
+// that what a closed settings page sent still completes; made the first time
+// the tab is shown.
+SettingsStore& settingsOf(AppState& state) {
+    if (auto* store = state.findChild<SettingsStore*>(QString(), Qt::FindDirectChildrenOnly))
+        return *store;
+    return *new SettingsStore(*state.account(), *state.sessions(), *state.navigation(), &state);
+}
 
 OfficialAccountsStore& officialAccountsOf(AppState& state) {
     return *state.officialAccounts();
@@ -82,6 +95,8 @@ void installFeatureViews() {
                 return new FriendListView(state, parent);
             case Navigation::Tab::groups:
                 return new GroupListView(state, parent);
+            case Navigation::Tab::settings:
+                return new SettingsView(settingsOf(state), parent);
             case Navigation::Tab::officialAccounts:
                 return new OfficialAccountView(officialAccountsOf(state), parent);
             default:

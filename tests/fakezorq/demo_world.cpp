@@ -4,7 +4,6 @@
 #include "fakezorq/fake_zorq.h"
 #include "fakezorq/fake_zorq_ws.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,25 +12,11 @@ namespace fakezorq {
 
 namespace {
 
-// The client's default password salt: the plain password form is the MD5 of
-// the salt followed by the password.
-constexpr const char* kClientSalt = "${7C3A91E05B2D48F6A1E9D0C4B8F27A63}";
-// "demo123" in the protected form the client derives with its default key.
-constexpr const char* kDemoProtectedForm =
-    "zXdzPmwFhPBppeGbJ9mjA1CR127RIP+wiGAowGabOKac89EWoPQdaRuFEnwHaiaI";
-
 constexpr qint64 kGroupTeam = 20001;
 constexpr qint64 kGroupHiking = 20002;
 
 QString api(const char* path) {
     return QStringLiteral("/myzorq") + QLatin1StringView(path);
-}
-
-QString plainForm(const QString& password) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash((QLatin1StringView(kClientSalt) + password).toUtf8(),
-                                 QCryptographicHash::Md5)
-            .toHex());
 }
 
 QString pair(qint64 a, qint64 b) {
@@ -89,6 +74,9 @@ int DemoWorld::historySize(const QString& conversation) const {
 }
 
 void DemoWorld::seed() {
+    for (const Account& account : {demo(), lilei()})
+        m_settings.addAccount(
+            {account.uid, account.loginname, account.password, account.nick, account.token});
     const qint64 me = demo().uid;
     const qint64 peer = lilei().uid;
     const QString chat = pair(me, peer);
@@ -179,15 +167,13 @@ void DemoWorld::install() {
                     Reply::success(QJsonObject{{"session_cookie_name", kCookieName},
                                                {"im_heartbeat_timeout", 30},
                                                {"zorqim_title", "Kivo demo"}}));
-    m_http.setHandler(api("/login"), [](const RecordedRequest& request) {
+    m_http.setHandler(api("/login"), [this](const RecordedRequest& request) {
         const QString name = request.param(QStringLiteral("loginname"));
         const QString pd5 = request.param(QStringLiteral("pd5"));
         for (const Account& account : {demo(), lilei()}) {
             if (name != account.loginname) continue;
-            const bool ok =
-                pd5 == plainForm(account.password) ||
-                (account.uid == demo().uid && pd5 == QLatin1StringView(kDemoProtectedForm));
-            if (!ok) break;
+            // Either password form of the account's current password.
+            if (!m_settings.passwordMatches(account.uid, pd5)) break;
             Reply accepted = Reply::success();
             accepted.withCookie(kCookieName, account.token.toUtf8(), "Path=/; HttpOnly");
             return accepted;
@@ -197,15 +183,9 @@ void DemoWorld::install() {
     auto signedIn = [this](const RecordedRequest& request) {
         return accountOfToken(tokenOf(request));
     };
-    m_http.setHandler(api("/user/curr"), [signedIn](const RecordedRequest& request) {
-        const auto account = signedIn(request);
-        if (!account) return Reply::envelope(false, 1001, QStringLiteral("未登录"));
-        return Reply::success(QJsonObject{{"id", account->uid},
-                                          {"nick", account->nick},
-                                          {"loginname", account->loginname},
-                                          {"sign", QStringLiteral("你好，Kivo")},
-                                          {"searchflag", 1},
-                                          {"fdvalidtype", 1}});
+    m_settings.install(m_http, [this](const RecordedRequest& request) -> std::optional<qint64> {
+        if (const auto account = accountOf(request)) return account->uid;
+        return std::nullopt;
     });
     m_http.setHandler(api("/chat/list"), [this, signedIn](const RecordedRequest& request) {
         const auto account = signedIn(request);

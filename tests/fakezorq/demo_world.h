@@ -5,6 +5,7 @@
 #include "fakezorq/demo_mini_programs.h"
 #include "fakezorq/demo_money.h"
 #include "fakezorq/demo_official_accounts.h"
+#include "fakezorq/demo_settings.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -89,6 +90,8 @@ public:
     static constexpr const char* kPrivatePacket = "RP-private";
     static constexpr const char* kExpiredPacket = "RP-hiking-expired";
     static constexpr const char* kOwnPacket = "RP-team-own";
+    // The accounts' server-side settings, devices and passwords.
+    DemoSettings& settings() { return m_settings; }
     // The official accounts of the world.
     DemoOfficialAccounts& officialAccounts() { return m_officialAccounts; }
     // The sticker store, installed packs and favourites of the world.
@@ -171,6 +174,7 @@ private:
     DemoFeeds m_feeds;
     DemoMiniPrograms m_miniPrograms;
     DemoMoney m_money;
+    DemoSettings m_settings;
     DemoOfficialAccounts m_officialAccounts;
     DemoEmotions m_emotions;
     qint64 m_nextShareId = kFirstShareId;

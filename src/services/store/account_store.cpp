@@ -186,6 +186,24 @@ QCoro::Task<> AccountStore::refreshUserSettings(bool force) {
     }
 }
 
+void AccountStore::patchUserSettings(const std::function<void(UserSettings&)>& change) {
+    UserSettings settings = d->m_userSettings;
+    change(settings);
+    d->set(d->m_userSettings, std::move(settings), &AccountStore::userSettingsChanged);
+}
+
+void AccountStore::patchCurrentUser(const std::function<void(User&)>& change) {
+    if (!d->m_currentUser) return;
+    User user = *d->m_currentUser;
+    change(user);
+    d->set(d->m_currentUser, std::optional<User>(std::move(user)),
+           &AccountStore::currentUserChanged);
+}
+
+void AccountStore::setEnterToSend(bool on) {
+    d->set(d->m_enterToSend, on, &AccountStore::enterToSendChanged);
+}
+
 QCoro::Task<std::optional<AppUpdateCheckResult>> AccountStore::checkForAppUpdate(bool silent) {
     QPointer<AccountStore> self(this);
     std::optional<AppUpdateCheckResult> result;

@@ -101,6 +101,13 @@ public:
 
     // --- Settings, lock and update -----------------------------------------------
     QCoro::Task<> refreshUserSettings(bool force);
+    // Writes what the server accepted into the copy of the user's settings,
+    // so that views rebuilt before the next fetch show it.
+    void patchUserSettings(const std::function<void(UserSettings&)>& change);
+    // The same for the signed-in user; nothing when no one is signed in.
+    void patchCurrentUser(const std::function<void(User&)>& change);
+    // The composer's send-key mode (Enter or Ctrl+Enter sends).
+    void setEnterToSend(bool on);
     void lockApp();
     void requestUnlockFromPhone();
     QCoro::Task<> syncAppLockStatus();

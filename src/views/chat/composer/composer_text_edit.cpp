@@ -91,7 +91,11 @@ void ComposerTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->modifiers() & Qt::ShiftModifier || !m_returnSends) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool shift = modifiers & Qt::ShiftModifier;
+    // With Return breaking lines, Ctrl+Return is the send key.
+    const bool sends = m_returnSends ? !shift : (modifiers & Qt::ControlModifier) && !shift;
+    if (!sends) {
         // A plain line break, whatever the platform would make of Shift.
         insertPlainText(QStringLiteral("\n"));
         event->accept();

@@ -8,14 +8,16 @@ namespace kivo {
 // The composer's text field: plain text only, as tall as its text between
 // three and eight lines (with the padding the composer paints around it),
 // with the caret drawn here in the accent colour
-// (Qt draws it in the text colour). Return is reported instead of typed
-// unless Shift is held or an input method is composing.
+// (Qt draws it in the text colour). The send key (Return, or Ctrl+Return)
+// is reported instead of typed unless Shift is held or an input method is
+// composing.
 class ComposerTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit ComposerTextEdit(QWidget* parent = nullptr);
 
-    // When false, Return breaks the line like Shift+Return.
+    // When false, Return breaks the line like Shift+Return and Ctrl+Return
+    // sends.
     void setReturnSends(bool on) { m_returnSends = on; }
     bool returnSends() const { return m_returnSends; }
 
@@ -28,7 +30,8 @@ public:
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
-    // Return (or Enter) without Shift while returnSends is on.
+    // Return (or Enter) without Shift while returnSends is on; Ctrl+Return
+    // while it is off.
     void sendRequested();
     void focusChanged(bool focused);
 
