@@ -22,6 +22,8 @@ namespace kivo {
 namespace {
 
 constexpr const char* kTooLarge = "response too large";
+// How much a reply streamed into a file may hold unread.
+constexpr qint64 kStreamBufferBytes = 256 * 1024;
 
 // Keeps no cookie: answers cannot plant any, and none rides along.
 class NoCookieJar : public QNetworkCookieJar {
@@ -153,16 +155,36 @@ QCoro::Task<MiniBridgeNetwork::Exchange> MiniBridgeNetwork::exchange(QNetworkReq
     }
     QNetworkReply* reply = m_network->sendCustomRequest(request, verb, body);
     m_replies.append(reply);
-    const auto exceeded = limitReplySize(reply, maxBytes);
+    // In memory the shared bound takes the body as it arrives; into a file the
+    // body is written as it arrives, with the same bound on what the reply holds.
+    std::shared_ptr<const LimitedBody> limited;
+    const auto streamExceeded = std::make_shared<bool>(false);
+    const auto written = std::make_shared<qint64>(0);
     if (sink) {
-        connect(reply, &QNetworkReply::readyRead, reply, [reply, sink, &result] {
-            const QByteArray chunk = reply->readAll();
-            if (!result.writeError.isEmpty()) return;
-            if (sink->write(chunk) != chunk.size()) {
-                result.writeError = sink->errorString();
-                reply->abort();
-            }
+        reply->setReadBufferSize(kStreamBufferBytes);
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, streamExceeded] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (*streamExceeded || !length.isValid() || length.toLongLong() <= maxBytes) return;
+            *streamExceeded = true;
+            reply->abort();
         });
+        connect(reply, &QNetworkReply::readyRead, reply,
+                [reply, sink, &result, maxBytes, written, streamExceeded] {
+                    const QByteArray chunk = reply->readAll();
+                    if (*streamExceeded || !result.writeError.isEmpty()) return;
+                    *written += chunk.size();
+                    if (*written > maxBytes) {
+                        *streamExceeded = true;
+                        reply->abort();
+                        return;
+                    }
+                    if (sink->write(chunk) != chunk.size()) {
+                        result.writeError = sink->errorString();
+                        reply->abort();
+                    }
+                });
+    } else {
+        limited = limitReplySize(reply, maxBytes);
     }
     co_await reply;
     QObject::disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
@@ -174,15 +196,19 @@ QCoro::Task<MiniBridgeNetwork::Exchange> MiniBridgeNetwork::exchange(QNetworkReq
     reply->deleteLater();
     release();
 
-    result.tooLarge = *exceeded;
+    result.tooLarge = limited ? limited->exceeded : *streamExceeded;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !result.tooLarge && result.writeError.isEmpty()) {
         result.status = status.toInt();
-        const QByteArray rest = reply->readAll();
-        if (!sink)
-            result.body = rest;
-        else if (sink->write(rest) != rest.size())
-            result.writeError = sink->errorString();
+        if (limited) {
+            result.body = limited->bytes;
+        } else {
+            const QByteArray rest = reply->readAll();
+            if (*written + rest.size() > maxBytes)
+                result.tooLarge = true;
+            else if (sink->write(rest) != rest.size())
+                result.writeError = sink->errorString();
+        }
     } else if (!status.isValid()) {
         result.error = reply->errorString();
     }

@@ -29,7 +29,7 @@ ChatSession cachedSession(qint64 id, const QString& name) {
     return s;
 }
 
-QList<qint64> idsOf(const QList<SessionRow>& rows) {
+QList<qint64> cachedIdsOf(const QList<SessionRow>& rows) {
     QList<qint64> ids;
     for (const SessionRow& row : rows)
         ids.append(row.session.id);
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void keptForItsOwnerOnly() {
         SessionCache::write(
             {cachedSession(7, QStringLiteral("b")), cachedSession(3, QStringLiteral("a"))}, 42);
-        QCOMPARE(idsOf(loaded(42)), (QList<qint64>{7, 3}));
+        QCOMPARE(cachedIdsOf(loaded(42)), (QList<qint64>{7, 3}));
         QVERIFY(loaded(43).isEmpty());
         // Written for no one: restored for no one.
         SessionCache::write({cachedSession(7, QStringLiteral("b"))}, std::nullopt);
@@ -105,7 +105,7 @@ private Q_SLOTS:
                               cachedSession(6, QStringLiteral("y")).cacheDict()};
         UserDefaults::setValue(kKey, QString::fromUtf8(QJsonDocument(rows).toJson()));
         UserDefaults::setValue(kKey + QStringLiteral(".owner"), 42);
-        QCOMPARE(idsOf(loaded(42)), (QList<qint64>{5, 6}));
+        QCOMPARE(cachedIdsOf(loaded(42)), (QList<qint64>{5, 6}));
         QVERIFY(!UserDefaults::contains(kKey));
         QVERIFY(!UserDefaults::contains(kKey + QStringLiteral(".owner")));
         const auto saved = SessionCache::readNow();

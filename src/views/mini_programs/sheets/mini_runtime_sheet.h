@@ -3,13 +3,13 @@
 #include "services/mini_programs/mini_runtime_types.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 
 #include <memory>
 
 class QMenu;
 class QMessageBox;
-class QLabel;
 class QWebEngineView;
 
 namespace kivo {

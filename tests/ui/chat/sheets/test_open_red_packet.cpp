@@ -9,6 +9,7 @@
 #include "views/chat/sheets/red_packet_detail_pane.h"
 #include "views/chat/sheets/red_packet_envelope_view.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(fakezorq::Reply)
 Q_DECLARE_METATYPE(kivo::OpenRedPacketFlow::Phase)
@@ -72,6 +74,13 @@ class TestOpenRedPacket : public QObject {
 
     static bool settled(OpenRedPacketSheet& sheet) {
         return QTest::qWaitFor([&] { return sheet.flow()->phase() != Phase::loading; }, 5000);
+    }
+
+    int packetRequests() const {
+        int count = 0;
+        for (const auto& request : f.http.requests())
+            if (request.path.startsWith("/myzorq/redPacket/")) ++count;
+        return count;
     }
 
 private Q_SLOTS:
@@ -400,7 +409,16 @@ private Q_SLOTS:
         // The grab still runs to its end on the server.
         QTRY_VERIFY_WITH_TIMEOUT(f.world->money().packet(QStringLiteral("C1"))->claims.size() == 1,
                                  5000);
-        QVERIFY(!QSignalSpy(&f.http, &fakezorq::FakeZorq::requestReceived).wait(300));
+        // Nothing more of the packet is asked for: the status, the grab and the
+        // detail asked for before the close (which may still be on its way), each
+        // once. Other parts of the signed-in store may still talk meanwhile.
+        QSignalSpy later(&f.http, &fakezorq::FakeZorq::requestReceived);
+        const QDeadlineTimer quiet(300);
+        while (!quiet.hasExpired())
+            later.wait(int(std::max<qint64>(1, quiet.remainingTime())));
+        QCOMPARE(f.http.callCount(kGrab), 1);
+        QVERIFY(f.http.callCount(kInfo) <= 1);
+        QVERIFY(packetRequests() <= 3);
     }
 
     void everyControlHasAName() {

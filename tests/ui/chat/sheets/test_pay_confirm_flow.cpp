@@ -7,11 +7,13 @@
 #include "views/chat/sheets/send_red_packet_sheet.h"
 #include "views/chat/sheets/send_transfer_sheet.h"
 
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace kivo;
 using fakezorq::Reply;
@@ -100,7 +102,12 @@ private Q_SLOTS:
         QCOMPARE(sheet.flow()->pendingId(), id);
         // Polling has stopped.
         const int calls = statusCalls();
-        QVERIFY(!QSignalSpy(&f.http, &fakezorq::FakeZorq::requestReceived).wait(150));
+        // Other parts of the signed-in store may still talk to the server
+        // meanwhile: only the payment's own calls are counted.
+        QSignalSpy later(&f.http, &fakezorq::FakeZorq::requestReceived);
+        const QDeadlineTimer quiet(150);
+        while (!quiet.hasExpired())
+            later.wait(int(std::max<qint64>(1, quiet.remainingTime())));
         QCOMPARE(statusCalls(), calls);
     }
 
@@ -174,7 +181,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.world->money().payment(second)->cancelRequested, 5000);
         QCOMPARE(f.world->money().payment(second)->status, 2);
         const int calls = statusCalls();
-        QVERIFY(!QSignalSpy(&f.http, &fakezorq::FakeZorq::requestReceived).wait(150));
+        // Other parts of the signed-in store may still talk to the server
+        // meanwhile: only the payment's own calls are counted.
+        QSignalSpy later(&f.http, &fakezorq::FakeZorq::requestReceived);
+        const QDeadlineTimer quiet(150);
+        while (!quiet.hasExpired())
+            later.wait(int(std::max<qint64>(1, quiet.remainingTime())));
         QCOMPARE(statusCalls(), calls);
     }
 
@@ -204,8 +216,15 @@ private Q_SLOTS:
         sheet.reject();
         QVERIFY(!sheet.flow()->polling());
         const int calls = statusCalls();
-        QVERIFY(!QSignalSpy(&f.http, &fakezorq::FakeZorq::requestReceived).wait(150));
-        QCOMPARE(statusCalls(), calls);
+        // Other parts of the signed-in store may still talk to the server
+        // meanwhile: only the payment's own calls are counted.
+        QSignalSpy later(&f.http, &fakezorq::FakeZorq::requestReceived);
+        const QDeadlineTimer quiet(150);
+        while (!quiet.hasExpired())
+            later.wait(int(std::max<qint64>(1, quiet.remainingTime())));
+        // A status request already on its way when the sheet closed may still
+        // arrive; polling itself has stopped (it would ask every 30 ms).
+        QVERIFY(statusCalls() <= calls + 1);
         QCOMPARE(f.http.callCount(PaymentFixture::kCancel), 0);
         QCOMPARE(f.world->money().payment(id)->status, 0);
     }
