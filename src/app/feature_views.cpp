@@ -18,6 +18,7 @@
 #include "views/chat/message_pane_pieces.h"
 #include "views/chat/message_pane_state.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
+#include "views/chat/sheets/collect_list_sheet.h"
 #include "views/chat/sheets/message_list_sheets.h"
 #include "views/chat/sheets/payment_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
@@ -27,7 +28,10 @@
 #include "views/main/main_shell_view.h"
 #include "views/official_account/official_account_sheets.h"
 #include "views/official_account/official_account_view.h"
+#include "views/settings/panes/privacy_pane.h"
 #include "views/settings/settings_view.h"
+
+#include <QPointer>
 
 namespace kivo {
 
@@ -95,8 +99,16 @@ void installFeatureViews() {
                 return new FriendListView(state, parent);
             case Navigation::Tab::groups:
                 return new GroupListView(state, parent);
-            case Navigation::Tab::settings:
+            case Navigation::Tab::settings: {
+                // The privacy pane's "我的收藏" opens the favourites sheet the
+                // composer opens, over the signed-in user's stickers store.
+                const QPointer<EmotionStore> emotions = state.emotions();
+                PrivacyPane::setFavouritesSheet([emotions](QWidget* sheetParent) -> QDialog* {
+                    if (!emotions) return nullptr;
+                    return new CollectListSheet(*emotions, nullptr, sheetParent);
+                });
                 return new SettingsView(settingsOf(state), parent);
+            }
             case Navigation::Tab::officialAccounts:
                 return new OfficialAccountView(officialAccountsOf(state), parent);
             default:

@@ -159,6 +159,7 @@ QCoro::Task<> PrivacyPane::sendRange(int index) {
 void PrivacyPane::openFavourites() {
     if (m_sheet || !sheetMaker()) return;
     QDialog* sheet = sheetMaker()(this);
+    if (!sheet) return;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     m_sheet = sheet;
