@@ -263,6 +263,9 @@ private Q_SLOTS:
         QCOMPARE(int(s->navigation()->selectedTab()), tab);
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 3000);
         if (which == 0) {
+            // The sheet closes as the request leaves; the server may see it a little later.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !f.http.requests(QStringLiteral("/myzorq/chat/actChat")).isEmpty(), 5000);
             QCOMPARE(f.http.requests(QStringLiteral("/myzorq/chat/actChat")).first().query,
                      QByteArray("touid=10020"));
             QTRY_COMPARE_WITH_TIMEOUT(
