@@ -2,6 +2,7 @@
 
 #include "app/busy_spinner.h"
 #include "app/theme.h"
+#include "views/chat/sheets/pay_confirm_flow.h"
 #include "views/chat/sheets/payment_style.h"
 #include "views/chat/sheets/payment_widgets.h"
 #include "views/common/plain_label.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -147,6 +149,19 @@ QString PayLocalConfirmPane::statusText() const {
 }
 QString PayLocalConfirmPane::errorText() const {
     return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void PayLocalConfirmPane::showFlow(const PayConfirmFlow& flow, QLabel* formError,
+                                   QStackedLayout* faces, QWidget* form) {
+    const std::optional<QString>& error = flow.localError();
+    formError->setText(error ? clippedLines(*error, PaymentStyle::kPaneErrorMaxLines) : QString());
+    formError->setVisible(error.has_value());
+    if (!flow.showsPane()) {
+        faces->setCurrentWidget(form);
+        return;
+    }
+    setState(*flow.confirmSession(), flow.sending(), flow.localError(), flow.waitStatus());
+    faces->setCurrentWidget(this);
 }
 
 } // namespace kivo

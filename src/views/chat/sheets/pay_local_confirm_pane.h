@@ -13,10 +13,12 @@
 
 class QLabel;
 class QPushButton;
+class QStackedLayout;
 
 namespace kivo {
 
 class BusySpinner;
+class PayConfirmFlow;
 
 class PayLocalConfirmPane : public QWidget {
     Q_OBJECT
@@ -26,6 +28,10 @@ public:
 
     void setState(const PayLocalConfirm::Session& session, bool busy,
                   const std::optional<QString>& errorText, const QString& statusText);
+    // Shows a money sheet as its flow stands: the flow's error under the form,
+    // and this pane in the form's place while the phone is to confirm.
+    void showFlow(const PayConfirmFlow& flow, QLabel* formError, QStackedLayout* faces,
+                  QWidget* form);
 
     QPushButton* backButton() const { return m_back; }
     QPushButton* cancelButton() const { return m_cancel; }

@@ -365,18 +365,9 @@ void SendRedPacketSheet::refresh() {
     m_luckyCaption->setText(m_lucky->isChecked() ? QStringLiteral("金额随机，手气最佳者得高额")
                                                  : QStringLiteral("每人金额相同"));
     m_hint->setText(amountHint());
-    const std::optional<QString>& error = m_flow->localError();
-    m_error->setText(error ? clippedLines(*error, PaymentStyle::kPaneErrorMaxLines) : QString());
-    m_error->setVisible(error.has_value());
     m_submit->setEnabled(canSubmit());
     m_submit->setBusy(m_flow->sending(), QStringLiteral("请求中…"));
-    if (m_flow->showsPane()) {
-        m_pane->setState(*m_flow->confirmSession(), m_flow->sending(), m_flow->localError(),
-                         m_flow->waitStatus());
-        m_faces->setCurrentWidget(m_pane);
-    } else {
-        m_faces->setCurrentWidget(m_form);
-    }
+    m_pane->showFlow(*m_flow, m_error, m_faces, m_form);
 }
 
 void SendRedPacketSheet::showEvent(QShowEvent* event) {

@@ -196,18 +196,9 @@ void SendTransferSheet::refresh() {
     const std::optional<ChatSession> chat = m_store.openChat();
     const QString target = chat ? chat->displayName() : QStringLiteral("好友");
     m_hint->setText(QStringLiteral("转给 ") + target + QStringLiteral(" · 支付密码在手机确认"));
-    const std::optional<QString>& error = m_flow->localError();
-    m_error->setText(error ? clippedLines(*error, PaymentStyle::kPaneErrorMaxLines) : QString());
-    m_error->setVisible(error.has_value());
     m_confirm->setEnabled(canNext());
     m_confirm->setBusy(m_flow->sending(), QStringLiteral("请求中…"));
-    if (m_flow->showsPane()) {
-        m_pane->setState(*m_flow->confirmSession(), m_flow->sending(), m_flow->localError(),
-                         m_flow->waitStatus());
-        m_faces->setCurrentWidget(m_pane);
-    } else {
-        m_faces->setCurrentWidget(m_form);
-    }
+    m_pane->showFlow(*m_flow, m_error, m_faces, m_form);
 }
 
 void SendTransferSheet::showEvent(QShowEvent* event) {
