@@ -565,8 +565,11 @@ private Q_SLOTS:
         const ChatMessage sticker = message(15, {{"emotion", url("/img/broken.png")}});
         paintBody(ImageBody(), image, context);
         paintBody(StickerBody(), sticker, context);
+        // The two downloads fail each in their own time.
         QTRY_VERIFY_WITH_TIMEOUT(
             StickerBody().sizeFor(sticker, context).height() == BodyTextFallback_height(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ImageBody().sizeFor(image, context).height() == BodyTextFallback_height(), 10000);
         QCOMPARE(ImageBody().sizeFor(image, context).height(), BodyTextFallback_height());
         QCOMPARE(StickerBody().sizeFor(sticker, context).height(), BodyTextFallback_height());
         QVERIFY(ImageBody().sizeFor(image, context).width() >
