@@ -144,6 +144,15 @@ void ConversationStore::Private::onHistoryTimeout(qint64 chatId, bool group,
     if (!m_isLoadingMessages) return;
     if (m_selectedSessionID != chatId) return;
     if (m_historyAttempt != attemptSnapshot) return;
+    if (m_historyPagesIssued > m_historyPagesApplied) {
+        // A page has arrived and is still being read on the pool: asking again
+        // would only fetch it twice. Look again once it had time to land.
+        QTimer::singleShot(options.timings.historyTimeout, q,
+                           [this, chatId, group, startMid, attemptSnapshot] {
+                               onHistoryTimeout(chatId, group, startMid, attemptSnapshot);
+                           });
+        return;
+    }
     if (!peers.im->handshakeDone()) {
         set(m_isLoadingMessages, false, &ConversationStore::isLoadingMessagesChanged);
         toast(QStringLiteral("消息服务连接中，稍后自动同步"));
