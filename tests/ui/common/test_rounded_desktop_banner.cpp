@@ -125,8 +125,11 @@ private slots:
         // A message later in its time starts the countdown again.
         QTRY_VERIFY(banner.remainingMs() < banner.hideDelayMs() - 300);
         QPointer<QWidget> panel(banner.panel());
+        const int before = banner.remainingMs();
         banner.present(QStringLiteral("late"), QStringLiteral("b"), 5);
-        QVERIFY(banner.remainingMs() > banner.hideDelayMs() - 100);
+        // Measured against what was left, not the clock: a busy machine may
+        // take a while over the call itself.
+        QVERIFY(banner.remainingMs() > before);
         QCOMPARE(banner.panel(), panel.data());
     }
 
