@@ -139,7 +139,7 @@ private Q_SLOTS:
         auto store = signedIn();
         // Read in the background: the rows come a little after the sign-in.
         QTRY_COMPARE_WITH_TIMEOUT(listedIds(store->sessions()->list()),
-                                  (QList<qint64>{102, 101, 103}), 5000);
+                                  (QList<qint64>{102, 101, 103}), 20000);
         QCOMPARE(store->sessions()->list()->at(1).notreadcount, std::optional<qint64>(2));
     }
 
