@@ -1,6 +1,8 @@
 #include "app/feature_views.h"
 
 #include "services/avatars/remote_picture_loader.h"
+#include "services/location/location_helper.h"
+#include "services/location/qt_location_source.h"
 #include "services/store/app_state.h"
 #include "services/store/navigation.h"
 #include "services/store/official_accounts_store.h"
@@ -8,9 +10,11 @@
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
 #include "views/chat/composer/composer_view.h"
+#include "views/chat/message_list_actions.h"
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_pieces.h"
 #include "views/chat/message_pane_state.h"
+#include "views/chat/sheets/chat_info_sheets.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/chat/sheets/message_list_sheets.h"
 #include "views/chat/sheets/relay_sheets.h"
@@ -26,6 +30,17 @@ OfficialAccountsStore& officialAccountsOf(AppState& state) {
     return *state.officialAccounts();
 }
 
+// The desktop's position source, as the settings name it.
+LocationHelper* makeDesktopLocator() {
+    return new LocationHelper(QtLocationSource::fromSettings());
+}
+
+// Joining a live share: a fresh helper for this one fetch, dropped after.
+QCoro::Task<std::optional<QPointF>> fetchDesktopCoordinate(std::chrono::milliseconds timeout) {
+    const std::unique_ptr<LocationHelper> helper(makeDesktopLocator());
+    co_return co_await helper->fetchCoordinate(timeout);
+}
+
 void installMessagePanePieces() {
     MessagePanePieces pieces;
     pieces.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
@@ -33,6 +48,7 @@ void installMessagePanePieces() {
         auto* list = new MessageListView(state, pane, player, parent);
         RemotePictureLoader& pictures = RemotePictureLoader::shared();
         list->setPictureLoader(&pictures);
+        list->actions()->setCoordinateFetcher(fetchDesktopCoordinate);
         QObject::connect(&pictures, &RemotePictureLoader::picturesArrived, list,
                          [list](const QSet<qint64>& rowKeys) {
                              for (qint64 key : rowKeys)
@@ -70,6 +86,7 @@ void installFeatureViews() {
         });
     installMessagePanePieces();
     registerChatPaneSheets();
+    registerChatInfoSheets(makeDesktopLocator);
     registerComposerSheets();
     registerMessageListSheets();
     registerRelaySheets();

@@ -215,7 +215,7 @@ void DemoWorld::install() {
             if (link.owner == account->uid) rows.append(sessionRow(link));
         return Reply::success(rows);
     });
-    m_http.setHandler(api("/chat/mailList"), [signedIn](const RecordedRequest& request) {
+    m_http.setHandler(api("/chat/mailList"), [this, signedIn](const RecordedRequest& request) {
         const auto account = signedIn(request);
         if (!account) return Reply::envelope(false, 1001, QStringLiteral("未登录"));
         if (request.param(QStringLiteral("mode")) == u"2") {
@@ -225,9 +225,10 @@ void DemoWorld::install() {
             return Reply::success(QJsonObject{{"group", groups}});
         }
         const Account other = account->uid == demo().uid ? lilei() : demo();
-        return Reply::success(QJsonObject{
-            {"fd",
-             QJsonArray{QJsonObject{{"uid", other.uid}, {"nick", other.nick}, {"letter", "L"}}}}});
+        QJsonObject row{{"uid", other.uid}, {"nick", other.nick}, {"letter", "L"}};
+        const QString remark = remarkOf(account->uid, other.uid);
+        if (!remark.isEmpty()) row.insert(QStringLiteral("remarkname"), remark);
+        return Reply::success(QJsonObject{{"fd", QJsonArray{row}}});
     });
     m_http.setHandler(api("/chat/readAck"), [this, signedIn](const RecordedRequest& request) {
         const auto account = signedIn(request);
@@ -410,7 +411,11 @@ void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {
 
 void DemoWorld::answerHistory(int connectionId, const Link& link, const QJsonObject& body,
                               int code) {
-    const QList<QJsonObject>& history = m_history[link.conversation];
+    QList<QJsonObject> history = m_history[link.conversation];
+    // A cleared chat serves nothing from before its clearing.
+    history.removeIf([&link](const QJsonObject& message) {
+        return message.value(QLatin1StringView("mid")).toInteger() <= link.clearedThroughMid;
+    });
     const QString start = body.value(QLatin1StringView("startmid")).toString();
     qsizetype end = history.size();
     if (!start.isEmpty()) {
