@@ -102,6 +102,8 @@ private Q_SLOTS:
         store->conversation()->sendText(QStringLiteral("大家周末见"));
         QTRY_COMPARE_WITH_TIMEOUT(sheet.hits().size(), 2, 5000);
         QCOMPARE(sheet.hits().first().text, QStringLiteral("大家周末见"));
+        // The server has it before the next test starts.
+        QTRY_COMPARE_WITH_TIMEOUT(f.world->historySize(QStringLiteral("g:20001")), 4, 5000);
     }
 
     void anotherOpenChatFindsNothing() {
@@ -113,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.resultStateText(), QStringLiteral("无匹配结果"));
         // Opening the sheet's chat brings its messages in.
         store->conversation()->selectSession(sessionOf(*store, kSearchTeamChat));
-        sheet.queryField()->setText(QStringLiteral("大家"));
+        sheet.queryField()->setText(QStringLiteral("大家好"));
         QTRY_COMPARE_WITH_TIMEOUT(sheet.hits().size(), 1, 5000);
     }
 
