@@ -203,6 +203,7 @@ ChatHistorySearchSheet::ChatHistorySearchSheet(ConversationStore& conversation,
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setUniformItemSizes(false);
     m_model = new HistorySearchHitModel(this);
     m_list->setModel(m_model);

@@ -56,14 +56,16 @@ LocationShareSheet::LocationShareSheet(ConversationStore& conversation, Location
     , m_locator(locator) {
     m_locator->setParent(this);
     setWindowTitle(QStringLiteral("位置"));
-    setFixedWidth(kLocationWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kLocationPadding, kLocationPadding, kLocationPadding,
                                kLocationPadding);
     column->setSpacing(kLocationSpacing);
     column->setSizeConstraint(QLayout::SetFixedSize);
-    column->addWidget(makePlainLabel(QStringLiteral("位置"), kLocationHeadlineSize,
-                                     FontSizeUnit::pixel, QFont::DemiBold, Theme::text(), this));
+    // The sheet is fixed in width; its height follows the content.
+    QLabel* headline = makePlainLabel(QStringLiteral("位置"), kLocationHeadlineSize,
+                                      FontSizeUnit::pixel, QFont::DemiBold, Theme::text(), this);
+    headline->setFixedWidth(kLocationWidth - 2 * kLocationPadding);
+    column->addWidget(headline);
 
     // Status: the error with its buttons, the fix, or the spinner.
     m_errorBlock = new QWidget(this);
