@@ -93,8 +93,9 @@ fi
 mkdir -p "$profile/config/KivoIM" "$profile/data" "$profile/cache" "$profile/runtime"
 chmod 700 "$profile" "$profile/runtime"
 # The profile's settings: the demo server's address, for the API and for
-# pictures and files alike.
-printf '{ "kivo.apiTarget": "%s", "kivo.resTarget": "%s" }\n' "$server_url" "$server_url" \
+# pictures and files alike, and a recorded walk as the position source.
+printf '{ "kivo.apiTarget": "%s", "kivo.resTarget": "%s", "kivo.location.nmeaFile": "%s" }\n' \
+  "$server_url" "$server_url" "$root/resources/location/demo.nmea" \
   >"$profile/config/KivoIM/defaults.json"
 chmod 600 "$profile/config/KivoIM/defaults.json"
 # A fresh profile starts signed in with the demo server's session for the

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-private-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   qt6-websockets-dev qt6-httpserver-dev qt6-webengine-dev qt6-webchannel-dev
   libqt6webenginecore6-bin
-  qt6-multimedia-dev qt6-positioning-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools
+  qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev qt6-tools-dev qt6-l10n-tools
   qt6-qpa-plugins qt6-image-formats-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav

@@ -3,6 +3,8 @@
 #include "app/mini_programs_tab.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/account_store.h"
+#include "services/location/location_helper.h"
+#include "services/location/qt_location_source.h"
 #include "services/store/app_state.h"
 #include "services/store/emotion_store.h"
 #include "services/store/navigation.h"
@@ -14,9 +16,12 @@
 #include "views/chat/composer/composer_sheets.h"
 #include "views/chat/composer/composer_view.h"
 #include "views/chat/emoji/emotion_pane_pieces.h"
+#include "views/chat/message_list_actions.h"
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_pieces.h"
 #include "views/chat/message_pane_state.h"
+#include "views/chat/sheets/chat_info_sheet.h"
+#include "views/chat/sheets/chat_info_sheets.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/chat/sheets/collect_list_sheet.h"
 #include "views/chat/sheets/message_list_sheets.h"
@@ -54,6 +59,17 @@ EmotionStore& emotionsOf(AppState& state) {
     return *state.emotions();
 }
 
+// The desktop's position source, as the settings name it.
+LocationHelper* makeDesktopLocator() {
+    return new LocationHelper(QtLocationSource::fromSettings());
+}
+
+// Joining a live share: a fresh helper for this one fetch, dropped after.
+QCoro::Task<std::optional<QPointF>> fetchDesktopCoordinate(std::chrono::milliseconds timeout) {
+    const std::unique_ptr<LocationHelper> helper(makeDesktopLocator());
+    co_return co_await helper->fetchCoordinate(timeout);
+}
+
 void installMessagePanePieces() {
     MessagePanePieces pieces;
     pieces.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
@@ -61,6 +77,7 @@ void installMessagePanePieces() {
         auto* list = new MessageListView(state, pane, player, parent);
         RemotePictureLoader& pictures = RemotePictureLoader::shared();
         list->setPictureLoader(&pictures);
+        list->actions()->setCoordinateFetcher(fetchDesktopCoordinate);
         QObject::connect(&pictures, &RemotePictureLoader::picturesArrived, list,
                          [list](const QSet<qint64>& rowKeys) {
                              for (qint64 key : rowKeys)
@@ -91,8 +108,21 @@ void installFeatureViews() {
     MainShellView::setTabViewFactory(
         [](Navigation::Tab tab, AppState& state, QWidget* parent) -> QWidget* {
             switch (tab) {
-            case Navigation::Tab::chat:
+            case Navigation::Tab::chat: {
+                // The chat information sheet's partner and "添加" cells open
+                // the contacts feature's sheets over the signed-in user's store.
+                const QPointer<AppState> root(&state);
+                ChatInfoSheet::setProfileSheetFactory(
+                    [root](const UserDetailTarget& target, QWidget* sheetParent) -> QDialog* {
+                        return root ? makeUserDetailSheet(*root, target, sheetParent) : nullptr;
+                    });
+                ChatInfoSheet::setCreateGroupSheetFactory(
+                    [root](const QList<qint64>& preselected, QWidget* sheetParent) -> QDialog* {
+                        return root ? makeCreateGroupSheet(*root, preselected, sheetParent)
+                                    : nullptr;
+                    });
                 return new ChatHomeView(state, parent);
+            }
             case Navigation::Tab::miniprograms:
                 return makeMiniProgramsTab(state, parent);
             case Navigation::Tab::friends:
@@ -117,6 +147,7 @@ void installFeatureViews() {
         });
     installMessagePanePieces();
     registerChatPaneSheets();
+    registerChatInfoSheets(makeDesktopLocator);
     registerComposerSheets();
     registerMessageListSheets();
     registerRelaySheets();

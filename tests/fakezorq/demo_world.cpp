@@ -456,7 +456,11 @@ void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {
 
 void DemoWorld::answerHistory(int connectionId, const Link& link, const QJsonObject& body,
                               int code) {
-    const QList<QJsonObject>& history = m_history[link.conversation];
+    QList<QJsonObject> history = m_history[link.conversation];
+    // A cleared chat serves nothing from before its clearing.
+    history.removeIf([&link](const QJsonObject& message) {
+        return message.value(QLatin1StringView("mid")).toInteger() <= link.clearedThroughMid;
+    });
     const QString start = body.value(QLatin1StringView("startmid")).toString();
     qsizetype end = history.size();
     if (!start.isEmpty()) {

@@ -122,6 +122,10 @@ private:
         qint64 unread = 0;
         qint64 top = 0;
         qint64 muted = 0;
+        // The message reminder ("sessionremindflag": 1 on, 2 off).
+        qint64 remind = 1;
+        // Cleared history: messages up to this mid are no longer served.
+        qint64 clearedThroughMid = 0;
     };
 
     struct Group {
@@ -179,6 +183,12 @@ private:
     DemoEmotions m_emotions;
     qint64 m_nextShareId = kFirstShareId;
     QHash<QString, QRCode> m_qrCodes;
+    // Remark names: "<owner>:<friend uid>" → remark.
+    QHash<QString, QString> m_remarks;
+    // The remark the owner set for a friend, empty when cleared; none when never set.
+    std::optional<QString> remarkOf(qint64 owner, qint64 friendUid) const;
+    // Locations sent into a chat, delivered as messages of kind 14.
+    void installLocationRoutes();
     QStringList m_qrOrder;
 };
 

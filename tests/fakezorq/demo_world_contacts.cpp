@@ -146,11 +146,16 @@ void DemoWorld::installContacts() {
         }
         QJsonArray rows;
         if (account->uid != demo().uid) {
-            rows.append(QJsonObject{{"uid", demo().uid}, {"nick", demo().nick}, {"letter", "L"}});
+            QJsonObject row{{"uid", demo().uid}, {"nick", demo().nick}, {"letter", "L"}};
+            const QString remark = remarkOf(account->uid, demo().uid).value_or(QString());
+            if (!remark.isEmpty()) row.insert(QStringLiteral("remarkname"), remark);
+            rows.append(row);
             return Reply::success(QJsonObject{{"fd", rows}});
         }
-        for (const auto& [uid, remark] : demoFriends()) {
+        for (const auto& [uid, shippedRemark] : demoFriends()) {
             const Person p = *person(uid);
+            // A remark the user set replaces the shipped one.
+            const QString remark = remarkOf(account->uid, uid).value_or(shippedRemark);
             QJsonObject row{{"uid", p.uid}};
             if (!p.nick.isEmpty()) row.insert(QStringLiteral("nick"), p.nick);
             if (!remark.isEmpty()) row.insert(QStringLiteral("remarkname"), remark);

@@ -46,6 +46,9 @@ public:
     QCoro::Task<> setSessionMuted(ChatSession session, bool mute);
     void setSessionFolded(qint64 chatId, bool folded);
     QCoro::Task<> setSessionRemind(qint64 chatId, bool on);
+    // The chat's message-reminder setting as the server keeps it; nothing
+    // when it cannot be read (nothing is shown then).
+    QCoro::Task<std::optional<bool>> sessionRemindOn(qint64 chatId);
     QCoro::Task<> clearChatHistory(qint64 sessionId);
     QCoro::Task<> reportSession(qint64 chatId);
     // Empties the list and its cache (the settings' "clear chat history").

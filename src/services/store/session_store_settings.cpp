@@ -8,6 +8,7 @@
 #include "services/store/failure_of.h"
 #include "services/store/session_order.h"
 #include "settings/local_prefs.h"
+#include "util/log.h"
 
 #include <QPointer>
 
@@ -75,6 +76,16 @@ QCoro::Task<> SessionStore::setSessionRemind(qint64 chatId, bool on) {
         co_return;
     }
     d->account->showToast(on ? QStringLiteral("已开启消息提醒") : QStringLiteral("已关闭消息提醒"));
+}
+
+QCoro::Task<std::optional<bool>> SessionStore::sessionRemindOn(qint64 chatId) {
+    try {
+        const APIService::SessionSetting setting = co_await APIService::sessionSetting(chatId);
+        co_return setting.remindOn;
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[chat] reminder setting unread: ") + errorText(error));
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> SessionStore::clearChatHistory(qint64 sessionId) {

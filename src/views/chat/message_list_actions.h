@@ -72,7 +72,7 @@ public:
     QCoro::Task<> openChatCard(MsgCardInfo card);
     QCoro::Task<> joinLiveLocationTask(qint64 sessionId);
 
-    // Until a location provider exists every fetch ends without a fix.
+    // Without a fetcher set, every fetch ends without a fix.
     void setCoordinateFetcher(CoordinateFetcher fetcher) { m_fetchCoordinate = std::move(fetcher); }
 
 private:
