@@ -478,7 +478,9 @@ private Q_SLOTS:
     }
 
     void beforeTheHandshakeTheToastComesAndTheFrameWaits() {
-        f.im.setHandshake(fakezorq::FakeZorqIM::Handshake::Late, 500);
+        // The test decides when the handshake completes, so a slow machine
+        // cannot complete it before the send.
+        f.im.setHandshake(fakezorq::FakeZorqIM::Handshake::Never);
         auto store = f.makeStore();
         runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         QTRY_VERIFY_WITH_TIMEOUT(f.im.openConnectionCount() == 1, 5000);
@@ -490,8 +492,10 @@ private Q_SLOTS:
         store->conversation()->sendText(QStringLiteral("等一下"));
         QCOMPARE(store->conversation()->messages()->count(), before + 1);
         QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(u"消息服务连接中，发出后将自动送达"_qs), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(chatFrames().size(), 1, 5000);
-        QVERIFY(store->wsConnected());
+        QVERIFY(chatFrames().isEmpty());
+        f.im.sendHandshakes();
+        QTRY_COMPARE_WITH_TIMEOUT(chatFrames().size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(store->wsConnected(), 15000);
     }
 
     void aDroppedFrameMarksTheRowNotSent() {

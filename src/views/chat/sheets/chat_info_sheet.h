@@ -2,6 +2,8 @@
 
 #include "models/chat/chat_session.h"
 #include "models/contacts/user_detail_target.h"
+#include "views/chat/sheets/chat_history_search_sheet.h"
+#include "views/chat/sheets/remark_editor_sheet.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -20,10 +22,8 @@ namespace kivo {
 
 class AccountStore;
 class AvatarView;
-class ChatHistorySearchSheet;
 class ContactsStore;
 class ConversationStore;
-class RemarkEditorSheet;
 class SessionStore;
 class ToggleSwitch;
 

@@ -26,7 +26,7 @@ using fakezorq::Reply;
 namespace {
 constexpr qint64 kChatWithLilei = 101;
 constexpr qint64 kTeamChat = 102;
-constexpr qint64 kLilei = 10002;
+constexpr qint64 kChatInfoLilei = 10002;
 
 QStringList chatInfoBoth(const char* path) {
     const QString bare = QStringLiteral("/myzorq") + QLatin1StringView(path);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(chatInfoRoute("/friend/modifyFriendPush")), 1,
                                   5000);
         const auto push = f.http.requests(chatInfoRoute("/friend/modifyFriendPush")).first();
-        QCOMPARE(push.param("frienduid"), QString::number(kLilei));
+        QCOMPARE(push.param("frienduid"), QString::number(kChatInfoLilei));
         QCOMPARE(push.param("freeflag"), QStringLiteral("1"));
         QTRY_COMPARE_WITH_TIMEOUT(rowOf(*store, kChatWithLilei).msgfreeflag, qint64(1), 5000);
 
@@ -293,10 +293,10 @@ private Q_SLOTS:
         });
         sheet.memberCell()->click();
         QVERIFY(target);
-        QCOMPARE(target->id, kLilei);
+        QCOMPARE(target->id, kChatInfoLilei);
         QCOMPARE(target->nick, std::optional<QString>(QStringLiteral("李雷")));
         sheet.addCell()->click();
-        QCOMPARE(preselected, QList<qint64>{kLilei});
+        QCOMPARE(preselected, QList<qint64>{kChatInfoLilei});
 
         // Without a peer id: no profile, group creation with nobody chosen.
         setRow(*store, kChatWithLilei, [](ChatSession& row) { row.bizid.reset(); });
@@ -321,9 +321,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet.remarkEditor());
 
         // A remark the server keeps comes back with the friend list.
-        test::runTask(store->contacts()->updateFriendRemark(kLilei, QStringLiteral("老李")));
+        test::runTask(store->contacts()->updateFriendRemark(kChatInfoLilei, QStringLiteral("老李")));
         test::runTask(store->contacts()->refreshContacts(true));
-        QCOMPARE(store->contacts()->friends()->find(kLilei)->remarkname,
+        QCOMPARE(store->contacts()->friends()->find(kChatInfoLilei)->remarkname,
                  std::optional<QString>(QStringLiteral("老李")));
         sheet.remarkEntry()->click();
         QCOMPARE(sheet.remarkDraft(), QStringLiteral("老李"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet.remarkEditor());
 
         // Neither a remark nor a name: empty.
-        test::runTask(store->contacts()->updateFriendRemark(kLilei, QString()));
+        test::runTask(store->contacts()->updateFriendRemark(kChatInfoLilei, QString()));
         setRow(*store, kChatWithLilei, [](ChatSession& row) { row.name.reset(); });
         sheet.remarkEntry()->click();
         QCOMPARE(sheet.remarkDraft(), QString());
@@ -371,7 +371,7 @@ private Q_SLOTS:
         const auto requests = f.http.requests(chatInfoRoute("/friend/modifyRemarkname"));
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().param("remarkname"), sent);
-        QCOMPARE(requests.first().param("frienduid"), QString::number(kLilei));
+        QCOMPARE(requests.first().param("frienduid"), QString::number(kChatInfoLilei));
         QCOMPARE(store->account()->errorMessage(), fails ? QStringLiteral("备注失败") : QString());
         delete guard.data();
     }
