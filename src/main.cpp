@@ -1,4 +1,4 @@
-#include "app/app_delegate.h"
+#include "app/app_controller.h"
 #include "app/single_instance.h"
 #include "app/theme.h"
 #include "config/app_config.h"
@@ -38,9 +38,9 @@ int main(int argc, char* argv[]) {
 
     kivo::Theme::apply(app);
     kivo::registerLoginView();
-    kivo::AppDelegate delegate;
-    QObject::connect(&instance, &kivo::SingleInstance::showRequested, &delegate,
-                     [&delegate] { delegate.showMainWindow(); });
-    delegate.didFinishLaunching();
+    kivo::AppController controller;
+    QObject::connect(&instance, &kivo::SingleInstance::showRequested, &controller,
+                     [&controller] { controller.showMainWindow(); });
+    controller.didFinishLaunching();
     return app.exec();
 }

@@ -8,7 +8,7 @@
 #include "flood/flood_processes.h"
 #include "flood/loop_probe.h"
 
-#include "app/app_delegate.h"
+#include "app/app_controller.h"
 #include "app/theme.h"
 #include "fakezorq/demo_world.h"
 #include "network/cookie_store.h"
@@ -155,17 +155,17 @@ struct Phase {
     }
 };
 
-QWidget* mainWindow(AppDelegate& app) {
+QWidget* mainWindow(AppController& app) {
     return app.mainWindow();
 }
 
-int chatListRows(AppDelegate& app) {
+int chatListRows(AppController& app) {
     QWidget* window = mainWindow(app);
     const auto* list = window ? window->findChild<ChatListView*>() : nullptr;
     return list && list->rows() ? list->rows()->rowCount() : 0;
 }
 
-int messageRows(AppDelegate& app) {
+int messageRows(AppController& app) {
     QWidget* window = mainWindow(app);
     const auto* view =
         window ? window->findChild<QAbstractItemView*>(QStringLiteral("messageList")) : nullptr;
@@ -236,7 +236,7 @@ int appMain(int argc, char* argv[]) {
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(server.port));
     SecretStore::useFile(profile + QStringLiteral("/config/secrets.json"));
     signIn(base);
-    AppDelegate::setFileLogPath(profile + QStringLiteral("/debug.log"));
+    AppController::setFileLogPath(profile + QStringLiteral("/debug.log"));
 
     ShowCounter windows;
     app.installEventFilter(&windows);
@@ -246,22 +246,22 @@ int appMain(int argc, char* argv[]) {
     Phase phase;
     const bool launchPhase = flood->start == Start::launch;
     if (launchPhase) phase.begin(probe);
-    auto delegate = std::make_unique<AppDelegate>();
-    delegate->didFinishLaunching();
-    bool reached = settle(probe, [&] { return chatListRows(*delegate) >= flood->listRows; });
+    auto controller = std::make_unique<AppController>();
+    controller->didFinishLaunching();
+    bool reached = settle(probe, [&] { return chatListRows(*controller) >= flood->listRows; });
     if (!launchPhase && !reached) return 5;
     if (flood->inactive) DesktopNotify::setApplicationActiveProbe([] { return false; });
     const bool active = DesktopNotify::applicationIsActive();
 
     if (flood->start == Start::openChat) {
         openChat(fakezorq::FloodWorld::kOpenChat);
-        if (!settle(probe, [&] { return messageRows(*delegate) >= flood->openRows; })) return 6;
+        if (!settle(probe, [&] { return messageRows(*controller) >= flood->openRows; })) return 6;
     }
     if (flood->start == Start::openIsFlood) {
         probe.calibrate(500);
         phase.begin(probe);
         openChat(fakezorq::FloodWorld::kOpenChat);
-        reached = settle(probe, [&] { return messageRows(*delegate) >= flood->openRows; });
+        reached = settle(probe, [&] { return messageRows(*controller) >= flood->openRows; });
     } else if (!launchPhase) {
         probe.calibrate(500);
         phase.begin(probe);
@@ -269,7 +269,7 @@ int appMain(int argc, char* argv[]) {
         bool flooded = false;
         reached = settle(probe, [&] {
             if (!flooded) flooded = server.arrivedLine() == "flooded";
-            return flooded && messageRows(*delegate) >= flood->floodRows;
+            return flooded && messageRows(*controller) >= flood->floodRows;
         });
     }
     phase.end(probe, reached);
@@ -293,8 +293,8 @@ int appMain(int argc, char* argv[]) {
     put("defaultsKiB", QFileInfo(UserDefaults::filePath()).size() / 1024.0);
     SessionCache::waitForDone();
     put("sessionCacheKiB", QFileInfo(SessionCache::filePath()).size() / 1024.0);
-    put("listRows", chatListRows(*delegate));
-    put("messageRows", messageRows(*delegate));
+    put("listRows", chatListRows(*controller));
+    put("messageRows", messageRows(*controller));
     put("active", active ? 1 : 0);
     put("bannerShows", windows.shows.value("banner"));
     put("callPanelShows", windows.shows.value("kivo::CallPanelWindow"));

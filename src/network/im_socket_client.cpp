@@ -519,13 +519,13 @@ void IMSocketClient::setDelegate(IMSocketClientDelegate* delegate, QObject* cont
     };
 }
 
-void IMSocketClient::connect(const QString& host, int port, bool ssl) {
+void IMSocketClient::open(const QString& host, int port, bool ssl) {
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, host, port, ssl] { worker->connectTo(host, port, ssl); },
         Qt::QueuedConnection);
 }
 
-void IMSocketClient::disconnect(bool reconnect) {
+void IMSocketClient::close(bool reconnect) {
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, reconnect] { worker->disconnectSocket(reconnect); },
         Qt::QueuedConnection);

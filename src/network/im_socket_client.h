@@ -73,7 +73,7 @@ public:
 // called from any thread. After a loss, after a handshake that does not come
 // in time, and when WebSocket pings go unanswered (a server that stopped
 // without closing), it reconnects after a fixed delay, without limit, until
-// disconnect(false). Incoming messages are bounded by kMaxFrameBytes.
+// close(false). Incoming messages are bounded by kMaxFrameBytes.
 class IMSocketClient : public QObject {
     Q_OBJECT
 public:
@@ -97,9 +97,9 @@ public:
     }
 
     // Drops any current socket and opens a new one (ws, or wss with `ssl`).
-    void connect(const QString& host, int port, bool ssl);
+    void open(const QString& host, int port, bool ssl);
     // Closes the socket, stops the timers and forgets held-back frames.
-    void disconnect(bool reconnect);
+    void close(bool reconnect);
     // Sends, holds back until the handshake, or drops the frame, later on
     // the connection thread.
     void send(IMCommand command, const std::optional<QJsonObject>& body = {});

@@ -65,7 +65,7 @@ struct CallSide {
         forwarder.controller = controller.get();
         socket->setDelegate(&forwarder);
         QSignalSpy opened(&server, &fakezorq::FakeZorqIM::connectionOpened);
-        socket->connect(server.host(), server.port(), false);
+        socket->open(server.host(), server.port(), false);
         if (opened.wait(kWait)) connection = opened.first().first().toInt();
     }
 
@@ -75,7 +75,7 @@ struct CallSide {
         if (!socket) return;
         forwarder.controller = nullptr;
         controller.reset();
-        socket->disconnect(false);
+        socket->close(false);
         socket.reset();
     }
 };

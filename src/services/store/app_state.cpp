@@ -126,7 +126,7 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
 
     account->setSessionSteps(AccountStore::SessionSteps{
         [this] { return afterSignIn(); },
-        [this] { im->disconnect(false); },
+        [this] { im->close(false); },
         [this](std::optional<qint64> owner) { dropSession(owner); },
         [this] { setWsConnected(false); },
     });
@@ -244,7 +244,7 @@ QCoro::Task<> AppState::Private::afterSignIn() {
                     .arg(*server->ip)
                     .arg(*server->port)
                     .arg(server->ssl.value_or(-1)));
-        im->connect(*server->ip, int(*server->port), server->useTLS());
+        im->open(*server->ip, int(*server->port), server->useTLS());
     }
 
     co_await sessions->refreshSessions(true);

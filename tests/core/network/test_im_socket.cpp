@@ -94,7 +94,7 @@ private Q_SLOTS:
         QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
         QSignalSpy connected(client.get(), &IMSocketClient::didConnect);
 
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QVERIFY(opened.wait(kWait));
         const auto opening = server.connections().first().opening;
         QCOMPARE(opening.method, QByteArray("GET"));
@@ -132,9 +132,9 @@ private Q_SLOTS:
         auto client =
             makeClient({QStringLiteral("tok"), QStringLiteral("zorq_session"), QString()});
         QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QVERIFY(opened.wait(kWait));
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QVERIFY(opened.wait(kWait));
 
         const QString stored = UserDefaults::stringValue(QStringLiteral("kivo.device.imei"));
@@ -155,12 +155,12 @@ private Q_SLOTS:
         UserDefaults::setValue(QStringLiteral("zorq_cookiename"), QStringLiteral("zsid"));
         IMSocketClient client(fastTimings());
         QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
-        client.connect(server.host(), server.port(), false);
+        client.open(server.host(), server.port(), false);
         QVERIFY(opened.wait(kWait));
         const auto opening = server.connections().value(0).opening;
         QVERIFY(opening.target.endsWith("&zsid=stored%2Btok"));
         QCOMPARE(opening.header("Cookie"), QByteArray("zsid=stored+tok"));
-        client.disconnect(false);
+        client.close(false);
     }
 
     void clearTextWarningOnce() {
@@ -169,9 +169,9 @@ private Q_SLOTS:
         QVERIFY(server.start());
         auto client = makeClient();
         QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QVERIFY(opened.wait(kWait));
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QVERIFY(opened.wait(kWait));
         QCOMPARE(log.linesStartingWith(QStringLiteral("[IM] warning: TLS is off")).size(), 1);
         QCOMPARE(log.linesStartingWith(QStringLiteral("[IM] connecting ")).size(), 2);
@@ -196,7 +196,7 @@ private Q_SLOTS:
                              }
                          });
 
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         client->send(IMCommand::groupChatReq,
                      QJsonObject{{QStringLiteral("c"), QStringLiteral("一")}});
         client->send(IMCommand::friendChatReq,
@@ -250,7 +250,7 @@ private Q_SLOTS:
         auto client = makeClient(credentials(QString()));
         QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
         QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         client->send(IMCommand::friendChatReq);
         QVERIFY(dropped.wait(kWait));
         QVERIFY(log.contains(QStringLiteral("[IM] connect aborted: no token")));
@@ -263,7 +263,7 @@ private Q_SLOTS:
         test::LogCapture log;
         auto client = makeClient();
         QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
-        client->connect(QStringLiteral("not a host!"), 80, false);
+        client->open(QStringLiteral("not a host!"), 80, false);
         client->send(IMCommand::friendChatReq);
         QVERIFY(dropped.wait(kWait));
         QVERIFY(log.contains(QStringLiteral("[IM] bad ws url")));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
         QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
 
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QVERIFY(opened.wait(kWait));
         client->send(IMCommand::groupChatReq); // held back for a handshake that never comes
         QTRY_VERIFY_WITH_TIMEOUT(server.connectionCount() >= 4, 10 * kWait);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         auto client = makeClient();
         QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
         QSignalSpy refused(&server, &FakeZorqIM::connectionRefused);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
 
         server.setRefusing(true);
@@ -346,10 +346,10 @@ private Q_SLOTS:
         QSignalSpy closed(&server, &FakeZorqIM::connectionClosed);
         QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
         QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
 
-        client->disconnect(false);
+        client->close(false);
         QVERIFY(closed.wait(kWait));
         QCOMPARE(server.connections().first().closeCode, 1001);
         QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, kWait);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         auto client = makeClient();
         RecordingDelegate delegate;
         client->setDelegate(&delegate);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 3, kWait);
 
         QVERIFY(server.pushRaw("abcde"));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         auto client = makeClient(credentials("tok"), timings);
         QSignalSpy dropped(client.get(), &IMSocketClient::didDropFrame);
         QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
 
         // Two heartbeats after the frame mean the ping between them was read,
@@ -456,7 +456,7 @@ private Q_SLOTS:
         auto client = makeClient(credentials("tok"), timings);
         QSignalSpy opened(&server, &FakeZorqIM::connectionOpened);
         QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QVERIFY(opened.wait(kWait));
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
         QVERIFY(log.contains(QStringLiteral("[IM] handshake timeout → reconnect")));
@@ -477,7 +477,7 @@ private Q_SLOTS:
         auto client = makeClient();
         RecordingDelegate delegate;
         client->setDelegate(&delegate);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
 
         QVERIFY(server.pushRaw(QByteArray("00603{\"c\":\"\xFF\"}")));
@@ -506,7 +506,7 @@ private Q_SLOTS:
         RecordingDelegate delegate;
         client->setDelegate(&delegate);
         QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
 
         const QByteArray inflated = "00603" + QByteArray(kMaxFrameBytes, ' ') + "{}";
@@ -533,7 +533,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         auto client = makeClient();
         QSignalSpy received(client.get(), &IMSocketClient::didReceive);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
 
         QVERIFY(server.push(603, QJsonObject{{QStringLiteral("a\n[IM] ← handshake OK (600)"), 1}}));
@@ -559,7 +559,7 @@ private Q_SLOTS:
         auto client = makeClient();
         RecordingDelegate delegate;
         client->setDelegate(&delegate);
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
 
         constexpr int kCount = 200;
@@ -592,7 +592,7 @@ private Q_SLOTS:
         auto client = makeClient();
         auto delegate = std::make_unique<RecordingDelegate>();
         client->setDelegate(delegate.get());
-        client->connect(server.host(), server.port(), false);
+        client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
         delegate.reset();
         server.push(603, QJsonObject{{QStringLiteral("n"), 1}});

@@ -16,11 +16,11 @@ class RootView;
 // Starts the program and keeps its one main window and the store. The
 // store is made on first use (when the main window is first built) and
 // lives for the whole run. A click probe logs every left or right press.
-class AppDelegate : public QObject {
+class AppController : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(QObject* parent = nullptr);
-    ~AppDelegate() override;
+    explicit AppController(QObject* parent = nullptr);
+    ~AppController() override;
 
     // The launch sequence: language, click probe, main window, start-up log.
     void didFinishLaunching();

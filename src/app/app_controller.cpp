@@ -1,4 +1,4 @@
-#include "app/app_delegate.h"
+#include "app/app_controller.h"
 
 #include "app/debug_log.h"
 #include "app/feature_views.h"
@@ -37,23 +37,23 @@ QString& fileLogPath() {
 }
 } // namespace
 
-AppDelegate::AppDelegate(QObject* parent)
+AppController::AppController(QObject* parent)
     : QObject(parent) {
 }
 
-AppDelegate::~AppDelegate() {
+AppController::~AppController() {
     if (m_mainWindow) delete m_mainWindow.data();
 }
 
-void AppDelegate::fileLog(const QString& message) {
+void AppController::fileLog(const QString& message) {
     DebugLog::append(message, fileLogPath());
 }
 
-void AppDelegate::setFileLogPath(const QString& path) {
+void AppController::setFileLogPath(const QString& path) {
     fileLogPath() = path;
 }
 
-void AppDelegate::didFinishLaunching() {
+void AppController::didFinishLaunching() {
     // Downloads cut off when the last run ended leave their files; nothing
     // of this run is older than now.
     [[maybe_unused]] auto tidying =
@@ -69,7 +69,7 @@ void AppDelegate::didFinishLaunching() {
     fileLog(QStringLiteral("didFinishLaunching"));
 }
 
-AppState& AppDelegate::appState() {
+AppState& AppController::appState() {
     if (!m_appState) {
         m_appState = std::make_unique<AppState>();
         // The web engine page of calls is made only when a call needs it.
@@ -79,11 +79,11 @@ AppState& AppDelegate::appState() {
     return *m_appState;
 }
 
-RootView* AppDelegate::rootView() const {
+RootView* AppController::rootView() const {
     return m_mainWindow ? qobject_cast<RootView*>(m_mainWindow->centralWidget()) : nullptr;
 }
 
-MainWindow* AppDelegate::showMainWindow() {
+MainWindow* AppController::showMainWindow() {
     if (m_mainWindow && m_mainWindow->isVisible()) {
         if (m_mainWindow->isMinimized()) m_mainWindow->showNormal();
         m_mainWindow->raise();
@@ -104,7 +104,7 @@ MainWindow* AppDelegate::showMainWindow() {
     return window;
 }
 
-void AppDelegate::startDesktopServices() {
+void AppController::startDesktopServices() {
     static ScreenshotOverlayPicker overlayPicker;
     ScreenshotHelper::setRegionPicker(&overlayPicker);
     DesktopNotify::setBannerPresenter(&RoundedDesktopBanner::shared());
@@ -128,13 +128,13 @@ void AppDelegate::startDesktopServices() {
     ShortcutHotkeyCenter::shared().start();
 }
 
-void AppDelegate::startMouseProbe() {
+void AppController::startMouseProbe() {
     if (m_probeInstalled) return;
     qApp->installEventFilter(this);
     m_probeInstalled = true;
 }
 
-bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+bool AppController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton || press->button() == Qt::RightButton) {
