@@ -6,7 +6,6 @@
 #include "platform/linux/web_engine_graphics.h"
 #include "services/mini_programs/mini_scheme.h"
 #include "services/web/article_web_profile.h"
-#include "views/login/login_view.h"
 
 #include <QApplication>
 
@@ -37,7 +36,6 @@ int main(int argc, char* argv[]) {
     if (!instance.claim()) return 0;
 
     kivo::Theme::apply(app);
-    kivo::registerLoginView();
     kivo::AppController controller;
     QObject::connect(&instance, &kivo::SingleInstance::showRequested, &controller,
                      [&controller] { controller.showMainWindow(); });

@@ -20,7 +20,6 @@
 #include "storage/secret_store.h"
 #include "views/chat/chat_list_view.h"
 #include "views/chat/session_filter_model.h"
-#include "views/login/login_view.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -241,7 +240,6 @@ int appMain(int argc, char* argv[]) {
     ShowCounter windows;
     app.installEventFilter(&windows);
     Theme::apply(app);
-    registerLoginView();
 
     Phase phase;
     const bool launchPhase = flood->start == Start::launch;

@@ -8,6 +8,7 @@
 #include "views/common/error_alert.h"
 #include "views/common/glass_preference.h"
 #include "views/common/toast_view.h"
+#include "views/login/login_view.h"
 #include "views/main/main_shell_view.h"
 
 #include <QApplication>
@@ -23,11 +24,6 @@ namespace kivo {
 using namespace AppStyle;
 
 namespace {
-
-RootView::ScreenFactory& loginFactory() {
-    static RootView::ScreenFactory factory;
-    return factory;
-}
 
 // The name of the program in the accent colour, as on the start-up screen.
 QLabel* makeTitle(QWidget* parent) {
@@ -65,21 +61,7 @@ QWidget* makeBootScreen(QWidget* parent) {
     return page;
 }
 
-// Stands in for the login screen until the login feature registers its own.
-QWidget* makeLoginPlaceholder(QWidget* parent) {
-    QWidget* page = makeOpaquePage(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(makeTitle(page));
-    layout->addStretch(1);
-    return page;
-}
-
 } // namespace
-
-void RootView::setLoginViewFactory(ScreenFactory factory) {
-    loginFactory() = std::move(factory);
-}
 
 RootView::Screen RootView::screenFor(bool bootstrapping, bool loggedIn, bool locked) {
     if (bootstrapping) return Screen::Bootstrapping;
@@ -154,9 +136,7 @@ QWidget* RootView::buildScreen(Screen screen) {
     case Screen::Bootstrapping:
         return makeBootScreen(this);
     case Screen::Login:
-        if (loginFactory())
-            if (QWidget* login = loginFactory()(m_state, this)) return login;
-        return makeLoginPlaceholder(this);
+        return new LoginView(m_state, this);
     case Screen::Locked: {
         auto* lock = new AppLockScreen(this);
         bindLockScreen(lock);
@@ -165,7 +145,7 @@ QWidget* RootView::buildScreen(Screen screen) {
     case Screen::Main:
         return new MainShellView(m_state, this);
     }
-    return makeLoginPlaceholder(this);
+    return nullptr;
 }
 
 void RootView::bindLockScreen(AppLockScreen* lock) {

@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 namespace kivo {
 
 class AppLockScreen;
@@ -22,10 +20,6 @@ class RootView : public QWidget {
     Q_OBJECT
 public:
     enum class Screen { Bootstrapping, Login, Locked, Main };
-
-    // Builds the login screen; the login feature registers it.
-    using ScreenFactory = std::function<QWidget*(AppState&, QWidget*)>;
-    static void setLoginViewFactory(ScreenFactory factory);
 
     explicit RootView(AppState& state, QWidget* parent = nullptr);
 

@@ -1,6 +1,5 @@
 #include "views/login/login_view.h"
 
-#include "app/root_view.h"
 #include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/account_store.h"
@@ -332,11 +331,6 @@ void LoginView::paintEvent(QPaintEvent*) {
     gradient.setColorAt(0.5, Theme::bg());
     gradient.setColorAt(1, backgroundEnd());
     painter.fillRect(rect(), gradient);
-}
-
-void registerLoginView() {
-    RootView::setLoginViewFactory(
-        [](AppState& state, QWidget* parent) -> QWidget* { return new LoginView(state, parent); });
 }
 
 } // namespace kivo

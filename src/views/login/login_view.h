@@ -86,7 +86,4 @@ private:
     QLabel* m_server = nullptr;
 };
 
-// Makes the root view build this screen for logged-out users.
-void registerLoginView();
-
 } // namespace kivo

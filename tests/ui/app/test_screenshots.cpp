@@ -42,7 +42,6 @@ private Q_SLOTS:
 
     // A fresh profile: the login screen, then a password login through it.
     void loginScreenThenShell() {
-        registerLoginView();
         auto store = m_fixture.makeStore();
         MainWindow window;
         auto* root = new RootView(*store, &window);
@@ -60,7 +59,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(root->screen(), RootView::Screen::Main, 10000);
         QTRY_VERIFY(!root->screenWidget()->graphicsEffect());
         QVERIFY(shoot(window).save(artefact(QStringLiteral("after_login.png"))));
-        RootView::setLoginViewFactory({});
     }
 
     void mainShellAndLockScreen() {

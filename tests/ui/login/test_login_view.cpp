@@ -302,7 +302,6 @@ private Q_SLOTS:
     // A fresh profile shows this screen, and a password login with the demo
     // account reaches the main shell.
     void rootViewShowsLoginThenShell() {
-        registerLoginView();
         m_store = m_fx.makeStore();
         RootView root(*m_store);
         root.resize(1000, 700);
@@ -313,7 +312,6 @@ private Q_SLOTS:
         type(*login, u"demo"_qs, u"demo123"_qs);
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(root.screen(), RootView::Screen::Main, 10000);
-        RootView::setLoginViewFactory({});
     }
 };
 
