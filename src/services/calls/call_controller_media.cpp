@@ -8,6 +8,7 @@
 #include "util/log.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 
 namespace kivo {
 
@@ -54,6 +55,11 @@ void CallController::prepareEngine() {
 QCoro::Task<> CallController::warmUpMedia(QPointer<CallController> self, quint64 serial) {
     QCoro::Task<> servers = ensureIceServers(self);
     co_await std::move(servers);
+    // The page is made on a later turn of the event loop, never inside the
+    // notice's own: a cancel that came with the call (a storm of calls and
+    // cancels arrives that way) ends it before any page exists.
+    QCoro::Task<> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(nextTurn);
     // The call this warm-up was for may have ended while the list loaded:
     // loading the page now would open the camera for no call on screen.
     if (!self || !self->isCurrentCall(serial)) co_return;
