@@ -5,6 +5,7 @@
 #include "network/cookie_store.h"
 #include "network/server_headers.h"
 #include "settings/user_defaults.h"
+#include "util/byte_append.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,6 +22,8 @@
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
+
+#include <QCoroTimer>
 #include <QUuid>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -38,6 +41,13 @@ constexpr int kMaxRedirects = 10;
 // thread keeps reading whatever the server sends while this thread is busy,
 // and the body grows far past its cap before the next readyRead is handled.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
+// How much of an answer one turn of the event loop moves into its body; the
+// rest waits for the next turn, so that a long answer never holds the
+// window up for longer than a short copy. It is read in pieces small enough
+// for the allocator to reuse the same memory for each, instead of mapping
+// fresh pages for every piece.
+constexpr qint64 kDrainPerTurnBytes = 128 * 1024;
+constexpr qint64 kDrainPieceBytes = 64 * 1024;
 const QString kDeviceIdKey = QStringLiteral("kivo.device.imei");
 
 // Characters that a query may carry as they stand, besides the unreserved
@@ -112,6 +122,7 @@ struct Reading {
     qint64 received = 0;
     bool tooLarge = false;
     bool timedOut = false;
+    bool drainScheduled = false;
     QString sinkError;
 };
 
@@ -120,30 +131,45 @@ bool isRedirectReply(const QNetworkReply* reply) {
     return status.isValid() && isRedirectStatus(status.toInt());
 }
 
-// Moves what the reply holds into the reading, and stops the reply once the
-// answer passes its cap or cannot be stored.
-void drain(QNetworkReply* reply, Reading& reading) {
-    if (reading.tooLarge || !reading.sinkError.isEmpty()) return;
+// Moves what the reply holds into the reading, up to one turn's share, and
+// stops the reply once the answer passes its cap or cannot be stored. True
+// when more is waiting.
+bool drain(QNetworkReply* reply, Reading& reading) {
+    if (reading.tooLarge || !reading.sinkError.isEmpty()) return false;
     // A redirect's own body is counted but never kept.
     const bool keep = !isRedirectReply(reply);
+    qint64 moved = 0;
     while (reply->bytesAvailable() > 0) {
+        if (moved >= kDrainPerTurnBytes) return true;
         const QByteArray chunk =
-            reply->read(std::min<qint64>(reply->bytesAvailable(), kReadBufferBytes));
+            reply->read(std::min<qint64>(reply->bytesAvailable(), kDrainPieceBytes));
+        moved += chunk.size();
         reading.received += chunk.size();
         if (reading.received > reading.maxBytes) {
             reading.tooLarge = true;
             reply->abort();
-            return;
+            return false;
         }
         if (!keep) continue;
         if (!reading.sink) {
-            reading.body += chunk;
+            appendGrowing(reading.body, chunk);
         } else if (reading.sink->write(chunk) != chunk.size()) {
             reading.sinkError = reading.sink->errorString();
             reply->abort();
-            return;
+            return false;
         }
     }
+    return false;
+}
+
+// Drains on this turn and, while more is waiting, on the next ones.
+void drainInTurns(QNetworkReply* reply, const std::shared_ptr<Reading>& reading) {
+    if (reading->drainScheduled || !drain(reply, *reading)) return;
+    reading->drainScheduled = true;
+    QTimer::singleShot(0, reply, [reply, reading] {
+        reading->drainScheduled = false;
+        drainInTurns(reply, reading);
+    });
 }
 
 // An announced length past the cap fails before any byte is read.
@@ -152,7 +178,12 @@ void checkAnnouncedLength(QNetworkReply* reply, Reading& reading) {
     if (length.isValid() && length.toLongLong() > reading.maxBytes && !isRedirectReply(reply)) {
         reading.tooLarge = true;
         reply->abort();
+        return;
     }
+    // A long answer is kept in one block of its announced size: growing it
+    // step by step would copy what arrived so far each time.
+    if (length.isValid() && !reading.sink && reading.body.isEmpty() && !isRedirectReply(reply))
+        reading.body.reserve(qsizetype(length.toLongLong()));
 }
 
 QString sizeText(qint64 bytes) {
@@ -358,7 +389,7 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool chec
         QObject::connect(sent, &QNetworkReply::metaDataChanged, sent,
                          [sent, reading] { checkAnnouncedLength(sent, *reading); });
         QObject::connect(sent, &QNetworkReply::readyRead, sent,
-                         [sent, reading] { drain(sent, *reading); });
+                         [sent, reading] { drainInTurns(sent, reading); });
         auto* timer = new QTimer(sent);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, sent, [sent, reading] {
@@ -373,7 +404,15 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool chec
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
             reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
         timer->stop();
-        drain(reply, *reading);
+        // What is left is read a turn's share at a time.
+        while (drain(reply, *reading)) {
+            QCoro::Task<> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(nextTurn);
+            if (!reply) {
+                owner.release(); // gone with its manager
+                throw APIError::network(QStringLiteral("Operation canceled"));
+            }
+        }
         if (reading->tooLarge)
             throw APIError::network(
                 QStringLiteral("The answer is larger than %1").arg(sizeText(limit.maxBytes)));

@@ -40,6 +40,33 @@ std::optional<QDateTime> parseIso(const QString& text) {
     return date;
 }
 
+// "yyyy-MM-dd HH:mm:ss" with every field two (four) digits wide, read
+// without the locale's general parser, which costs tens of microseconds a
+// text; anything else (or an impossible date) is left to that parser.
+std::optional<QDateTime> parseServerTime(const QString& text) {
+    constexpr char16_t kShape[] = u"0000-00-00 00:00:00";
+    if (text.size() != 19) return {};
+    for (int i = 0; i < 19; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool fits = kShape[i] == u'0' ? (c >= u'0' && c <= u'9') : c == kShape[i];
+        if (!fits) return {};
+    }
+    const auto number = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i)
+            value = value * 10 + int(text.at(i).unicode() - u'0');
+        return value;
+    };
+    const QDate day(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2);
+    const int minute = number(14, 2);
+    const int second = number(17, 2);
+    if (!day.isValid() || !QTime::isValid(hour, minute, second, 0)) return {};
+    const QDateTime date(day, QTime(hour, minute, second));
+    if (!date.isValid()) return {};
+    return date;
+}
+
 QDate weekStart(QDate day) {
     const int first = static_cast<int>(QLocale::system().firstDayOfWeek());
     const int offset = (day.dayOfWeek() - first + 7) % 7;
@@ -52,6 +79,7 @@ std::optional<QDateTime> parseDate(const std::optional<QString>& text) {
     if (!text) return {};
     const QString t = text->trimmed();
     if (t.isEmpty()) return {};
+    if (auto quick = parseServerTime(t)) return quick;
     const QDateTime full = QLocale::c().toDateTime(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (full.isValid()) return full;
     if (auto iso = parseIso(t)) return iso;

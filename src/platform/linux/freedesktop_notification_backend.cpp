@@ -43,9 +43,12 @@ FreedesktopNotificationBackend::~FreedesktopNotificationBackend() = default;
 QCoro::Task<NotificationAuthorization> FreedesktopNotificationBackend::authorizationStatus() {
     if (!m_bus.isConnected()) co_return NotificationAuthorization::denied;
     QPointer<FreedesktopNotificationBackend> self(this);
-    QDBusMessage hasOwner = busCall(QStringLiteral("NameHasOwner"));
-    hasOwner << kService;
-    QDBusPendingCall ownerCall = m_bus.asyncCall(hasOwner);
+    if (!m_ownerQuery || m_ownerQuery->isFinished()) {
+        QDBusMessage hasOwner = busCall(QStringLiteral("NameHasOwner"));
+        hasOwner << kService;
+        m_ownerQuery = m_bus.asyncCall(hasOwner);
+    }
+    QDBusPendingCall ownerCall = *m_ownerQuery;
     const QDBusMessage ownerReply = co_await ownerCall;
     if (!self) co_return NotificationAuthorization::denied;
     if (ownerReply.type() == QDBusMessage::ReplyMessage && !ownerReply.arguments().isEmpty() &&

@@ -3,6 +3,7 @@
 #include "platform/notification_backend.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -64,6 +65,9 @@ private:
     QDBusConnection m_bus;
     MessageSound* m_sound = nullptr;
     std::optional<QStringList> m_capabilities;
+    // The bus's answer on whether the service is there, while one is being
+    // asked for: a burst of messages waits for the same answer.
+    std::optional<QDBusPendingCall> m_ownerQuery;
     QHash<uint, QVariantMap> m_userInfo;
     QList<uint> m_order;
     QHash<qint64, ChatNotification> m_byChat;

@@ -221,6 +221,9 @@ private:
     bool m_isOfferIce = true;
     bool m_timerStarted = false;
     quint64 m_serial = 0;
+    // Counts the server's call notices, so that a warm-up can wait for a
+    // storm of them to pass.
+    quint64 m_noticesSeen = 0;
 };
 
 } // namespace kivo

@@ -8,6 +8,7 @@
 #include "util/log.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 
 namespace kivo {
 
@@ -54,9 +55,19 @@ void CallController::prepareEngine() {
 QCoro::Task<> CallController::warmUpMedia(QPointer<CallController> self, quint64 serial) {
     QCoro::Task<> servers = ensureIceServers(self);
     co_await std::move(servers);
-    // The call this warm-up was for may have ended while the list loaded:
-    // loading the page now would open the camera for no call on screen.
-    if (!self || !self->isCurrentCall(serial)) co_return;
+    // The page is made on a later turn of the event loop, once a turn has
+    // passed without call notices: a cancel that came with the call, or a
+    // storm of calls and cancels, ends it before any page exists.
+    quint64 seen = 0;
+    do {
+        if (!self) co_return;
+        seen = self->m_noticesSeen;
+        QCoro::Task<> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(nextTurn);
+        // The call this warm-up was for may have ended meanwhile: loading
+        // the page now would open the camera for no call on screen.
+        if (!self || !self->isCurrentCall(serial)) co_return;
+    } while (self->m_noticesSeen != seen);
     self->m_engine->setIceServers(self->m_iceServers);
     self->m_engine->setVideo(self->m_callType == CallType::video);
     self->m_engine->ensureWebView(false);

@@ -24,6 +24,7 @@ QJsonObject orEmpty(const std::optional<QJsonObject>& body) {
 } // namespace
 
 void CallController::handleNotice(IMCommand command, const std::optional<QJsonObject>& body) {
+    ++m_noticesSeen;
     const QString described = CallLogText::body(body);
     switch (command) {
     case IMCommand::call02Ntf:

@@ -1,5 +1,7 @@
 #include "services/http/reply_size_limit.h"
 
+#include "util/byte_append.h"
+
 #include <QNetworkReply>
 
 #include <algorithm>
@@ -23,7 +25,7 @@ void drain(QNetworkReply* reply, LimitedBody& body, qint64 maxBytes) {
             reply->abort();
             return;
         }
-        body.bytes += chunk;
+        appendGrowing(body.bytes, chunk);
     }
 }
 

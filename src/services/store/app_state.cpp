@@ -22,6 +22,7 @@
 #include "util/api_error.h"
 #include "util/log.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -32,6 +33,12 @@ namespace kivo {
 namespace {
 
 constexpr auto kBringFrontOnLaunch = "kivo.bringFrontOnLaunch";
+// A flood of frames is applied a slice at a time, each in an event-loop turn
+// of its own, so that the window keeps painting and answering in between:
+// messages go in groups of this many, and a turn ends once it has taken
+// longer than the budget.
+constexpr qsizetype kMessagesPerGroup = 32;
+constexpr qint64 kFlushBudgetMs = 8;
 
 void bringApplicationToFront() {
     if (!qGuiApp) return;
@@ -308,20 +315,36 @@ void AppState::Private::scheduleFlush() {
 
 void AppState::Private::flushFrames() {
     flushScheduled = false;
-    const QList<PendingFrame> frames = std::exchange(pendingFrames, {});
+    QList<PendingFrame> frames = std::exchange(pendingFrames, {});
+    QElapsedTimer turn;
+    turn.start();
     QList<QJsonObject> messages;
-    for (const PendingFrame& frame : frames) {
+    qsizetype next = 0;
+    while (next < frames.size() && !turn.hasExpired(kFlushBudgetMs)) {
+        const PendingFrame& frame = frames.at(next);
         if (isIncomingMessage(frame.rawCmd)) {
             if (frame.body) messages.append(*frame.body);
+            ++next;
+            if (messages.size() >= kMessagesPerGroup) applyMessages(std::exchange(messages, {}));
             continue;
         }
-        if (!messages.isEmpty()) applyMessages(std::exchange(messages, {}));
+        if (!messages.isEmpty()) {
+            applyMessages(std::exchange(messages, {}));
+            continue;
+        }
+        ++next;
         if (!frame.pageText.isNull())
             conversation->applyHistoryPageText(frame.pageText);
         else
             dispatch(frame.command, frame.rawCmd, frame.body);
     }
     if (!messages.isEmpty()) applyMessages(messages);
+    if (next == frames.size()) return;
+    // What is left goes first in the next turn, before anything that arrived
+    // meanwhile.
+    frames.remove(0, next);
+    pendingFrames = frames + pendingFrames;
+    scheduleFlush();
 }
 
 void AppState::Private::applyMessages(const QList<QJsonObject>& bodies) {

@@ -58,11 +58,18 @@ QString currentPath() {
     return place().path;
 }
 
-void writeFile(const QString& path, const QList<ChatSession>& sessions,
-               std::optional<qint64> owner) {
+const ChatSession& sessionOf(const ChatSession& session) {
+    return session;
+}
+const ChatSession& sessionOf(const SessionListModel::RowPtr& row) {
+    return row->session;
+}
+
+template <typename Sessions>
+void writeFile(const QString& path, const Sessions& sessions, std::optional<qint64> owner) {
     QJsonArray array;
-    for (const ChatSession& session : sessions)
-        array.append(session.cacheDict());
+    for (const auto& session : sessions)
+        array.append(sessionOf(session).cacheDict());
     QJsonObject object{{listKey(), array}};
     if (owner) object.insert(ownerKey(), double(*owner));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -146,6 +153,17 @@ void write(QList<ChatSession> sessions, std::optional<qint64> owner) {
         });
 }
 
+void write(SessionListModel::Rows rows, std::optional<qint64> owner) {
+    if (UserDefaults::contains(listKey())) {
+        UserDefaults::remove(listKey());
+        UserDefaults::remove(ownerKey());
+    }
+    [[maybe_unused]] auto done =
+        QtConcurrent::run(&worker(), [path = currentPath(), rows = std::move(rows), owner] {
+            writeFile(path, rows, owner);
+        });
+}
+
 void remove() {
     if (UserDefaults::contains(listKey())) {
         UserDefaults::remove(listKey());
@@ -155,18 +173,23 @@ void remove() {
         QtConcurrent::run(&worker(), [path = currentPath()] { QFile::remove(path); });
 }
 
-QCoro::Task<QList<SessionRow>> load(qint64 owner) {
-    QFuture<QList<SessionRow>> reading =
-        QtConcurrent::run(&worker(), [path = currentPath(), owner] {
-            QList<SessionRow> rows;
-            std::optional<Saved> saved = readOnWorker(path);
-            if (!saved || saved->owner != owner) return rows;
-            rows.reserve(saved->sessions.size());
-            for (ChatSession& session : saved->sessions)
-                rows.append(SessionRow::make(std::move(session)));
-            return rows;
-        });
-    co_return co_await reading;
+QCoro::Task<SessionListModel::Contents> load(qint64 owner) {
+    // Shared, so that taking the answer from its future copies a pointer.
+    using Shared = std::shared_ptr<SessionListModel::Contents>;
+    QFuture<Shared> reading = QtConcurrent::run(&worker(), [path = currentPath(), owner] {
+        auto contents = std::make_shared<SessionListModel::Contents>();
+        std::optional<Saved> saved = readOnWorker(path);
+        if (!saved || saved->owner != owner) return contents;
+        SessionListModel::Rows rows;
+        rows.reserve(size_t(saved->sessions.size()));
+        for (ChatSession& session : saved->sessions)
+            rows.push_back(
+                std::make_shared<const SessionRow>(SessionRow::make(std::move(session))));
+        *contents = SessionListModel::prepare(std::move(rows));
+        return contents;
+    });
+    const Shared contents = co_await reading;
+    co_return std::move(*contents);
 }
 
 void waitForDone() {

@@ -33,12 +33,15 @@ void useFile(const QString& path);
 // Writes the rows in the background, for `owner` (none: for no one, so never
 // restored).
 void write(QList<ChatSession> sessions, std::optional<qint64> owner);
+// The same for the list's own rows, shared with it: nothing is copied on the
+// calling thread.
+void write(SessionListModel::Rows rows, std::optional<qint64> owner);
 // Removes the file in the background, after the writes asked for before.
 void remove();
 // The rows kept for `owner`, in their saved order, read on the cache's
 // thread; empty when there are none, they belong to someone else or the file
 // cannot be read.
-QCoro::Task<QList<SessionRow>> load(qint64 owner);
+QCoro::Task<SessionListModel::Contents> load(qint64 owner);
 // Returns once every job asked for so far is done.
 void waitForDone();
 

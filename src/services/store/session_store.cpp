@@ -28,13 +28,14 @@ namespace {
 
 constexpr qint64 kSessionsThrottleSeconds = 300;
 
-QList<SessionRow> orderedRows(QList<ChatSession> rows) {
-    QList<SessionRow> out;
+// Shared, so that taking the answer from its future copies a pointer.
+std::shared_ptr<SessionListModel::Contents> orderedRows(QList<ChatSession> rows) {
+    SessionListModel::Rows out;
     const QList<ChatSession> sorted = SessionOrder::uniqueSorted(std::move(rows));
-    out.reserve(sorted.size());
+    out.reserve(size_t(sorted.size()));
     for (const ChatSession& session : sorted)
-        out.append(SessionRow::make(session));
-    return out;
+        out.push_back(std::make_shared<const SessionRow>(SessionRow::make(session)));
+    return std::make_shared<SessionListModel::Contents>(SessionListModel::prepare(std::move(out)));
 }
 
 } // namespace
@@ -99,10 +100,11 @@ QCoro::Task<> SessionStore::refreshSessions(bool force) {
     // is done off the GUI thread.
     // The future is named: GCC 12 destroys a capturing lambda written inside
     // a co_await expression twice.
-    QFuture<QList<SessionRow>> building = QtConcurrent::run(orderedRows, std::move(*loaded));
-    QList<SessionRow> ordered = co_await std::move(building);
+    QFuture<std::shared_ptr<SessionListModel::Contents>> building =
+        QtConcurrent::run(orderedRows, std::move(*loaded));
+    const std::shared_ptr<SessionListModel::Contents> ordered = co_await std::move(building);
     if (!self) co_return;
-    d->m_sessions->replaceAll(std::move(ordered));
+    d->m_sessions->replaceContents(std::move(*ordered));
     d->m_fetchedAt = d->now();
     if (LocalPrefs::keepChatHistory()) persistCache();
     d->m_refreshing = false;
@@ -179,14 +181,10 @@ void SessionStore::Private::flushCache() {
 }
 
 void SessionStore::Private::writeCache(std::optional<qint64> owner) {
-    // The rows are copied (their texts are shared, not duplicated) and
-    // written out on the cache's own thread.
+    // The rows are shared with the list (one pointer each) and written out
+    // on the cache's own thread.
     m_cacheWriteTimer.stop();
-    QList<ChatSession> sessions;
-    sessions.reserve(m_sessions->count());
-    for (int i = 0; i < m_sessions->count(); ++i)
-        sessions.append(m_sessions->at(i));
-    SessionCache::write(std::move(sessions), owner);
+    SessionCache::write(m_sessions->snapshot(), owner);
 }
 
 void SessionStore::Private::removeCache() {
@@ -207,12 +205,12 @@ void SessionStore::restoreCacheIfNeeded() {
 // if the server's list has not come first.
 QCoro::Task<> SessionStore::restoreCache(QPointer<SessionStore> self, qint64 user,
                                          quint64 restore) {
-    QCoro::Task<QList<SessionRow>> loading = SessionCache::load(user);
-    QList<SessionRow> rows = co_await std::move(loading);
+    QCoro::Task<SessionListModel::Contents> loading = SessionCache::load(user);
+    SessionListModel::Contents rows = co_await std::move(loading);
     if (!self) co_return;
-    const bool shown = !rows.isEmpty() && restore == self->d->m_cacheRestores &&
+    const bool shown = !rows.rows.empty() && restore == self->d->m_cacheRestores &&
                        self->d->account->currentUid() == user && self->d->m_sessions->isEmpty();
-    if (shown) self->d->m_sessions->replaceAll(std::move(rows));
+    if (shown) self->d->m_sessions->replaceContents(std::move(rows));
     Q_EMIT self->cacheRestoreFinished(shown);
 }
 

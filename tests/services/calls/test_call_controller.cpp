@@ -594,6 +594,30 @@ private Q_SLOTS:
         QCOMPARE(m_calls.callee->engine->iceServers.size(), 1);
     }
 
+    // Calls cancelled in the same turn as they came (a storm of them, with
+    // the list of ICE servers still fresh) never make a page; the call that
+    // stays gets its one.
+    void callsCancelledAsTheyComeMakeNoPage() {
+        QVERIFY(connectCall());
+        caller().hangupOrCancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!callee().isPresented() && !m_calls.callee->engine->hasWebView(),
+                                 kWait);
+        FakeCallMediaEngine& engine = *m_calls.callee->engine;
+        const int pagesBefore = engine.count(QStringLiteral("ensureWebView"));
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray id = QByteArray::number(8000 + i);
+            callee().handleNotice(IMCommand::call02Ntf,
+                                  jsonObject(R"({"fromuid":5,"id":")" + id + R"("})"));
+            callee().handleNotice(IMCommand::call02_2CancelNtf,
+                                  jsonObject(R"({"id":")" + id + R"("})"));
+        }
+        QVERIFY(!callee().isPresented());
+        callee().handleNotice(IMCommand::call02Ntf, jsonObject(R"({"fromuid":5,"id":"8999"})"));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.hasWebView(), kWait);
+        QCOMPARE(engine.count(QStringLiteral("ensureWebView")), pagesBefore + 1);
+        QCOMPARE(callee().callId(), std::optional<QString>(QStringLiteral("8999")));
+    }
+
     // A failed request leaves the list empty; it is asked again for a later
     // call, but not before a short while.
     void anEmptyListIsAskedAgainSooner() {

@@ -37,7 +37,11 @@ QList<qint64> cachedIdsOf(const QList<SessionRow>& rows) {
 }
 
 QList<SessionRow> loaded(qint64 owner) {
-    return runTask(SessionCache::load(owner)).value.value_or(QList<SessionRow>());
+    QList<SessionRow> rows;
+    for (const auto& row :
+         runTask(SessionCache::load(owner)).value.value_or(SessionListModel::Contents()).rows)
+        rows.append(*row);
+    return rows;
 }
 
 void writeRaw(const QByteArray& bytes) {

@@ -2,8 +2,11 @@
 
 #include "models/chat/chat_time_format.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace kivo {
 
@@ -68,17 +71,18 @@ QHash<int, QByteArray> SessionListModel::roleNames() const {
 }
 
 int SessionListModel::rowOf(qint64 chatId) const {
-    const auto slot = m_slotOfId.constFind(chatId);
-    if (slot == m_slotOfId.cend()) return -1;
-    if (!m_sharedIds.isEmpty()) {
-        if (const auto shared = m_sharedIds.constFind(chatId); shared != m_sharedIds.cend()) {
+    const auto slot = m_list.slotOfId.constFind(chatId);
+    if (slot == m_list.slotOfId.cend()) return -1;
+    if (!m_list.sharedIds.isEmpty()) {
+        if (const auto shared = m_list.sharedIds.constFind(chatId);
+            shared != m_list.sharedIds.cend()) {
             int upper = count();
             for (const int s : *shared)
-                upper = std::min(upper, m_rowOfSlot[size_t(s)]);
+                upper = std::min(upper, m_list.rowOfSlot[size_t(s)]);
             return upper;
         }
     }
-    return m_rowOfSlot[size_t(*slot)];
+    return m_list.rowOfSlot[size_t(*slot)];
 }
 
 std::optional<ChatSession> SessionListModel::find(qint64 chatId) const {
@@ -90,36 +94,75 @@ std::optional<ChatSession> SessionListModel::find(qint64 chatId) const {
 QList<ChatSession> SessionListModel::sessions() const {
     QList<ChatSession> out;
     out.reserve(count());
-    for (const int slot : m_order)
-        out.append(m_slots[size_t(slot)].session);
+    for (const int slot : m_list.order)
+        out.append(m_list.rows[size_t(slot)]->session);
     return out;
 }
 
-void SessionListModel::replaceAll(QList<SessionRow> rows) {
+SessionListModel::Rows SessionListModel::snapshot() const {
+    Rows out;
+    out.reserve(m_list.order.size());
+    for (const int slot : m_list.order)
+        out.push_back(m_list.rows[size_t(slot)]);
+    return out;
+}
+
+SessionListModel::Contents SessionListModel::prepare(Rows rows) {
+    Contents out;
+    out.rows = std::move(rows);
+    out.order.resize(out.rows.size());
+    std::iota(out.order.begin(), out.order.end(), 0);
+    out.rowOfSlot = out.order;
+    out.slotOfId.reserve(qsizetype(out.rows.size()));
+    for (int slot = 0; slot < int(out.rows.size()); ++slot) {
+        const qint64 id = out.rows[size_t(slot)]->session.id;
+        const auto known = out.slotOfId.constFind(id);
+        if (known == out.slotOfId.cend()) {
+            out.slotOfId.insert(id, slot);
+            continue;
+        }
+        QList<int>& shared = out.sharedIds[id];
+        if (shared.isEmpty()) shared.append(*known);
+        shared.append(slot);
+    }
+    return out;
+}
+
+void SessionListModel::replaceContents(Contents contents) {
     beginResetModel();
-    m_slots.clear();
-    m_slots.reserve(size_t(rows.size()));
-    for (SessionRow& row : rows)
-        m_slots.push_back(std::move(row));
-    m_order.resize(m_slots.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    m_rowOfSlot = m_order;
-    rebuildIndex();
+    Contents dropped = std::exchange(m_list, std::move(contents));
     endResetModel();
+    // Freeing a long list's texts and index takes a while; nothing else
+    // holds them but snapshots, which keep their own references.
+    if (dropped.rows.size() > 1000)
+        QThreadPool::globalInstance()->start(
+            [dropped = std::move(dropped)]() mutable { dropped = {}; });
+}
+
+void SessionListModel::replaceRows(Rows rows) {
+    replaceContents(prepare(std::move(rows)));
+}
+
+void SessionListModel::replaceAll(QList<SessionRow> rows) {
+    Rows shared;
+    shared.reserve(size_t(rows.size()));
+    for (SessionRow& row : rows)
+        shared.push_back(std::make_shared<const SessionRow>(std::move(row)));
+    replaceRows(std::move(shared));
 }
 
 void SessionListModel::clear() {
     if (isEmpty()) return;
-    replaceAll({});
+    replaceRows({});
 }
 
 void SessionListModel::update(const ChatSession& session) {
     const int row = rowOf(session.id);
     if (row < 0) return;
     SessionRow next = SessionRow::make(session);
-    SessionRow& current = m_slots[size_t(m_order[size_t(row)])];
-    const QList<int> roles = changedRoles(current, next);
-    current = std::move(next);
+    RowPtr& current = m_list.rows[size_t(m_list.order[size_t(row)])];
+    const QList<int> roles = changedRoles(*current, next);
+    current = std::make_shared<const SessionRow>(std::move(next));
     if (roles.isEmpty()) return;
     const QModelIndex at = index(row);
     Q_EMIT dataChanged(at, at, roles);
@@ -132,7 +175,7 @@ void SessionListModel::moveRow(int from, int to) {
     // front of, counted before the move.
     const int destination = to > from ? to + 1 : to;
     beginMoveRows({}, from, from, {}, destination);
-    const auto b = m_order.begin();
+    const auto b = m_list.order.begin();
     if (from < to)
         std::rotate(b + from, b + from + 1, b + to + 1);
     else
@@ -164,24 +207,7 @@ QList<int> SessionListModel::changedRoles(const SessionRow& before, const Sessio
 
 void SessionListModel::renumber(int first, int last) {
     for (int row = first; row <= last; ++row)
-        m_rowOfSlot[size_t(m_order[size_t(row)])] = row;
-}
-
-void SessionListModel::rebuildIndex() {
-    m_slotOfId.clear();
-    m_sharedIds.clear();
-    m_slotOfId.reserve(qsizetype(m_slots.size()));
-    for (int slot = 0; slot < int(m_slots.size()); ++slot) {
-        const qint64 id = m_slots[size_t(slot)].session.id;
-        const auto known = m_slotOfId.constFind(id);
-        if (known == m_slotOfId.cend()) {
-            m_slotOfId.insert(id, slot);
-            continue;
-        }
-        QList<int>& shared = m_sharedIds[id];
-        if (shared.isEmpty()) shared.append(*known);
-        shared.append(slot);
-    }
+        m_list.rowOfSlot[size_t(m_list.order[size_t(row)])] = row;
 }
 
 void SessionListModel::stableSort(
@@ -214,7 +240,7 @@ void SessionListModel::stableSort(
     std::vector<int> sorted(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         newRowOf[order.at(i)] = i;
-        sorted[size_t(i)] = m_order[size_t(order.at(i))];
+        sorted[size_t(i)] = m_list.order[size_t(order.at(i))];
     }
     const QModelIndexList persistent = persistentIndexList();
     QModelIndexList moved;
@@ -222,7 +248,7 @@ void SessionListModel::stableSort(
     for (const QModelIndex& at : persistent)
         moved.append(index(newRowOf.at(at.row()), at.column()));
     changePersistentIndexList(persistent, moved);
-    m_order = std::move(sorted);
+    m_list.order = std::move(sorted);
     renumber(0, n - 1);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
