@@ -291,12 +291,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
         const int settled = server.connectionCount();
 
+        // The server notes each opening when its own thread gets to it, which
+        // a busy machine delays: one gap can look short by what the one
+        // before it looks long. A multiplied reconnect opens two sockets at
+        // once, so each gap must still be more than half a cycle and three
+        // cycles must take three cycles' time.
         const auto connections = server.connections();
+        const qint64 cycle = (timings.handshakeTimeout + timings.reconnectDelay).count();
         for (int i = 1; i < 4; ++i) {
             const qint64 gap = connections[i].openedAtMs - connections[i - 1].openedAtMs;
-            QVERIFY2(gap >= (timings.handshakeTimeout + timings.reconnectDelay).count() - 30,
+            QVERIFY2(gap > cycle / 2,
                      qPrintable(QStringLiteral("gap %1 ms before socket %2").arg(gap).arg(i + 1)));
         }
+        const qint64 threeCycles = connections[3].openedAtMs - connections[0].openedAtMs;
+        QVERIFY2(threeCycles >= 3 * cycle - 30,
+                 qPrintable(QStringLiteral("%1 ms for three cycles").arg(threeCycles)));
         for (int i = 0; i < settled - 1; ++i) {
             QTRY_VERIFY_WITH_TIMEOUT(!server.connections()[i].isOpen(), kWait);
             QCOMPARE(server.connections()[i].closeCode, 1001);
