@@ -31,6 +31,7 @@
 #include "views/friend/sheets/contacts_sheets.h"
 #include "views/group/group_list_view.h"
 #include "views/main/main_shell_view.h"
+#include "views/moments/moments_view.h"
 #include "views/official_account/official_account_sheets.h"
 #include "views/official_account/official_account_view.h"
 #include "views/settings/panes/privacy_pane.h"
@@ -141,6 +142,8 @@ void installFeatureViews() {
             }
             case Navigation::Tab::officialAccounts:
                 return new OfficialAccountView(officialAccountsOf(state), parent);
+            case Navigation::Tab::moments:
+                return new MomentsView(state, nullptr, parent);
             default:
                 return nullptr;
             }

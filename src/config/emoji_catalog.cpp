@@ -1,6 +1,9 @@
 #include "config/emoji_catalog.h"
 
+#include <QHash>
 #include <QHashFunctions>
+
+#include <algorithm>
 
 #include <iterator>
 
@@ -62,6 +65,40 @@ const QList<Item>& items() {
 
 size_t qHash(const EmojiCatalog::Item& value, size_t seed) {
     return qHashMulti(seed, value.id, value.alt, value.glyph);
+}
+
+QString emojiReplaced(const QString& text) {
+    if (!text.contains(u'[')) return text;
+    // One pass over the text, whatever its length: every code is a bracketed
+    // word without brackets inside.
+    struct Codes {
+        QHash<QString, QString> glyphs;
+        qsizetype longest = 0;
+    };
+    static const Codes codes = [] {
+        Codes made;
+        for (const EmojiCatalog::Item& item : EmojiCatalog::items()) {
+            made.glyphs.insert(item.alt, item.glyph);
+            made.longest = std::max(made.longest, item.alt.size());
+        }
+        return made;
+    }();
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', open + 1)) {
+        const qsizetype close = QStringView(text).mid(open, codes.longest).indexOf(u']', 1);
+        if (close < 0) continue;
+        const auto glyph = codes.glyphs.constFind(text.mid(open, close + 1));
+        if (glyph == codes.glyphs.cend()) continue;
+        if (out.isEmpty()) out.reserve(text.size());
+        out += QStringView(text).mid(copied, open - copied);
+        out += *glyph;
+        copied = open + close + 1;
+        open = copied - 1;
+    }
+    if (copied == 0) return text;
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
 } // namespace kivo

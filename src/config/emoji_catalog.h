@@ -26,4 +26,8 @@ const QList<Item>& items();
 
 size_t qHash(const EmojiCatalog::Item& value, size_t seed = 0);
 
+// The text with every catalogue code ("[微笑]") replaced by its glyph, in
+// catalogue order; codes the catalogue does not know stay as they are.
+QString emojiReplaced(const QString& text);
+
 } // namespace kivo

@@ -1,9 +1,11 @@
 #include "fakezorq/demo_feeds.h"
 
+#include "fakezorq/demo_clip.h"
 #include "fakezorq/demo_pictures.h"
 #include "fakezorq/fake_zorq.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace fakezorq {
 
@@ -53,6 +55,18 @@ DemoFeeds::DemoFeeds() {
         if (i % 5 == 0) m.likedBy.insert(kLileiUid);
         m_moments.append(m);
     }
+    if (Moment* clip = moment(kVideoMomentId)) {
+        clip->text = QStringLiteral("一段小视频 [微笑]");
+        clip->images.clear();
+        clip->video = QStringLiteral("/demo/moments/clip.avi");
+        clip->cover = QStringLiteral("/demo/moments/clip.jpg");
+    }
+    if (Moment* photos = moment(kFirstMomentId + kMomentCount - 3)) {
+        photos->text = QStringLiteral("周末去爬山了 [大笑]");
+        for (int n = 1; n <= 4; ++n)
+            photos->images << QStringLiteral("/demo/moments/hike-%1.jpg").arg(n);
+    }
+    seedComments();
     for (int i = kVideoCount - 1; i >= 0; --i) {
         Video v;
         v.id = kFirstVideoId + i;
@@ -64,6 +78,28 @@ DemoFeeds::DemoFeeds() {
         v.baseLikes = i % 7;
         m_videos.append(v);
     }
+}
+
+void DemoFeeds::seedComments() {
+    Moment* m = moment(kCommentedMomentId);
+    if (!m) return;
+    m->comments.append(QJsonObject{{"id", ++m_nextCommentId},
+                                   {"uid", kLileiUid},
+                                   {"nick", QStringLiteral("李雷")},
+                                   {"text", QStringLiteral("拍得真好 [可爱]")}});
+    m->comments.append(QJsonObject{{"id", ++m_nextCommentId},
+                                   {"uid", kDemoUid},
+                                   {"nick", QStringLiteral("演示用户")},
+                                   {"text", QStringLiteral("谢谢！")},
+                                   {"replyUid", kLileiUid},
+                                   {"replyNick", QStringLiteral("李雷")}});
+    m->comments.append(
+        QJsonObject{{"id", ++m_nextCommentId},
+                    {"uid", kLileiUid},
+                    {"nick", QStringLiteral("李雷")},
+                    {"text", QStringLiteral("再来几张")},
+                    {"images", QJsonArray{QStringLiteral("/demo/moments/comment-1.jpg"),
+                                          QStringLiteral("/demo/moments/comment-2.jpg")}}});
 }
 
 DemoFeeds::Moment* DemoFeeds::moment(qint64 id) {
@@ -87,6 +123,8 @@ QJsonObject DemoFeeds::momentJson(const Moment& m, qint64 viewer) const {
                        {"nick", m.nick},
                        {"text", m.text},
                        {"images", QJsonArray::fromStringList(m.images)},
+                       {"videoUrl", m.video},
+                       {"coverUrl", m.cover},
                        {"createTime", m.time},
                        {"likeCount", m.likedBy.size()},
                        {"liked", m.likedBy.contains(viewer)},
@@ -148,13 +186,34 @@ void DemoFeeds::install(FakeZorq& http, ViewerOf viewerOf) {
         Moment* m = moment(number(request, "momentId"));
         if (!viewer) return signedOut();
         if (!m) return Reply::failure(QStringLiteral("动态不存在"));
-        QJsonObject comment{{"id", ++m_nextCommentId},
-                            {"uid", *viewer},
-                            {"text", request.param(QStringLiteral("text"))}};
+        QJsonObject comment{
+            {"id", ++m_nextCommentId},
+            {"uid", *viewer},
+            {"nick", *viewer == kDemoUid ? QStringLiteral("演示用户") : QStringLiteral("李雷")},
+            {"text", request.param(QStringLiteral("text"))}};
         const QString replyUid = request.param(QStringLiteral("replyUid"));
         if (!replyUid.isEmpty()) comment.insert(QStringLiteral("replyUid"), replyUid.toLongLong());
+        const QString replyNick = request.param(QStringLiteral("replyNick"));
+        if (!replyNick.isEmpty()) comment.insert(QStringLiteral("replyNick"), replyNick);
+        // The pictures come as the text of a JSON array.
+        const QString images = request.param(QStringLiteral("images"));
+        if (!images.isEmpty())
+            comment.insert(QStringLiteral("images"),
+                           QJsonDocument::fromJson(images.toUtf8()).array());
         m->comments.append(comment);
         return Reply::success();
+    });
+    http.setHandler(route("/moments/del"), [this, viewerOf](const RecordedRequest& request) {
+        const auto viewer = viewerOf(request);
+        if (!viewer) return signedOut();
+        const qint64 id = number(request, "momentId");
+        for (qsizetype i = 0; i < m_moments.size(); ++i) {
+            if (m_moments.at(i).id != id) continue;
+            if (m_moments.at(i).uid != *viewer) return Reply::failure(QStringLiteral("无权删除"));
+            m_moments.removeAt(i);
+            return Reply::success();
+        }
+        return Reply::failure(QStringLiteral("动态不存在"));
     });
     http.setHandler(route("/moments/setCover"), [this, viewerOf](const RecordedRequest& request) {
         const auto viewer = viewerOf(request);
@@ -229,11 +288,25 @@ void DemoFeeds::install(FakeZorq& http, ViewerOf viewerOf) {
             return Reply::success(QJsonObject{{"list", list}, {"hasMore", more}});
         });
     QStringList pictures;
-    for (const Moment& m : std::as_const(m_moments))
+    for (const Moment& m : std::as_const(m_moments)) {
         pictures << m.images;
+        if (!m.cover.isEmpty()) pictures << m.cover;
+        for (const QJsonObject& comment : m.comments)
+            for (const QJsonValue& path : comment.value(QStringLiteral("images")).toArray())
+                pictures << path.toString();
+    }
     for (const Video& v : std::as_const(m_videos))
         pictures << QStringLiteral("/demo/channels/%1.jpg").arg(v.id);
     installDemoPictures(http, pictures);
+    // The video moment's clip, drawn when first asked for.
+    auto clip = std::make_shared<std::optional<Reply>>();
+    for (const Moment& m : std::as_const(m_moments)) {
+        if (m.video.isEmpty()) continue;
+        http.setHandler(m.video, [clip](const RecordedRequest&) {
+            if (!*clip) *clip = Reply::raw(200, demoClip(), "video/x-msvideo");
+            return **clip;
+        });
+    }
 }
 
 int DemoFeeds::commentCount(qint64 momentId) const {
@@ -250,6 +323,12 @@ bool DemoFeeds::momentLikedBy(qint64 momentId, qint64 uid) const {
 
 bool DemoFeeds::follows(qint64 viewer, qint64 author) const {
     return m_follows.value(viewer).contains(author);
+}
+
+bool DemoFeeds::hasMoment(qint64 momentId) const {
+    for (const Moment& m : m_moments)
+        if (m.id == momentId) return true;
+    return false;
 }
 
 QString DemoFeeds::cover(qint64 viewer) const {

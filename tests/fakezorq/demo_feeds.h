@@ -39,6 +39,11 @@ public:
     bool momentLikedBy(qint64 momentId, qint64 uid) const;
     bool follows(qint64 viewer, qint64 author) const;
     QString cover(qint64 viewer) const;
+    bool hasMoment(qint64 momentId) const;
+    // The demo's moment with a video, and the comments seeded on the first
+    // post.
+    static constexpr qint64 kVideoMomentId = kFirstMomentId + kMomentCount - 2;
+    static constexpr qint64 kCommentedMomentId = kFirstMomentId + kMomentCount - 3;
 
 private:
     struct Moment {
@@ -47,6 +52,8 @@ private:
         QString nick;
         QString text;
         QStringList images;
+        QString video;
+        QString cover; // the video's cover
         QString time;
         QSet<qint64> likedBy;
         QList<QJsonObject> comments;
@@ -63,6 +70,7 @@ private:
     QJsonObject momentJson(const Moment& moment, qint64 viewer) const;
     QJsonObject videoJson(const Video& video, qint64 viewer) const;
     Moment* moment(qint64 id);
+    void seedComments();
     Video* video(qint64 id);
 
     QList<Moment> m_moments; // newest first

@@ -71,8 +71,22 @@ public:
     // Only the post's id is used: the listed post is flipped at once and put
     // back when the server refuses.
     QCoro::Task<> toggleMomentLike(MomentItem item);
-    QCoro::Task<> commentMoment(qint64 id, QString text, QStringList images,
-                                std::optional<qint64> replyUid, std::optional<QString> replyNick);
+    // Whether the server took the comment; a refusal is also reported
+    // through the error message.
+    QCoro::Task<bool> commentMoment(qint64 id, QString text, QStringList images,
+                                    std::optional<qint64> replyUid,
+                                    std::optional<QString> replyNick);
+
+    // --- Moments: posts and media -------------------------------------------------
+    // Deletes a post on the server, then takes every row with its id out of
+    // the list and shows "已删除"; a refusal goes to the error message. A
+    // second delete of the same post while the first runs is ignored.
+    QCoro::Task<> deleteMoment(MomentItem item);
+    bool isDeletingMoment(qint64 id) const;
+    // Uploads one local file for a moment, a comment or the cover, streamed
+    // from the disk, and gives the server's address for it. Throws what the
+    // upload throws.
+    QCoro::Task<QString> uploadMomentFile(QString path);
 
     // --- Channels -----------------------------------------------------------------
     ChannelVideoListModel* channels() const;

@@ -185,9 +185,9 @@ QCoro::Task<> FeedStore::toggleMomentLike(MomentItem item) {
     }
 }
 
-QCoro::Task<> FeedStore::commentMoment(qint64 id, QString text, QStringList images,
-                                       std::optional<qint64> replyUid,
-                                       std::optional<QString> replyNick) {
+QCoro::Task<bool> FeedStore::commentMoment(qint64 id, QString text, QStringList images,
+                                           std::optional<qint64> replyUid,
+                                           std::optional<QString> replyNick) {
     QPointer<FeedStore> self(this);
     QString failure;
     bool sent = false;
@@ -197,14 +197,14 @@ QCoro::Task<> FeedStore::commentMoment(qint64 id, QString text, QStringList imag
     } catch (const std::exception& error) {
         failure = errorText(error);
     }
-    if (!self) co_return;
+    if (!self) co_return sent;
     if (!sent) {
         d->account->setErrorMessage(failure);
-        co_return;
+        co_return false;
     }
     d->account->clearErrorMessage();
     std::optional<MomentItem> post = d->m_moments->find(id);
-    if (!post) co_return;
+    if (!post) co_return true;
     MomentComment comment;
     // A local id until the next load brings the server's record.
     comment.id = d->now().toMSecsSinceEpoch();
@@ -217,6 +217,7 @@ QCoro::Task<> FeedStore::commentMoment(qint64 id, QString text, QStringList imag
     post->comments.append(comment);
     post->commentCount = std::max<qint64>(post->commentCount + 1, post->comments.size());
     d->m_moments->update(*post);
+    co_return true;
 }
 
 } // namespace kivo

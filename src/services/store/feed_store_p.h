@@ -6,6 +6,7 @@
 #include "services/store/store_property.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace kivo {
 
@@ -38,6 +39,7 @@ struct FeedStore::Private {
     bool m_momentsLoading = false;
     std::optional<QDateTime> m_momentsFetchedAt;
     std::optional<QString> m_momentsLoadedFocusKey;
+    QSet<qint64> m_momentsDeleting; // posts whose delete is on its way
 
     ChannelVideoListModel* m_channels = nullptr;
     int m_channelsFeedType = 0;

@@ -1,9 +1,6 @@
 #include "views/chat/bubbles/bubble_rules.h"
 
-#include "config/emoji_catalog.h"
 #include "models/chat/collect_msg_builder.h"
-
-#include <QHash>
 
 #include <algorithm>
 
@@ -23,40 +20,6 @@ bool isMine(const ChatMessage& message, const std::optional<User>& currentUser) 
     if (!currentUser) return false;
     const std::optional<qint64> sender = message.uid ? message.uid : message.f;
     return sender && *sender == currentUser->id;
-}
-
-QString emojiReplaced(const QString& text) {
-    if (!text.contains(u'[')) return text;
-    // One pass over the text, whatever its length: every code is a bracketed
-    // word without brackets inside.
-    struct Codes {
-        QHash<QString, QString> glyphs;
-        qsizetype longest = 0;
-    };
-    static const Codes codes = [] {
-        Codes made;
-        for (const EmojiCatalog::Item& item : EmojiCatalog::items()) {
-            made.glyphs.insert(item.alt, item.glyph);
-            made.longest = std::max(made.longest, item.alt.size());
-        }
-        return made;
-    }();
-    QString out;
-    qsizetype copied = 0;
-    for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', open + 1)) {
-        const qsizetype close = QStringView(text).mid(open, codes.longest).indexOf(u']', 1);
-        if (close < 0) continue;
-        const auto glyph = codes.glyphs.constFind(text.mid(open, close + 1));
-        if (glyph == codes.glyphs.cend()) continue;
-        if (out.isEmpty()) out.reserve(text.size());
-        out += QStringView(text).mid(copied, open - copied);
-        out += *glyph;
-        copied = open + close + 1;
-        open = copied - 1;
-    }
-    if (copied == 0) return text;
-    out += QStringView(text).mid(copied);
-    return out;
 }
 
 std::optional<GroupRelayPayload> relayOf(const ChatMessage& message) {

@@ -4,6 +4,7 @@
 // which frame and body it gets, its read receipt and its right-click menu.
 // Pure functions, so the delegate, the list and the tests share one answer.
 
+#include "config/emoji_catalog.h"
 #include "models/chat/chat_message.h"
 #include "models/contacts/user.h"
 #include "models/relay/group_relay_payload.h"
@@ -19,9 +20,8 @@ namespace kivo::BubbleRules {
 // `f` when `uid` is absent.
 bool isMine(const ChatMessage& message, const std::optional<User>& currentUser);
 
-// The text with every catalogue code ("[微笑]") replaced by its glyph, in
-// catalogue order.
-QString emojiReplaced(const QString& text);
+// The catalogue's replacement, kept under this name for the bubbles.
+using kivo::emojiReplaced;
 
 // The relay carried by a text-like message (no `ct`, text, or a `ct` that
 // names no kind); nothing for any other kind, whatever its content.

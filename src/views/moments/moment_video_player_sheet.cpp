@@ -1,0 +1,90 @@
+#include "views/moments/moment_video_player_sheet.h"
+
+#include "views/common/video_transport_bar.h"
+#include "views/moments/moments_style.h"
+
+#include <QAudioOutput>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace kivo {
+
+namespace S = MomentsStyle;
+
+MomentVideoPlayerSheet::MomentVideoPlayerSheet(const QUrl& url, QWidget* parent)
+    : QDialog(parent)
+    , m_url(url) {
+    setWindowTitle(QStringLiteral("视频"));
+    setMinimumSize(S::kPlayerMinWidth, S::kPlayerMinHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(S::kPlayerHeaderPadding, S::kPlayerHeaderPadding,
+                               S::kPlayerHeaderPadding, S::kPlayerHeaderPadding);
+    auto* title = new QLabel(QStringLiteral("视频"), this);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(S::kPlayerTitleSize);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    m_close = new QPushButton(QStringLiteral("关闭"), this);
+    m_close->setAutoDefault(false);
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(m_close);
+    column->addLayout(header);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    column->addWidget(divider);
+
+    m_video = new QVideoWidget(this);
+    m_video->setAccessibleName(QStringLiteral("视频"));
+    column->addWidget(m_video, 1);
+    m_transport = new VideoTransportBar(this);
+    column->addWidget(m_transport);
+
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+MomentVideoPlayerSheet::~MomentVideoPlayerSheet() {
+    release();
+}
+
+void MomentVideoPlayerSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_player) return;
+    m_player = new QMediaPlayer(this);
+    m_audio = new QAudioOutput(this);
+    m_player->setAudioOutput(m_audio);
+    m_player->setVideoOutput(m_video);
+    m_transport->setPlayer(m_player);
+    m_player->setSource(m_url);
+    m_player->play();
+}
+
+void MomentVideoPlayerSheet::hideEvent(QHideEvent* event) {
+    release();
+    QDialog::hideEvent(event);
+}
+
+void MomentVideoPlayerSheet::release() {
+    if (!m_player) return;
+    m_player->pause();
+    m_player->stop();
+    m_transport->setPlayer(nullptr);
+    m_player->setVideoOutput(static_cast<QObject*>(nullptr));
+    delete m_player;
+    m_player = nullptr;
+    delete m_audio;
+    m_audio = nullptr;
+}
+
+} // namespace kivo

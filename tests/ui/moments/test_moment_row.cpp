@@ -1,0 +1,315 @@
+// The moment card: its layout (photo grid, video cover, counts, nick and
+// text), the card's identity closing an open comment section, deleting
+// (own posts only, the toast after the answer, one request on a double
+// press), the video sheet's player, and a card with very many comments
+// laid out once per width.
+
+#include "config/emoji_catalog.h"
+#include "fakezorq/demo_world.h"
+#include "services/store/account_store.h"
+#include "support/moments_fixture.h"
+#include "support/toast_recorder.h"
+#include "views/moments/delegates/moment_row_delegate.h"
+#include "views/moments/delegates/moment_row_layout.h"
+#include "views/moments/moment_comment_box.h"
+#include "views/moments/moment_video_player_sheet.h"
+
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextLayout>
+
+using namespace kivo;
+using namespace kivo::test;
+using fakezorq::Reply;
+
+namespace {
+
+MomentItem itemWithPhotos(int count) {
+    MomentItem item;
+    item.id = 1;
+    item.uid = 5;
+    item.nick = QStringLiteral("李雷");
+    for (int i = 0; i < count; ++i)
+        item.imagePaths << QStringLiteral("https://res.example/p%1.jpg").arg(i);
+    return item;
+}
+
+MomentRowLayout layOut(const MomentItem& item, std::optional<qint64> me = std::nullopt) {
+    MomentRowContext context;
+    context.currentUid = me;
+    return MomentRowLayout::make(item, 600, context);
+}
+
+} // namespace
+
+class TestMomentRow : public QObject {
+    Q_OBJECT
+
+    MomentsFixture m;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m.start()); }
+    void cleanup() { m.tearDown(); }
+
+    void photoGrid_data() {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("height");
+        QTest::newRow("one") << 1 << 1 << 1 << 180;
+        QTest::newRow("two") << 2 << 2 << 1 << 90;
+        QTest::newRow("three") << 3 << 3 << 1 << 90;
+        QTest::newRow("seven") << 7 << 3 << 3 << 90;
+    }
+
+    void photoGrid() {
+        QFETCH(int, photos);
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QFETCH(int, height);
+        const MomentRowLayout l = layOut(itemWithPhotos(photos));
+        QCOMPARE(l.photos.size(), photos);
+        QSet<int> lefts;
+        QSet<int> tops;
+        for (const MomentPictureCell& cell : l.photos) {
+            QCOMPARE(cell.rect.height(), height);
+            lefts << cell.rect.left();
+            tops << cell.rect.top();
+        }
+        QCOMPARE(int(lefts.size()), columns);
+        QCOMPARE(int(tops.size()), rows);
+        // One photo fills the column.
+        if (photos == 1) QCOMPARE(l.photos.first().rect.width(), l.nick.width());
+    }
+
+    // Photos and a video: the grid above the cover.
+    void gridAboveTheVideo() {
+        MomentItem item = itemWithPhotos(2);
+        item.videoURL = QStringLiteral("https://res.example/v.mp4");
+        const MomentRowLayout l = layOut(item);
+        QVERIFY(!l.video.isEmpty());
+        QCOMPARE(l.video.height(), 180);
+        QVERIFY(l.video.top() > l.photos.last().rect.bottom());
+        QVERIFY(l.likeButton.top() > l.video.bottom());
+    }
+
+    void countsNickAndText_data() {
+        QTest::addColumn<qint64>("likes");
+        QTest::addColumn<qint64>("comments");
+        QTest::addColumn<std::optional<QString>>("nick");
+        QTest::addColumn<std::optional<QString>>("content");
+        QTest::addColumn<QString>("likeText");
+        QTest::addColumn<QString>("commentText");
+        QTest::addColumn<QString>("nickText");
+        QTest::addColumn<QString>("text"); // empty: no text line
+        const std::optional<QString> none;
+        const QString smile = EmojiCatalog::items().first().glyph;
+        QTest::newRow("negative counts") << qint64(-3) << qint64(-2) << std::optional<QString>("a")
+                                         << std::optional<QString>("x") << "0"
+                                         << "-2"
+                                         << "a"
+                                         << "x";
+        QTest::newRow("missing nick")
+            << qint64(1) << qint64(0) << none << std::optional<QString>("x") << "1"
+            << "0"
+            << "用户"
+            << "x";
+        QTest::newRow("empty nick") << qint64(1) << qint64(0) << std::optional<QString>("")
+                                    << std::optional<QString>("x") << "1"
+                                    << "0"
+                                    << ""
+                                    << "x";
+        QTest::newRow("no content")
+            << qint64(0) << qint64(0) << std::optional<QString>("a") << none << "0"
+            << "0"
+            << "a"
+            << "";
+        QTest::newRow("spaces are shown") << qint64(0) << qint64(0) << std::optional<QString>("a")
+                                          << std::optional<QString>("  ") << "0"
+                                          << "0"
+                                          << "a"
+                                          << "  ";
+        QTest::newRow("emoji codes") << qint64(0) << qint64(0) << std::optional<QString>("a")
+                                     << std::optional<QString>("[微笑][不存在]") << "0"
+                                     << "0"
+                                     << "a" << smile + "[不存在]";
+    }
+
+    void countsNickAndText() {
+        QFETCH(qint64, likes);
+        QFETCH(qint64, comments);
+        QFETCH(std::optional<QString>, nick);
+        QFETCH(std::optional<QString>, content);
+        QFETCH(QString, likeText);
+        QFETCH(QString, commentText);
+        QFETCH(QString, nickText);
+        QFETCH(QString, text);
+        MomentItem item;
+        item.id = 3;
+        item.likeCount = likes;
+        item.commentCount = comments;
+        item.nick = nick;
+        item.content = content;
+        const MomentRowLayout l = layOut(item);
+        QCOMPARE(l.likeText, likeText);
+        QCOMPARE(l.commentText, commentText);
+        QCOMPARE(l.nickText, nickText);
+        QCOMPARE(l.text ? l.text->text() : QString(), text);
+    }
+
+    // Pressing on a moment's text lays a read-only viewer over it in which
+    // the text can be selected and copied.
+    void textIsSelectable() {
+        m.signIn({momentJson(5, 10002, QStringLiteral("可以选中的文字 [微笑]"))});
+        m.show();
+        const QRect text = m.list().partRect(0, MomentRowPart::text);
+        QVERIFY(!text.isEmpty());
+        QTest::mousePress(m.list().viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(2, 4));
+        QTest::mouseRelease(m.list().viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(2, 4));
+        QPlainTextEdit* viewer = m.list().selectionEditor();
+        QVERIFY(viewer);
+        QVERIFY(viewer->isReadOnly());
+        QCOMPARE(viewer->toPlainText(),
+                 QStringLiteral("可以选中的文字 ") + EmojiCatalog::items().first().glyph);
+        viewer->selectAll();
+        QCOMPARE(viewer->textCursor().selectedText(), viewer->toPlainText());
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QVERIFY(!m.list().selectionEditor());
+    }
+
+    void deleteOnlyOnOwnPosts() {
+        MomentItem item = itemWithPhotos(0);
+        QVERIFY(layOut(item, 5).hitTest(layOut(item, 5).deleteButton.center()).part ==
+                MomentRowPart::deleteButton);
+        QVERIFY(layOut(item, 6).deleteButton.isEmpty());
+        QVERIFY(layOut(item).deleteButton.isEmpty());
+    }
+
+    // A like changes the card's identity: the open section closes and the
+    // typed text goes.
+    void likeClosesTheOpenSection() {
+        m.signIn({momentJson(5), momentJson(4)});
+        m.show();
+        m.click(0, MomentRowPart::commentButton);
+        MomentCommentBox* box = m.list().commentBox(5);
+        QVERIFY(box);
+        box->setDraft(QStringLiteral("写了一半"));
+        QCOMPARE(MomentListView::rowKey(m.moments().at(0)), QStringLiteral("5-false-0-0"));
+        m.click(0, MomentRowPart::likeButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.list().showsComments(5), 15000);
+        QVERIFY(!m.list().commentBox(5));
+        QCOMPARE(MomentListView::rowKey(m.moments().at(0)), QStringLiteral("5-true-1-0"));
+        // Opened again, it starts empty.
+        m.click(0, MomentRowPart::commentButton);
+        QVERIFY(m.list().commentBox(5));
+        QCOMPARE(m.list().commentBox(5)->draft(), QString());
+    }
+
+    // A refresh that leaves the identity alone keeps the open section.
+    void refreshKeepsAnUnchangedSection() {
+        m.signIn({momentJson(5), momentJson(4)});
+        m.show();
+        m.click(1, MomentRowPart::commentButton);
+        m.list().commentBox(4)->setDraft(QStringLiteral("还在"));
+        runTask(m.store->feeds()->refreshMoments(true, true));
+        QVERIFY(m.list().showsComments(4));
+        QCOMPARE(m.list().commentBox(4)->draft(), QStringLiteral("还在"));
+    }
+
+    void deleteShowsTheToastAfterTheAnswer() {
+        m.signIn({momentJson(5, 10001), momentJson(4, 10002)});
+        m.f.http.setReply(kMomentsDeletePath, Reply::success());
+        m.f.http.delayNth(kMomentsDeletePath, 1, 300);
+        m.show();
+        ToastRecorder toasts(*m.store);
+        QVERIFY(m.list().partRect(1, MomentRowPart::deleteButton).isEmpty());
+        m.click(0, MomentRowPart::deleteButton);
+        m.click(0, MomentRowPart::deleteButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m.f.http.callCount(kMomentsDeletePath), 1, 15000);
+        QVERIFY(!toasts.contains(QStringLiteral("已删除")));
+        QCOMPARE(m.moments().count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m.moments().count(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("已删除")), 15000);
+        QCOMPARE(m.f.http.callCount(kMomentsDeletePath), 1);
+        QCOMPARE(m.f.http.requests(kMomentsDeletePath).first().param(QStringLiteral("momentId")),
+                 QStringLiteral("5"));
+    }
+
+    // Two rows with one id: a delete removes both.
+    void deleteRemovesEveryCopy() {
+        m.signIn({momentJson(5, 10001), momentJson(4)});
+        m.f.http.setReply(kMomentsDeletePath, Reply::success());
+        m.show();
+        // A list may hold one post twice (the server's pages are read each
+        // post once, but nothing else forbids it).
+        QList<MomentItem> rows = m.moments().items();
+        rows.append(rows.first());
+        m.moments().replaceAll(rows);
+        QCOMPARE(m.moments().count(), 3);
+        runTask(m.store->feeds()->deleteMoment(m.moments().at(0)));
+        QCOMPARE(listedIds(&m.moments()), QList<qint64>{4});
+    }
+
+    void refusedDeleteKeepsThePost() {
+        m.signIn({momentJson(5, 10001)});
+        m.f.http.setReply(kMomentsDeletePath, Reply::failure(QStringLiteral("无权删除")));
+        m.show();
+        ToastRecorder toasts(*m.store);
+        runTask(m.store->feeds()->deleteMoment(m.moments().at(0)));
+        QCOMPARE(m.moments().count(), 1);
+        QCOMPARE(m.store->account()->errorMessage(), QStringLiteral("无权删除"));
+        QVERIFY(!toasts.contains(QStringLiteral("已删除")));
+        QVERIFY(!m.store->feeds()->isDeletingMoment(5));
+    }
+
+    // The player exists only while its sheet is shown; closing stops it.
+    void playerStopsOnClose() {
+        QJsonObject clip = momentJson(5);
+        clip.insert(QStringLiteral("videoUrl"), m.f.http.baseUrl().toString() + "/demo/v.avi");
+        m.signIn({clip});
+        m.show();
+        m.click(0, MomentRowPart::video);
+        QTRY_VERIFY_WITH_TIMEOUT(m.list().videoSheet() && m.list().videoSheet()->isVisible(),
+                                 15000);
+        MomentVideoPlayerSheet* sheet = m.list().videoSheet();
+        QVERIFY(sheet->player());
+        QCOMPARE(sheet->player()->source(), QUrl(m.f.http.baseUrl().toString() + "/demo/v.avi"));
+        QCOMPARE(sheet->minimumSize(), QSize(640, 400));
+        QPointer<QMediaPlayer> player(sheet->player());
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.list().videoSheet(), 15000);
+        QVERIFY(!player);
+    }
+
+    // A card with 10,000 comments is laid out once for its width, however
+    // often it is painted or scrolled past.
+    void manyCommentsLaidOutOncePerWidth() {
+        QJsonObject busy = momentJson(5);
+        QJsonArray comments;
+        for (int i = 0; i < 10000; ++i)
+            comments.append(QJsonObject{{"id", 100000 + i}, {"nick", "n"}, {"text", "好"}});
+        busy.insert(QStringLiteral("comments"), comments);
+        m.signIn({busy, momentJson(4)});
+        m.show();
+        m.click(0, MomentRowPart::commentButton);
+        MomentRowDelegate* delegate = m.list().rowDelegate();
+        const int made = delegate->layoutsMade();
+        QScrollBar* bar = m.list().verticalScrollBar();
+        for (int step = 0; step < 20; ++step) {
+            bar->setValue(bar->maximum() * step / 20);
+            m.list().viewport()->repaint();
+        }
+        QCOMPARE(delegate->layoutsMade(), made);
+        m.view->resize(m.view->width() - 40, m.view->height());
+        QCoreApplication::processEvents();
+        m.list().viewport()->repaint();
+        QVERIFY(delegate->layoutsMade() > made);
+        QVERIFY(delegate->layoutsMade() <= made + 2);
+    }
+};
+
+QTEST_MAIN(TestMomentRow)
+#include "test_moment_row.moc"
