@@ -223,6 +223,7 @@ void DemoWorld::install() {
         return std::nullopt;
     };
     m_feeds.install(m_http, viewerOf);
+    m_uploads.install(m_http, viewerOf);
     m_officialAccounts.install(m_http, viewerOf);
     m_miniPrograms.install(m_http, [this](const RecordedRequest& r) -> std::optional<QString> {
         if (const auto account = accountOf(r)) return account->nick;

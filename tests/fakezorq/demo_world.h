@@ -6,6 +6,7 @@
 #include "fakezorq/demo_money.h"
 #include "fakezorq/demo_official_accounts.h"
 #include "fakezorq/demo_settings.h"
+#include "fakezorq/demo_uploads.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -80,6 +81,8 @@ public:
 
     // The moments and channels of the world.
     DemoFeeds& feeds() { return m_feeds; }
+    // The generic file upload and the files it serves back.
+    DemoUploads& uploads() { return m_uploads; }
     // Red packets and transfers.
     DemoMoney& money() { return m_money; }
     // Puts the demo's red packets into its chats: a lucky group packet partly
@@ -172,6 +175,7 @@ private:
     qint64 m_nextGroupId = kFirstCreatedGroupId;
     QHash<QString, QList<QJsonObject>> m_history; // oldest first
     DemoFeeds m_feeds;
+    DemoUploads m_uploads;
     DemoMiniPrograms m_miniPrograms;
     DemoMoney m_money;
     DemoSettings m_settings;

@@ -46,9 +46,9 @@ QByteArray reasonPhrase(int status) {
 
 // Tries to cut one complete request off the front of the buffer.
 // Returns nothing while the request is incomplete.
-std::optional<RecordedRequest> takeRequest(QByteArray& buffer, bool& malformed) {
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0) return {};
+// Reads the head of the request that opens the buffer, ending at headEnd.
+std::optional<RecordedRequest> parseHead(const QByteArray& buffer, qsizetype headEnd,
+                                         bool& malformed) {
     const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
     RecordedRequest request;
     const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
@@ -67,6 +67,15 @@ std::optional<RecordedRequest> takeRequest(QByteArray& buffer, bool& malformed) 
         if (colon <= 0) continue;
         request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
+    return request;
+}
+
+std::optional<RecordedRequest> takeRequest(QByteArray& buffer, bool& malformed) {
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) return {};
+    std::optional<RecordedRequest> head = parseHead(buffer, headEnd, malformed);
+    if (!head) return {};
+    RecordedRequest& request = *head;
     qsizetype bodyStart = headEnd + 4;
     if (request.header("Transfer-Encoding").toLower().contains("chunked")) {
         QByteArray body;
@@ -284,11 +293,20 @@ void FakeZorq::setReplies(const QString& path, const QList<Reply>& replies) {
     Route& route = m_routes[path];
     route.replies = replies;
     route.handler = nullptr;
+    route.streamed = nullptr;
 }
 
 void FakeZorq::setHandler(const QString& path, Handler handler) {
     Route& route = m_routes[path];
     route.handler = std::move(handler);
+    route.replies.clear();
+    route.streamed = nullptr;
+}
+
+void FakeZorq::setStreamedHandler(const QString& path, BodySinkFactory factory) {
+    Route& route = m_routes[path];
+    route.streamed = std::move(factory);
+    route.handler = nullptr;
     route.replies.clear();
 }
 
@@ -376,6 +394,7 @@ void FakeZorq::onNewConnection() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_incoming.remove(socket);
             socket->deleteLater();
         });
     }
@@ -386,6 +405,13 @@ void FakeZorq::onReadyRead(QTcpSocket* socket) {
     if (it == m_buffers.end()) return;
     it.value() += socket->readAll();
     while (true) {
+        if (m_incoming.contains(socket)) {
+            if (!feedStreamed(socket, it.value())) return;
+            it = m_buffers.find(socket);
+            if (it == m_buffers.end()) return;
+            continue;
+        }
+        if (startStreamed(socket, it.value())) continue;
         bool malformed = false;
         auto request = takeRequest(it.value(), malformed);
         if (malformed) {
@@ -399,12 +425,49 @@ void FakeZorq::onReadyRead(QTcpSocket* socket) {
     }
 }
 
+bool FakeZorq::startStreamed(QTcpSocket* socket, QByteArray& buffer) {
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) return false;
+    bool malformed = false;
+    std::optional<RecordedRequest> head = parseHead(buffer, headEnd, malformed);
+    if (!head) return false;
+    const auto route = m_routes.constFind(QString::fromUtf8(head->path));
+    if (route == m_routes.constEnd() || !route->streamed) return false;
+    if (head->header("Transfer-Encoding").toLower().contains("chunked")) return false;
+    bool ok = false;
+    const qint64 length = head->header("Content-Length").toLongLong(&ok);
+    if (!ok || length < 0) return false;
+    auto incoming = std::make_shared<Incoming>();
+    incoming->sink = route->streamed(*head);
+    if (!incoming->sink) return false;
+    incoming->head = *head;
+    incoming->remaining = length;
+    buffer.remove(0, headEnd + 4);
+    m_incoming.insert(socket, incoming);
+    return true;
+}
+
+bool FakeZorq::feedStreamed(QTcpSocket* socket, QByteArray& buffer) {
+    const std::shared_ptr<Incoming> incoming = m_incoming.value(socket);
+    const qint64 take = std::min<qint64>(incoming->remaining, buffer.size());
+    if (take > 0) {
+        incoming->sink->consume(QByteArrayView(buffer).first(take));
+        buffer.remove(0, take);
+        incoming->remaining -= take;
+    }
+    if (incoming->remaining > 0) return false;
+    m_incoming.remove(socket);
+    dispatch(socket, incoming->head, incoming->sink->finish(incoming->head));
+    return true;
+}
+
 Reply FakeZorq::unroutedReply(const RecordedRequest& request) {
     Q_EMIT unrouted(request);
     return Reply::raw(404, "no route for " + request.path);
 }
 
-void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
+void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request,
+                        std::optional<Reply> answered) {
     m_requests.append(request);
     const QString path = QString::fromUtf8(request.path);
     const int n = ++m_counts[path];
@@ -418,7 +481,9 @@ void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request) {
     if (routeIt != m_routes.constEnd()) {
         const Route& route = routeIt.value();
         if (route.faults.contains(n)) fault = route.faults.value(n);
-        if (route.handler)
+        if (answered)
+            reply = *answered;
+        else if (route.handler)
             reply = route.handler(request);
         else if (!route.replies.isEmpty())
             reply = route.replies.value(std::min<qsizetype>(n - 1, route.replies.size() - 1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSslConfiguration;
@@ -81,6 +83,17 @@ struct Reply {
 
 using Handler = std::function<Reply(const RecordedRequest&)>;
 
+// Takes a request body piece by piece as it arrives, for routes that must not
+// hold a body whole (uploads of hundreds of megabytes).
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    virtual void consume(QByteArrayView bytes) = 0;
+    // The body is complete; `request` is its head, with an empty body.
+    virtual Reply finish(const RecordedRequest& request) = 0;
+};
+using BodySinkFactory = std::function<std::unique_ptr<BodySink>(const RecordedRequest& head)>;
+
 // The local Zorq test server: an in-memory HTTP API on 127.0.0.1, over plain
 // HTTP or over TLS. Every path is caught and recorded; tests register answers
 // per path and can delay, fail or reset the Nth call of a path.
@@ -107,6 +120,10 @@ public:
     void setReplies(const QString& path, const QList<Reply>& replies);
     void setHandler(const QString& path, Handler handler);
     void setDefaultReply(const Reply& reply);
+    // Streams the bodies of a path (sent with a Content-Length) into a sink
+    // made per request instead of buffering them; the recorded request keeps
+    // an empty body. Faults apply to the sink's answer as to any other.
+    void setStreamedHandler(const QString& path, BodySinkFactory factory);
     void clearRoutes();
 
     // Faults on the Nth call (1-based) of a path.
@@ -150,12 +167,26 @@ private:
     struct Route {
         QList<Reply> replies;
         Handler handler;
+        BodySinkFactory streamed;
         QHash<int, Fault> faults;
+    };
+    // A streamed body still arriving on a connection.
+    struct Incoming {
+        RecordedRequest head;
+        std::unique_ptr<BodySink> sink;
+        qint64 remaining = 0;
     };
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
-    void dispatch(QTcpSocket* socket, const RecordedRequest& request);
+    // Starts streaming the body of the request whose head opens the buffer,
+    // when its route streams; false when it does not.
+    bool startStreamed(QTcpSocket* socket, QByteArray& buffer);
+    // Feeds buffered bytes to the socket's sink; true when its body ended
+    // and was answered.
+    bool feedStreamed(QTcpSocket* socket, QByteArray& buffer);
+    void dispatch(QTcpSocket* socket, const RecordedRequest& request,
+                  std::optional<Reply> answered = std::nullopt);
     void writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive);
     static void writeEndless(QTcpSocket* socket);
     static void writeTrickle(QTcpSocket* socket, int intervalMs);
@@ -163,6 +194,7 @@ private:
     QTcpServer* m_server = nullptr;
     bool m_tls = false;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QTcpSocket*, std::shared_ptr<Incoming>> m_incoming;
     QHash<QString, Route> m_routes;
     QHash<QString, int> m_counts;
     std::optional<Reply> m_defaultReply;

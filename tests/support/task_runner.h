@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 namespace kivo::test {
 
@@ -62,6 +65,34 @@ inline TaskOutcome<Done> runTask(QCoro::Task<> task, int timeoutMs = 20000) {
     auto running = body();
     if (!QTest::qWaitFor([&] { return outcome.finished; }, timeoutMs))
         qWarning("task did not finish in time");
+    return outcome;
+}
+
+// Runs a task to its end in a real event loop, without the short sleeps of
+// a polling wait: for transfers of hundreds of megabytes, whose every
+// network read would otherwise wait out a sleep.
+template <class T, class R = std::conditional_t<std::is_void_v<T>, Done, T>>
+TaskOutcome<R> runTaskInLoop(QCoro::Task<T> task, int timeoutMs) {
+    TaskOutcome<R> outcome;
+    QEventLoop loop;
+    auto body = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                outcome.value = Done{};
+            } else {
+                outcome.value = co_await std::move(task);
+            }
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        outcome.finished = true;
+        loop.quit();
+    };
+    auto running = body();
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!outcome.finished) loop.exec();
+    if (!outcome.finished) qWarning("task did not finish in time");
     return outcome;
 }
 

@@ -5,15 +5,11 @@
 #include "services/store/conversation_store.h"
 #include "util/log.h"
 #include "views/chat/pane_sheet_registry.h"
+#include "views/common/file_read_check.h"
 
 #include <QCoroFuture>
 #include <QDialog>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QtConcurrent>
-
-#include <sys/stat.h>
 
 namespace kivo {
 
@@ -143,21 +139,12 @@ void PaneSheetPresenter::importFile(PaneSheet importer, const QString& path) {
 }
 
 QString PaneSheetPresenter::readProblem(const QString& path) {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    if (!info.exists()) return QStringLiteral("无法读取文件“%1”：文件不存在").arg(name);
-    // A pipe or device could block the read forever or never end.
-    if (!info.isFile()) return QStringLiteral("无法读取文件“%1”：不是普通文件").arg(name);
-    QFile file(path);
-    char byte = 0;
-    if (!file.open(QIODevice::ReadOnly) || file.read(&byte, 1) < 0)
-        return QStringLiteral("无法读取文件“%1”：%2").arg(name, file.errorString());
-    return {};
+    return fileReadProblem(path);
 }
 
 QCoro::Task<> PaneSheetPresenter::checkAndSend(QPointer<PaneSheetPresenter> self,
                                                PaneSheet importer, QString path) {
-    QFuture<QString> check = QtConcurrent::run(&PaneSheetPresenter::readProblem, path);
+    QFuture<QString> check = checkFileReadable(path);
     const QString problem = co_await check;
     // The pane closed meanwhile: the chat it was for is no longer open.
     if (!self) co_return;

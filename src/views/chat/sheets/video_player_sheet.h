@@ -4,12 +4,13 @@
 #include <QUrl>
 
 class QMediaPlayer;
-class QSlider;
 class QToolButton;
 class QPushButton;
 class QVideoWidget;
 
 namespace kivo {
+
+class VideoTransportBar;
 
 // Plays one video of the conversation. The player exists only while the
 // sheet is open and waits for the user to start it; "关闭", over the top
@@ -22,19 +23,17 @@ public:
     QMediaPlayer* player() const { return m_player; }
     QVideoWidget* video() const { return m_video; }
     QPushButton* closeButton() const { return m_close; }
-    QToolButton* playButton() const { return m_play; }
+    QToolButton* playButton() const;
+    VideoTransportBar* transport() const { return m_transport; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void updatePlayButton();
-
     QMediaPlayer* m_player = nullptr;
     QVideoWidget* m_video = nullptr;
     QPushButton* m_close = nullptr;
-    QToolButton* m_play = nullptr;
-    QSlider* m_position = nullptr;
+    VideoTransportBar* m_transport = nullptr;
 };
 
 } // namespace kivo
