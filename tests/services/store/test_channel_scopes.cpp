@@ -259,6 +259,24 @@ private Q_SLOTS:
         QCOMPARE(store->feeds()->channels()->at(0).coverURL.has_value(), withCover);
     }
 
+    // A title with nothing to trim shares its text with the trimmed copy
+    // sent: the publish must leave the scope's own title whole.
+    void aTitleWithNothingToTrimSurvivesThePublish() {
+        auto store = f.signedIn();
+        auto owner = std::make_unique<QObject>();
+        auto* publish = store->feeds()->makeChannelPublish(owner.get());
+        publish->setVideoPath(writeChannelFile(m_dir, QStringLiteral("t.mp4"), "v"));
+        const QString title = QString::fromUtf8("Trip") + QString::number(7);
+        publish->setTitle(title);
+        publish->setText(QString::fromUtf8("plain"));
+        runTask(publish->publish());
+        QCOMPARE(f.world->feeds().publishes().size(), 1);
+        QCOMPARE(publish->title(), QStringLiteral("Trip7"));
+        QCOMPARE(publish->text(), QStringLiteral("plain"));
+        owner.reset(); // the scope goes, its texts with it
+        QCOMPARE(title, QStringLiteral("Trip7"));
+    }
+
     void aFailureKeepsTheFilesAndTellsTheUser_data() {
         QTest::addColumn<QString>("failing");
         QTest::newRow("upload") << kChannelUpload;

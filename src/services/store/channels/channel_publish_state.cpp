@@ -93,7 +93,10 @@ QCoro::Task<> ChannelPublishState::publish() {
             if (!self) co_return;
         }
         setStatus(QStringLiteral("发布中…"));
-        co_await APIService::channelsPublish({video, cover, m_title.trimmed(), m_text.trimmed()});
+        // Built before the co_await: a braced temporary inside the awaited
+        // expression is destroyed twice by this compiler.
+        APIService::ChannelPublishFields fields{video, cover, m_title.trimmed(), m_text.trimmed()};
+        co_await APIService::channelsPublish(std::move(fields));
     } catch (const std::exception& error) {
         failure = errorText(error);
     }

@@ -29,6 +29,10 @@ ChannelNotifySheet::ChannelNotifySheet(FeedStore& feeds, QWidget* parent)
     , m_state(feeds.makeChannelNotify(this)) {
     setWindowTitle(QStringLiteral("通知中心"));
     setMinimumSize(ChannelsStyle::Feed::kNotifyMinW, ChannelsStyle::Feed::kNotifyMinH);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::bg());
+    setPalette(palette);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
