@@ -7,10 +7,12 @@
 #include "services/location/qt_location_source.h"
 #include "services/store/app_state.h"
 #include "services/store/emotion_store.h"
+#include "services/store/feed_store.h"
 #include "services/store/navigation.h"
 #include "services/store/official_accounts_store.h"
 #include "services/store/session_store.h"
 #include "services/store/settings_store.h"
+#include "views/channels/channels_view.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/composer/composer_banners_view.h"
 #include "views/chat/composer/composer_sheets.h"
@@ -144,6 +146,8 @@ void installFeatureViews() {
                 return new OfficialAccountView(officialAccountsOf(state), parent);
             case Navigation::Tab::moments:
                 return new MomentsView(state, nullptr, parent);
+            case Navigation::Tab::channels:
+                return new ChannelsView(*state.feeds(), parent);
             default:
                 return nullptr;
             }

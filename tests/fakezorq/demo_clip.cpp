@@ -1,9 +1,11 @@
 #include "fakezorq/demo_clip.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
+#include <QLinearGradient>
+#include <QList>
 #include <QPainter>
-#include <QtEndian>
 
 #include <cmath>
 
@@ -11,124 +13,122 @@ namespace fakezorq {
 
 namespace {
 
-constexpr int kClipFramesPerSecond = 10;
-
-void clipPut32(QByteArray& out, quint32 value) {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
+void putU32(QByteArray& out, quint32 value) {
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
 }
 
-void clipPut16(QByteArray& out, quint16 value) {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
+void putU16(QByteArray& out, quint16 value) {
+    out.append(char(value & 0xff));
+    out.append(char((value >> 8) & 0xff));
 }
 
-// A chunk: its code, its size and its data, padded to an even length.
-QByteArray clipChunk(const char* code, const QByteArray& data) {
-    QByteArray out(code, 4);
-    clipPut32(out, quint32(data.size()));
+QByteArray chunk(const char* fourcc, const QByteArray& data) {
+    QByteArray out(fourcc, 4);
+    putU32(out, quint32(data.size()));
     out += data;
     if (data.size() % 2) out.append('\0');
     return out;
 }
 
-QByteArray clipList(const char* type, const QByteArray& data) {
-    return clipChunk("LIST", QByteArray(type, 4) + data);
+QByteArray list(const char* type, const QByteArray& data) {
+    return chunk("LIST", QByteArray(type, 4) + data);
 }
 
-QByteArray clipFrame(int index, int count, int width, int height) {
+QByteArray clipFrame(int index, int frames, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
-    const double turn = double(index) / count;
-    image.fill(QColor::fromHsvF(float(turn), 0.45f, 0.85f));
     QPainter painter(&image);
+    const int hue = (200 + index * 4) % 360;
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor::fromHsv(hue, 110, 235));
+    sky.setColorAt(1, QColor::fromHsv((hue + 60) % 360, 150, 160));
+    painter.fillRect(image.rect(), sky);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double angle = turn * 2 * M_PI;
-    const QPointF centre(width / 2.0 + std::cos(angle) * width / 4.0,
-                         height / 2.0 + std::sin(angle) * height / 4.0);
-    painter.setBrush(Qt::white);
     painter.setPen(Qt::NoPen);
-    painter.drawEllipse(centre, height / 10.0, height / 10.0);
-    // A bar that fills as the clip plays (the server has no fonts).
-    painter.setBrush(QColor(0, 0, 0, 90));
-    painter.drawRect(QRectF(0, height - 8, width * (index + 1.0) / count, 8));
+    const qreal progress = frames > 1 ? qreal(index) / (frames - 1) : 0;
+    const qreal radius = height * 0.16;
+    const qreal x = radius + progress * (width - 2 * radius);
+    const qreal y = height * 0.5 + height * 0.25 * std::sin(progress * 6.283);
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawEllipse(QPointF(x, y), radius, radius);
+    painter.setBrush(QColor(5, 173, 138));
+    painter.drawRect(QRectF(0, height - 8, width * progress, 8));
     painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 80);
-    return jpeg;
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
 }
 
 } // namespace
 
-QByteArray demoClip(int seconds, int width, int height) {
-    const int count = seconds * kClipFramesPerSecond;
-    QByteArray movi;
-    QByteArray index;
+QByteArray demoClipAvi(int frames, int fps, int width, int height) {
+    QList<QByteArray> jpegs;
     quint32 largest = 0;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray jpeg = clipFrame(i, count, width, height);
-        // Offsets count from the "movi" code.
-        index += QByteArray("00dc", 4);
-        clipPut32(index, 0x10); // a key frame
-        clipPut32(index, quint32(4 + movi.size()));
-        clipPut32(index, quint32(jpeg.size()));
-        movi += clipChunk("00dc", jpeg);
-        largest = std::max(largest, quint32(jpeg.size()));
+    for (int i = 0; i < frames; ++i) {
+        jpegs.append(clipFrame(i, frames, width, height));
+        largest = std::max(largest, quint32(jpegs.last().size()));
     }
 
     QByteArray avih;
-    clipPut32(avih, 1000000 / kClipFramesPerSecond);
-    clipPut32(avih, largest * kClipFramesPerSecond);
-    clipPut32(avih, 0);
-    clipPut32(avih, 0x10); // has an index
-    clipPut32(avih, quint32(count));
-    clipPut32(avih, 0);
-    clipPut32(avih, 1); // streams
-    clipPut32(avih, largest);
-    clipPut32(avih, quint32(width));
-    clipPut32(avih, quint32(height));
+    putU32(avih, quint32(1000000 / fps)); // microseconds per frame
+    putU32(avih, largest * quint32(fps)); // max bytes per second
+    putU32(avih, 0);                      // padding granularity
+    putU32(avih, 0x10);                   // has an index
+    putU32(avih, quint32(frames));
+    putU32(avih, 0);           // initial frames
+    putU32(avih, 1);           // streams
+    putU32(avih, largest + 8); // suggested buffer size
+    putU32(avih, quint32(width));
+    putU32(avih, quint32(height));
     for (int i = 0; i < 4; ++i)
-        clipPut32(avih, 0);
+        putU32(avih, 0);
 
     QByteArray strh("vidsMJPG", 8);
-    clipPut32(strh, 0); // flags
-    clipPut16(strh, 0); // priority
-    clipPut16(strh, 0); // language
-    clipPut32(strh, 0); // initial frames
-    clipPut32(strh, 1); // scale
-    clipPut32(strh, kClipFramesPerSecond);
-    clipPut32(strh, 0); // start
-    clipPut32(strh, quint32(count));
-    clipPut32(strh, largest);
-    clipPut32(strh, 0xFFFFFFFF); // quality
-    clipPut32(strh, 0);          // sample size
-    clipPut16(strh, 0);
-    clipPut16(strh, 0);
-    clipPut16(strh, quint16(width));
-    clipPut16(strh, quint16(height));
+    putU32(strh, 0); // flags
+    putU16(strh, 0); // priority
+    putU16(strh, 0); // language
+    putU32(strh, 0); // initial frames
+    putU32(strh, 1); // scale
+    putU32(strh, quint32(fps));
+    putU32(strh, 0); // start
+    putU32(strh, quint32(frames));
+    putU32(strh, largest + 8);
+    putU32(strh, 0xffffffff); // quality: default
+    putU32(strh, 0);          // sample size: varies
+    putU16(strh, 0);
+    putU16(strh, 0);
+    putU16(strh, quint16(width));
+    putU16(strh, quint16(height));
 
     QByteArray strf;
-    clipPut32(strf, 40);
-    clipPut32(strf, quint32(width));
-    clipPut32(strf, quint32(height));
-    clipPut16(strf, 1);
-    clipPut16(strf, 24);
+    putU32(strf, 40);
+    putU32(strf, quint32(width));
+    putU32(strf, quint32(height));
+    putU16(strf, 1);  // planes
+    putU16(strf, 24); // bits per pixel
     strf += QByteArray("MJPG", 4);
-    clipPut32(strf, quint32(width * height * 3));
+    putU32(strf, quint32(width * height * 3));
     for (int i = 0; i < 4; ++i)
-        clipPut32(strf, 0);
+        putU32(strf, 0);
 
-    const QByteArray header =
-        clipList("hdrl", clipChunk("avih", avih) +
-                             clipList("strl", clipChunk("strh", strh) + clipChunk("strf", strf)));
+    const QByteArray hdrl =
+        list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+
+    QByteArray movi;
+    QByteArray index;
+    for (const QByteArray& jpeg : jpegs) {
+        // Offsets count from the "movi" type, which takes the first 4 bytes.
+        index += QByteArray("00dc", 4);
+        putU32(index, 0x10); // key frame
+        putU32(index, quint32(4 + movi.size()));
+        putU32(index, quint32(jpeg.size()));
+        movi += chunk("00dc", jpeg);
+    }
     const QByteArray body =
-        QByteArray("AVI ", 4) + header + clipList("movi", movi) + clipChunk("idx1", index);
-    QByteArray out("RIFF", 4);
-    clipPut32(out, quint32(body.size()));
-    return out + body;
+        QByteArray("AVI ", 4) + hdrl + list("movi", movi) + chunk("idx1", index);
+    return chunk("RIFF", body);
 }
 
 } // namespace fakezorq

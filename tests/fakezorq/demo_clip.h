@@ -4,9 +4,9 @@
 
 namespace fakezorq {
 
-// A short demo video drawn here so that the demo needs no files: an AVI of
-// JPEG frames (a dot going round a coloured field, over a bar that fills as it plays),
-// `seconds` long at ten frames a second.
-QByteArray demoClip(int seconds = 4, int width = 320, int height = 240);
+// A short video the demo server draws itself, so that the demo needs no
+// files: Motion-JPEG frames of a ball crossing a gradient, in an AVI file
+// with its index. Every frame is a key frame.
+QByteArray demoClipAvi(int frames = 40, int fps = 10, int width = 320, int height = 180);
 
 } // namespace fakezorq

@@ -78,6 +78,7 @@ DemoFeeds::DemoFeeds() {
         v.baseLikes = i % 7;
         m_videos.append(v);
     }
+    seedChannelExtras();
 }
 
 void DemoFeeds::seedComments() {
@@ -133,15 +134,17 @@ QJsonObject DemoFeeds::momentJson(const Moment& m, qint64 viewer) const {
 }
 
 QJsonObject DemoFeeds::videoJson(const Video& v, qint64 viewer) const {
-    return QJsonObject{{"id", v.id},
-                       {"uid", v.uid},
-                       {"nick", v.nick},
-                       {"title", v.title},
-                       {"coverUrl", QStringLiteral("/demo/channels/%1.jpg").arg(v.id)},
-                       {"videoUrl", QStringLiteral("/demo/channels/%1.mp4").arg(v.id)},
-                       {"likeCount", v.baseLikes + v.likedBy.size()},
-                       {"liked", v.likedBy.contains(viewer)},
-                       {"followed", m_follows.value(viewer).contains(v.uid)}};
+    return QJsonObject{
+        {"id", v.id},
+        {"uid", v.uid},
+        {"nick", v.nick},
+        {"title", v.title},
+        {"coverUrl", v.coverUrl.value_or(QStringLiteral("/demo/channels/%1.jpg").arg(v.id))},
+        {"videoUrl", v.videoUrl.value_or(QString::fromLatin1(kClipPath))},
+        {"likeCount", v.baseLikes + v.likedBy.size()},
+        {"commentCount", m_videoComments.value(v.id).size()},
+        {"liked", v.likedBy.contains(viewer)},
+        {"followed", m_follows.value(viewer).contains(v.uid)}};
 }
 
 void DemoFeeds::install(FakeZorq& http, ViewerOf viewerOf) {
@@ -287,6 +290,7 @@ void DemoFeeds::install(FakeZorq& http, ViewerOf viewerOf) {
                 list.append(videoJson(v, *viewer));
             return Reply::success(QJsonObject{{"list", list}, {"hasMore", more}});
         });
+    installChannelRoutes(http, viewerOf);
     QStringList pictures;
     for (const Moment& m : std::as_const(m_moments)) {
         pictures << m.images;
@@ -303,7 +307,7 @@ void DemoFeeds::install(FakeZorq& http, ViewerOf viewerOf) {
     for (const Moment& m : std::as_const(m_moments)) {
         if (m.video.isEmpty()) continue;
         http.setHandler(m.video, [clip](const RecordedRequest&) {
-            if (!*clip) *clip = Reply::raw(200, demoClip(), "video/x-msvideo");
+            if (!*clip) *clip = Reply::raw(200, demoClipAvi(), "video/x-msvideo");
             return **clip;
         });
     }

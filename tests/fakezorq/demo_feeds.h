@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -34,6 +35,12 @@ public:
     // Routes the moments and channels paths on the server.
     void install(FakeZorq& http, ViewerOf viewerOf);
 
+    // The short clip every demo video plays, drawn by the server.
+    static constexpr const char* kClipPath = "/demo/channels/clip.avi";
+    // Interaction notices of the demo account: every kind, over two pages.
+    static constexpr int kNoticeCount = 32;
+    static constexpr int kNoticePageSize = 20;
+
     // Test hooks: the server's own state.
     int commentCount(qint64 momentId) const;
     bool momentLikedBy(qint64 momentId, qint64 uid) const;
@@ -44,6 +51,11 @@ public:
     // post.
     static constexpr qint64 kVideoMomentId = kFirstMomentId + kMomentCount - 2;
     static constexpr qint64 kCommentedMomentId = kFirstMomentId + kMomentCount - 3;
+    // Views reported for a video.
+    int viewCount(qint64 videoId) const;
+    int videoCommentCount(qint64 videoId) const;
+    // The fields of the publish requests taken, oldest first.
+    const QList<QMap<QString, QString>>& publishes() const { return m_publishes; }
 
 private:
     struct Moment {
@@ -65,6 +77,10 @@ private:
         QString title;
         qint64 baseLikes = 0;
         QSet<qint64> likedBy;
+        // Given by a publish (an empty cover stays empty); unset: the drawn
+        // cover of its id and the demo clip.
+        std::optional<QString> coverUrl;
+        std::optional<QString> videoUrl;
     };
 
     QJsonObject momentJson(const Moment& moment, qint64 viewer) const;
@@ -72,12 +88,21 @@ private:
     Moment* moment(qint64 id);
     void seedComments();
     Video* video(qint64 id);
+    // The player's routes: views, comments, publishing, notices and the clip
+    // (demo_feeds_channels.cpp).
+    void installChannelRoutes(FakeZorq& http, const ViewerOf& viewerOf);
+    void seedChannelExtras();
 
     QList<Moment> m_moments; // newest first
     QList<Video> m_videos;   // newest first
     QHash<qint64, QSet<qint64>> m_follows;
     QHash<qint64, QString> m_covers;
     qint64 m_nextCommentId = 50000;
+    QHash<qint64, int> m_views;
+    QHash<qint64, QList<QJsonObject>> m_videoComments; // oldest first
+    QList<QJsonObject> m_notices;                      // newest first
+    QList<QMap<QString, QString>> m_publishes;
+    qint64 m_nextVideoId = kFirstVideoId + 1000;
 };
 
 } // namespace fakezorq

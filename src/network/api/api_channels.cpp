@@ -116,6 +116,23 @@ QCoro::Task<QList<MomentComment>> channelsCommentList(qint64 videoId, int pageNu
         co_await read(QStringLiteral("/channels/commentList"), params));
 }
 
+QCoro::Task<> channelsCommentAdd(qint64 videoId, QString text) {
+    const APIParams body{{QStringLiteral("videoId"), QString::number(videoId)},
+                         {QStringLiteral("text"), text}};
+    co_await APIClient::shared().postJSON<EmptyData>(QStringLiteral("/channels/commentAdd"), body,
+                                                     PathSuffix::zorq);
+}
+
+QCoro::Task<> channelsPublish(ChannelPublishFields fields) {
+    const APIParams body{{QStringLiteral("videoUrl"), fields.videoUrl},
+                         {QStringLiteral("coverUrl"), fields.coverUrl},
+                         {QStringLiteral("title"), fields.title},
+                         {QStringLiteral("text"), fields.text},
+                         {QStringLiteral("aspectRatio"), QStringLiteral("1")}};
+    co_await APIClient::shared().postJSON<EmptyData>(QStringLiteral("/channels/publish"), body,
+                                                     PathSuffix::zorq);
+}
+
 QCoro::Task<ChannelNotifyPage> channelsNotifyList(std::optional<int> type,
                                                   std::optional<qint64> lastId) {
     APIParams params;

@@ -39,6 +39,19 @@ QCoro::Task<> channelsRecordView(qint64 id);
 // Whether the author is now followed.
 QCoro::Task<bool> channelsFollow(qint64 uid);
 QCoro::Task<QList<MomentComment>> channelsCommentList(qint64 videoId, int pageNumber, int pageSize);
+// Posts a comment on a video; the answer carries nothing read.
+QCoro::Task<> channelsCommentAdd(qint64 videoId, QString text);
+
+// What a publish request carries: the uploaded addresses and the trimmed
+// texts. The server is told the aspect ratio "1" for every video.
+struct ChannelPublishFields {
+    QString videoUrl;
+    QString coverUrl; // empty without a cover
+    QString title;
+    QString text;
+};
+QCoro::Task<> channelsPublish(ChannelPublishFields fields);
+
 // Interaction notices; `type` is sent whenever given, 0 included.
 QCoro::Task<ChannelNotifyPage> channelsNotifyList(std::optional<int> type,
                                                   std::optional<qint64> lastId);

@@ -23,6 +23,10 @@ namespace kivo {
 
 class AccountStore;
 class Navigation;
+// --- Channels: sheet scopes ---
+class ChannelNotifyState;
+class ChannelPlayerState;
+class ChannelPublishState;
 
 class FeedStore : public QObject {
     Q_OBJECT
@@ -102,6 +106,14 @@ public:
     QCoro::Task<> toggleChannelLike(ChannelVideo video);
     // Follows or unfollows the video's author on every listed video of theirs.
     QCoro::Task<> toggleChannelFollow(ChannelVideo video);
+    // Reports one showing of a video; the answer and any failure are dropped.
+    QCoro::Task<> recordChannelView(qint64 videoId);
+    // The scopes of the channels tab's sheets, each owned by `owner` (the
+    // sheet). A publish scope whose sheet closes mid-publish lives on until
+    // the publish ends.
+    ChannelPlayerState* makeChannelPlayer(const ChannelVideo& video, QObject* owner);
+    ChannelPublishState* makeChannelPublish(QObject* owner);
+    ChannelNotifyState* makeChannelNotify(QObject* owner);
 
     // Routed by AppState at sign-out: both feeds empty, and a page still on
     // its way is dropped.

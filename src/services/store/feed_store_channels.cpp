@@ -5,6 +5,9 @@
 
 #include "network/api/api_channels.h"
 #include "services/store/account_store.h"
+#include "services/store/channels/channel_notify_state.h"
+#include "services/store/channels/channel_player_state.h"
+#include "services/store/channels/channel_publish_state.h"
 #include "util/api_error.h"
 #include "util/log.h"
 
@@ -58,6 +61,9 @@ QCoro::Task<> FeedStore::refreshChannels(bool reset, bool force) {
     // its way: its videos belong to a feed that is no longer shown.
     if (epoch != d->m_feedEpoch || feedType != d->m_channelsFeedType) {
         logLine(QStringLiteral("[channels] drop page of feedType=") + QString::number(feedType));
+        // The type chosen meanwhile could not load while this page did: it
+        // loads now, so the list never shows one feed under another's control.
+        if (epoch == d->m_feedEpoch) co_await refreshChannels(true, true);
         co_return;
     }
     if (!page) {
@@ -162,6 +168,30 @@ QCoro::Task<> FeedStore::toggleChannelFollow(ChannelVideo video) {
         co_return;
     }
     d->m_channels->setFollowedForAuthor(author, *followed);
+}
+
+QCoro::Task<> FeedStore::recordChannelView(qint64 videoId) {
+    try {
+        co_await APIService::channelsRecordView(videoId);
+    } catch (const std::exception&) {
+        // A view report that did not arrive is not worth telling anyone.
+    }
+}
+
+ChannelPlayerState* FeedStore::makeChannelPlayer(const ChannelVideo& video, QObject* owner) {
+    return new ChannelPlayerState(*this, *d->account, video, owner);
+}
+
+ChannelPublishState* FeedStore::makeChannelPublish(QObject* owner) {
+    // Parented to the store, not the sheet: a publish runs to its end after
+    // the sheet has closed.
+    auto* state = new ChannelPublishState(*this, *d->account, this);
+    if (owner) connect(owner, &QObject::destroyed, state, &ChannelPublishState::release);
+    return state;
+}
+
+ChannelNotifyState* FeedStore::makeChannelNotify(QObject* owner) {
+    return new ChannelNotifyState(*d->account, owner);
 }
 
 } // namespace kivo

@@ -60,6 +60,24 @@ QRect CardGridView::cellRect(int row) const {
                  m_padding + line * (card.height() + m_rowSpacing), card.width(), card.height());
 }
 
+std::pair<int, int> CardGridView::visibleRows() const {
+    const int count = rowCount();
+    if (count == 0 || viewport()->height() <= 0) return {0, -1};
+    const int lineHeight = m_cardHeight + m_rowSpacing;
+    const int top = verticalOffset();
+    const int bottom = top + viewport()->height() - 1;
+    const int n = columns();
+    // A line is shown when its cards reach into the viewport; the spacing
+    // below a line is not part of it.
+    int firstLine = std::max(0, (top - m_padding) / lineHeight);
+    if (m_padding + firstLine * lineHeight + m_cardHeight <= top) ++firstLine;
+    const int lastLine = std::max(0, (bottom - m_padding) / lineHeight);
+    const int first = firstLine * n;
+    const int last = std::min(count - 1, (lastLine + 1) * n - 1);
+    if (bottom < m_padding) return {0, -1};
+    return {first, last};
+}
+
 void CardGridView::updateGeometries() {
     const int page = viewport()->height();
     verticalScrollBar()->setSingleStep(24);

@@ -18,6 +18,9 @@ public:
     void setCardHeight(int height);
     int columns() const;
     QSize cardSize() const;
+    // The rows whose cards the viewport shows now, at least in part, as
+    // [first, last]; first > last when it shows none.
+    std::pair<int, int> visibleRows() const;
 
     QRect visualRect(const QModelIndex& index) const override;
     QModelIndex indexAt(const QPoint& point) const override;

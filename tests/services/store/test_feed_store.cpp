@@ -664,16 +664,46 @@ private Q_SLOTS:
         auto store = f.signedIn();
         f.http.delayNth(kFeed, 1, 300);
         auto loading = store->feeds()->refreshChannels(true, false);
-        // Changing the type while a page loads: this load is dropped...
+        // Changing the type while a page loads: nothing is asked meanwhile...
         runTask(store->feeds()->setChannelsFeedType(3));
         QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(kFeed), 1, 3000);
+        QCOMPARE(store->feeds()->channelsFeedType(), 3);
+        QSignalSpy reset(store->feeds()->channels(), &QAbstractItemModel::modelReset);
         runTask(std::move(loading));
-        // ...and the old type's page is not shown as the new type's.
-        QVERIFY(store->feeds()->channels()->isEmpty());
-        QVERIFY(!store->feeds()->channelsLoading());
-        runTask(store->feeds()->refreshChannels(true, false));
+        // ...the old type's page is not shown as the new type's, and the
+        // chosen type loads as soon as the running load ends.
+        QCOMPARE(f.http.callCount(kFeed), 2);
+        QCOMPARE(f.http.requests(kFeed).first().query, QByteArray("feedType=0&pageSize=20"));
         QCOMPARE(f.http.requests(kFeed).last().query, QByteArray("feedType=3&pageSize=20"));
+        QCOMPARE(reset.count(), 1);
         QCOMPARE(store->feeds()->channels()->count(), 20);
+        QVERIFY(!store->feeds()->channelsLoading());
+    }
+
+    // After a sign-out the dropped page starts no load for the next user.
+    void aPageDroppedBySignOutLoadsNothingMore() {
+        auto store = f.signedIn();
+        f.http.delayNth(kFeed, 1, 300);
+        auto loading = store->feeds()->refreshChannels(true, false);
+        runTask(store->feeds()->setChannelsFeedType(2));
+        runTask(store->account()->logout());
+        runTask(std::move(loading));
+        QCOMPARE(f.http.callCount(kFeed), 1);
+        QVERIFY(store->feeds()->channels()->isEmpty());
+    }
+
+    void aViewReportIgnoresItsFailure() {
+        auto store = f.signedIn();
+        const QString path = QStringLiteral("/myzorq/channels/recordView.zorq_x");
+        const qint64 id = DemoFeeds::kFirstVideoId + 3;
+        runTask(store->feeds()->recordChannelView(id));
+        QCOMPARE(f.world->feeds().viewCount(id), 1);
+        f.http.setReply(path, Reply::failure(QStringLiteral("坏了")));
+        f.http.setReply(QStringLiteral("/myzorq/channels/recordView"),
+                        Reply::failure(QStringLiteral("坏了")));
+        runTask(store->feeds()->recordChannelView(id));
+        QVERIFY(store->account()->errorMessage().isEmpty());
+        QCOMPARE(f.http.callCount(path), 2);
     }
 
     void logoutResetsTheFeed() {

@@ -96,6 +96,32 @@ private Q_SLOTS:
             << QList<QByteArray>{"POST /myzorq/channels/recordView.zorq_x videoId=78",
                                  "POST /myzorq/channels/recordView id=78&videoId=78"}
             << true;
+        const auto commentAdd =
+            call([] { return APIService::channelsCommentAdd(79, QStringLiteral("好 & 妙")); });
+        QTest::newRow("comment add")
+            << commentAdd << QString()
+            << QList<QByteArray>{"POST /myzorq/channels/commentAdd.zorq_x "
+                                 "text=%E5%A5%BD%20%26%20%E5%A6%99&videoId=79"}
+            << true;
+        QTest::newRow("comment add, no fallback")
+            << commentAdd << QStringLiteral("/channels/commentAdd.zorq_x")
+            << QList<QByteArray>{"POST /myzorq/channels/commentAdd.zorq_x "
+                                 "text=%E5%A5%BD%20%26%20%E5%A6%99&videoId=79"}
+            << false;
+        const auto publish = call([] {
+            return APIService::channelsPublish(
+                {QStringLiteral("http://h/v.mp4"), QString(), QStringLiteral("Trip"), QString()});
+        });
+        QTest::newRow("publish")
+            << publish << QString()
+            << QList<QByteArray>{"POST /myzorq/channels/publish.zorq_x aspectRatio=1&coverUrl=&"
+                                 "text=&title=Trip&videoUrl=http://h/v.mp4"}
+            << true;
+        QTest::newRow("publish, no fallback")
+            << publish << QStringLiteral("/channels/publish.zorq_x")
+            << QList<QByteArray>{"POST /myzorq/channels/publish.zorq_x aspectRatio=1&coverUrl=&"
+                                 "text=&title=Trip&videoUrl=http://h/v.mp4"}
+            << false;
         const auto follow = call([] { return APIService::channelsFollow(6); });
         QTest::newRow("follow")
             << follow << QString()
