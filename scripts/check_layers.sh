@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when an include points up the layer stack. Between the libraries:
-#   kivo_ui (app, views) -> kivo_services (services, platform) -> kivo_core
-# and inside kivo_core, in this order from the bottom, each part may include
+#   kivo_ui (app, then views) -> kivo_services (services, platform) -> kivo_core
+# Inside kivo_ui the app is on top: it builds and wires the views, and no
+# view includes it.
+# Inside kivo_core, in this order from the bottom, each part may include
 # only itself and the parts below it:
 #   util, models/json, settings, crypto, config, models (the record areas),
 #   storage, network
@@ -30,7 +32,8 @@ sub layer_of {
     return 6 if m{^storage/};
     return 7 if m{^network/};
     return 8 if m{^(?:services|platform)/};
-    return 9 if m{^(?:app|views)/};
+    return 9 if m{^views/};
+    return 10 if m{^app/};
     return -1;
 }
 

@@ -9,7 +9,6 @@
 #include "flood/loop_probe.h"
 
 #include "app/app_controller.h"
-#include "app/theme.h"
 #include "fakezorq/demo_world.h"
 #include "network/cookie_store.h"
 #include "platform/linux/media_backend.h"
@@ -20,6 +19,7 @@
 #include "storage/secret_store.h"
 #include "views/chat/chat_list_view.h"
 #include "views/chat/session_filter_model.h"
+#include "views/common/theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "app/app_lock_screen.h"
 
 #include "app/app_style.h"
-#include "app/busy_spinner.h"
-#include "app/theme.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,11 +2,11 @@
 
 #include "app/app_lock_screen.h"
 #include "app/app_style.h"
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/account_store.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/error_alert.h"
 #include "views/common/glass_preference.h"
+#include "views/common/theme.h"
 #include "views/common/toast_view.h"
 #include "views/login/login_view.h"
 #include "views/main/main_shell_view.h"

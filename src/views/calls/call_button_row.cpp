@@ -1,9 +1,9 @@
 #include "views/calls/call_button_row.h"
 
-#include "app/theme.h"
 #include "views/calls/call_circle_button.h"
 #include "views/calls/call_style.h"
 #include "views/calls/call_view_state.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 

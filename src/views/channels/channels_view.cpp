@@ -1,15 +1,15 @@
 #include "views/channels/channels_view.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/feed_store.h"
 #include "views/channels/channel_grid_view.h"
 #include "views/channels/channels_style.h"
 #include "views/channels/sheets/channel_notify_sheet.h"
 #include "views/channels/sheets/channel_player_sheet.h"
 #include "views/channels/sheets/channel_publish_sheet.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "views/chat/chat_home_view.h"
 
-#include "app/theme.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
@@ -9,6 +8,7 @@
 #include "views/chat/message_pane_view.h"
 #include "views/chat/painted_panel.h"
 #include "views/common/pane_empty_state.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 

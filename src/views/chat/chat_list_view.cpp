@@ -1,6 +1,5 @@
 #include "views/chat/chat_list_view.h"
 
-#include "app/theme.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
@@ -13,6 +12,7 @@
 #include "views/common/kivo_visual_effect.h"
 #include "views/common/list_search_field.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

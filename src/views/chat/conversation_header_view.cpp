@@ -1,16 +1,16 @@
 #include "views/chat/conversation_header_view.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
 #include "util/plain_name.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/message_pane_state.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/glass_preference.h"
 #include "views/common/kivo_visual_effect.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "views/chat/message_list_view.h"
 
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
@@ -8,6 +7,7 @@
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_actions.h"
 #include "views/chat/message_list_style.h"
+#include "views/common/theme.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "views/chat/message_pane_view.h"
 
-#include "app/theme.h"
 #include "services/media/voice_player.h"
 #include "services/media/voice_recorder.h"
 #include "services/speech/speech_input_helper.h"
@@ -11,6 +10,7 @@
 #include "views/chat/message_pane_pieces.h"
 #include "views/chat/painted_panel.h"
 #include "views/chat/pane_sheet_presenter.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

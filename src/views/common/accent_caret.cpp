@@ -1,6 +1,6 @@
 #include "views/common/accent_caret.h"
 
-#include "app/theme.h"
+#include "views/common/theme.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "views/common/avatar_view.h"
 
-#include "app/theme.h"
 #include "services/avatars/avatar_image_cache.h"
 #include "util/text_util.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

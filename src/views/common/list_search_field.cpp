@@ -1,8 +1,8 @@
 #include "views/common/list_search_field.h"
 
-#include "app/theme.h"
 #include "views/common/common_style.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "views/common/pane_empty_state.h"
 
-#include "app/theme.h"
 #include "views/common/common_style.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "views/common/segmented_control.h"
 
-#include "app/theme.h"
 #include "views/common/common_style.h"
+#include "views/common/theme.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "views/friend/contact_detail_parts.h"
 
-#include "app/theme.h"
 #include "views/common/plain_label.h"
+#include "views/common/theme.h"
 #include "views/friend/friend_style.h"
 
 #include <QDialog>

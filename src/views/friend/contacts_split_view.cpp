@@ -1,10 +1,10 @@
 #include "views/friend/contacts_split_view.h"
 
-#include "app/theme.h"
 #include "views/chat/painted_panel.h"
 #include "views/common/list_search_field.h"
 #include "views/common/pane_empty_state.h"
 #include "views/common/plain_label.h"
+#include "views/common/theme.h"
 #include "views/friend/friend_style.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "views/friend/friend_detail_pane.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "views/common/avatar_view.h"
+#include "views/common/theme.h"
 #include "views/friend/contact_detail_parts.h"
 #include "views/friend/friend_style.h"
 

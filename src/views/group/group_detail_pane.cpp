@@ -1,9 +1,9 @@
 #include "views/group/group_detail_pane.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/lists/group_list_model.h"
 #include "views/common/avatar_view.h"
+#include "views/common/theme.h"
 #include "views/friend/contact_detail_parts.h"
 #include "views/friend/friend_style.h"
 

@@ -1,6 +1,6 @@
 #include "views/login/login_field_box.h"
 
-#include "app/theme.h"
+#include "views/common/theme.h"
 #include "views/login/login_style.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "views/login/login_secure_field.h"
 
-#include "app/theme.h"
 #include "views/common/accent_caret.h"
+#include "views/common/theme.h"
 #include "views/login/login_style.h"
 
 #include <QApplication>

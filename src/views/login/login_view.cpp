@@ -1,11 +1,11 @@
 #include "views/login/login_view.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/account_store.h"
 #include "settings/user_defaults.h"
 #include "views/common/plain_label.h"
 #include "views/common/segmented_control.h"
+#include "views/common/theme.h"
 #include "views/login/login_button.h"
 #include "views/login/login_field_box.h"
 #include "views/login/login_secure_field.h"

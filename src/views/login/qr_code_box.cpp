@@ -1,7 +1,7 @@
 #include "views/login/qr_code_box.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
+#include "views/common/busy_spinner.h"
+#include "views/common/theme.h"
 #include "views/login/login_style.h"
 #include "views/login/qr_code_image.h"
 

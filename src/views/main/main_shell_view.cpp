@@ -1,11 +1,11 @@
 #include "views/main/main_shell_view.h"
 
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/feed_store.h"
 #include "services/store/navigation.h"
 #include "views/common/glass_preference.h"
 #include "views/common/pane_empty_state.h"
+#include "views/common/theme.h"
 #include "views/main/main_style.h"
 #include "views/main/sheets/more_menu_sheets.h"
 #include "views/main/sidebar_more_menu.h"

@@ -1,7 +1,7 @@
 #include "views/main/sidebar_button.h"
 
-#include "app/theme.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/main/main_style.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "views/main/sidebar_more_menu.h"
 
-#include "app/theme.h"
+#include "views/common/theme.h"
 #include "views/main/main_style.h"
 
 #include <QEnterEvent>

@@ -1,6 +1,5 @@
 #include "views/main/sidebar_view.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/navigation.h"
 #include "util/log.h"
@@ -8,6 +7,7 @@
 #include "views/common/avatar_view.h"
 #include "views/common/kivo_visual_effect.h"
 #include "views/common/plain_label.h"
+#include "views/common/theme.h"
 #include "views/main/main_style.h"
 #include "views/main/sidebar_button.h"
 

@@ -1,10 +1,10 @@
 #include "views/mini_programs/mini_programs_view.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/mini_programs_store.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/mini_programs/mini_program_grid_view.h"
 #include "views/mini_programs/mini_programs_style.h"
 #include "views/mini_programs/sheets/mini_runtime_sheet.h"

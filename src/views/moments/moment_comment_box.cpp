@@ -1,6 +1,5 @@
 #include "views/moments/moment_comment_box.h"
 
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/feed_store.h"
 #include "util/api_error.h"
@@ -8,6 +7,7 @@
 #include "views/common/common_style.h"
 #include "views/common/file_read_check.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/moments/moments_style.h"
 
 #include <QFileDialog>

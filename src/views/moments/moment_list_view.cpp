@@ -3,12 +3,12 @@
 
 #include "views/moments/moment_list_view.h"
 
-#include "app/theme.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/account_store.h"
 #include "services/store/app_state.h"
 #include "services/store/feed_store.h"
 #include "services/store/lists/moment_list_model.h"
+#include "views/common/theme.h"
 #include "views/moments/delegates/moment_row_delegate.h"
 #include "views/moments/moment_comment_box.h"
 #include "views/moments/moment_video_player_sheet.h"

@@ -1,7 +1,5 @@
 #include "views/moments/moments_view.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/account_store.h"
@@ -9,8 +7,10 @@
 #include "services/store/feed_store.h"
 #include "services/store/lists/moment_list_model.h"
 #include "util/api_error.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/file_read_check.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/moments/moment_list_view.h"
 #include "views/moments/moments_style.h"
 

@@ -1,10 +1,10 @@
 #include "views/official_account/mp_article_body_view.h"
 
-#include "app/theme.h"
 #include "platform/linux/web_engine_start.h"
 #include "platform/url_opener.h"
 #include "util/log.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/mp_html_view.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"

@@ -1,10 +1,10 @@
 #include "views/official_account/official_account_view.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/card_grid_view.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/delegates/mp_account_card_delegate.h"
 #include "views/official_account/delegates/mp_article_row_delegate.h"
 #include "views/official_account/mp_row_list_view.h"

@@ -1,8 +1,8 @@
 #include "views/official_account/official_account_widgets.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "views/settings/settings_controls.h"
 
-#include "app/theme.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/settings/settings_style.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "views/settings/settings_sidebar_row.h"
 
-#include "app/theme.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"
 

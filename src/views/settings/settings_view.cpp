@@ -1,8 +1,8 @@
 #include "views/settings/settings_view.h"
 
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/settings_store.h"
+#include "views/common/theme.h"
 #include "views/settings/panes/about_pane.h"
 #include "views/settings/panes/account_storage_pane.h"
 #include "views/settings/panes/plugins_pane.h"

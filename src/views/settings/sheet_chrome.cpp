@@ -1,6 +1,6 @@
 #include "views/settings/sheet_chrome.h"
 
-#include "app/theme.h"
+#include "views/common/theme.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"
 

@@ -15,7 +15,7 @@
 #include "views/chat/sheets/recall_pat_dialog.h"
 #include "views/chat/sheets/video_player_sheet.h"
 
-#include "app/busy_spinner.h"
+#include "views/common/busy_spinner.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -2,9 +2,9 @@
 // colour, not only the composer and the password field, which draw their
 // own and get no second one.
 
-#include "app/theme.h"
 #include "views/chat/composer/composer_text_edit.h"
 #include "views/common/accent_caret.h"
+#include "views/common/theme.h"
 #include "views/login/login_secure_field.h"
 
 #include <QApplication>

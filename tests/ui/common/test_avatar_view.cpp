@@ -1,8 +1,8 @@
-#include "app/theme.h"
 #include "services/avatars/avatar_image_cache.h"
 #include "storage/app_cache.h"
 #include "support/test_env.h"
 #include "views/common/avatar_view.h"
+#include "views/common/theme.h"
 
 #include <fakezorq/fake_zorq.h>
 

@@ -2,12 +2,12 @@
 // programs: which parts show when, the cells and buttons as assistive
 // technology sees them, and opening a program into its window.
 
-#include "app/busy_spinner.h"
 #include "fakezorq/demo_mini_programs.h"
 #include "services/store/mini_programs_store.h"
 #include "storage/mini_program_recent_store.h"
 #include "support/mini_fixture.h"
 #include "support/web_engine_test.h"
+#include "views/common/busy_spinner.h"
 #include "views/mini_programs/mini_program_grid_view.h"
 #include "views/mini_programs/mini_programs_view.h"
 #include "views/mini_programs/sheets/mini_capsule_bar.h"

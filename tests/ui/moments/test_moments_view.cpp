@@ -3,11 +3,11 @@
 // its button only, a focus change while a page loads, the banner's name and
 // avatar, and a new cover streamed to the server.
 
-#include "app/busy_spinner.h"
 #include "fakezorq/demo_world.h"
 #include "services/store/account_store.h"
 #include "support/moments_fixture.h"
 #include "support/toast_recorder.h"
+#include "views/common/busy_spinner.h"
 #include "views/moments/moments_cover_banner.h"
 
 #include <QLabel>

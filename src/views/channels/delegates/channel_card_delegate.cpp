@@ -1,10 +1,10 @@
 #include "views/channels/delegates/channel_card_delegate.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/lists/channel_video_list_model.h"
 #include "views/channels/channels_style.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
 
 #include <QFontMetrics>

@@ -1,9 +1,9 @@
 #include "views/channels/delegates/channel_notify_row_delegate.h"
 
-#include "app/theme.h"
 #include "services/store/lists/channel_notify_list_model.h"
 #include "views/channels/channels_style.h"
 #include "views/common/row_avatar.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
 
 #include <QAbstractItemView>

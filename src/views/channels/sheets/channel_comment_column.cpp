@@ -1,9 +1,9 @@
 #include "views/channels/sheets/channel_comment_column.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/channels/channel_player_state.h"
 #include "views/channels/channels_style.h"
+#include "views/common/busy_spinner.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
 
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "views/channels/sheets/channel_notify_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/channels/channel_notify_state.h"
 #include "services/store/feed_store.h"
 #include "views/channels/channels_style.h"
 #include "views/channels/delegates/channel_notify_row_delegate.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/mp_row_list_view.h"
 #include "views/official_account/official_account_widgets.h"
 

@@ -1,14 +1,14 @@
 #include "views/channels/sheets/channel_player_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "platform/url_opener.h"
 #include "services/store/channels/channel_player_state.h"
 #include "services/store/feed_store.h"
 #include "views/channels/channel_player_model.h"
 #include "views/channels/channels_style.h"
 #include "views/channels/sheets/channel_comment_column.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/common/video_transport_bar.h"
 #include "views/official_account/official_account_widgets.h"
 

@@ -1,10 +1,10 @@
 #include "views/channels/sheets/channel_publish_sheet.h"
 
-#include "app/theme.h"
 #include "services/store/channels/channel_publish_state.h"
 #include "services/store/feed_store.h"
 #include "views/channels/channels_style.h"
 #include "views/common/file_read_check.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
 
 #include <QCoroFuture>

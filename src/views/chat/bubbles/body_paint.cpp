@@ -1,9 +1,9 @@
 #include "views/chat/bubbles/body_paint.h"
 
-#include "app/theme.h"
 #include "util/text_limit.h"
 #include "views/chat/bubbles/bubble_body_style.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
 #include "views/chat/bubbles/body_text_fallback.h"
 
-#include "app/theme.h"
 #include "views/chat/bubbles/body_paint.h"
 #include "views/chat/bubbles/bubble_body_style.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
 #include "views/chat/bubbles/bubble_layout.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "models/chat/chat_time_format.h"
 #include "services/store/lists/message_list_model.h"
 #include "util/plain_name.h"
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_style.h"
+#include "views/common/theme.h"
 
 #include <algorithm>
 

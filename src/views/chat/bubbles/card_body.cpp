@@ -1,9 +1,9 @@
 #include "views/chat/bubbles/card_body.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "views/chat/bubbles/body_paint.h"
 #include "views/chat/bubbles/bubble_body_style.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "views/chat/bubbles/file_body.h"
 
-#include "app/theme.h"
 #include "util/plain_name.h"
 #include "views/chat/bubbles/body_paint.h"
 #include "views/chat/bubbles/bubble_body_style.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 

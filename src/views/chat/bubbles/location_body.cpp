@@ -1,8 +1,8 @@
 #include "views/chat/bubbles/location_body.h"
 
-#include "app/theme.h"
 #include "views/chat/bubbles/body_paint.h"
 #include "views/chat/bubbles/bubble_body_style.h"
+#include "views/common/theme.h"
 
 #include <QLocale>
 #include <QPainter>

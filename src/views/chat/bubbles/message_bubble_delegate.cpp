@@ -1,6 +1,5 @@
 #include "views/chat/bubbles/message_bubble_delegate.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/avatars/avatar_image_cache.h"
 #include "services/store/account_store.h"
@@ -11,6 +10,7 @@
 #include "views/chat/message_list_style.h"
 #include "views/common/avatar_view.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

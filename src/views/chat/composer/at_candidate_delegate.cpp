@@ -1,8 +1,8 @@
 #include "views/chat/composer/at_candidate_delegate.h"
 
-#include "app/theme.h"
 #include "views/chat/composer/at_candidate_list_model.h"
 #include "views/chat/composer/composer_style.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

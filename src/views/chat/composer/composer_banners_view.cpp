@@ -1,6 +1,5 @@
 #include "views/chat/composer/composer_banners_view.h"
 
-#include "app/theme.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "views/chat/composer/at_candidate_list_model.h"
@@ -9,6 +8,7 @@
 #include "views/chat/composer/composer_style.h"
 #include "views/chat/message_pane_state.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

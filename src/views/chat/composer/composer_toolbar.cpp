@@ -1,6 +1,5 @@
 #include "views/chat/composer/composer_toolbar.h"
 
-#include "app/theme.h"
 #include "services/speech/speech_input_helper.h"
 #include "services/store/app_state.h"
 #include "services/store/contacts_store.h"
@@ -9,6 +8,7 @@
 #include "views/chat/composer/composer_style.h"
 #include "views/chat/message_pane_state.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

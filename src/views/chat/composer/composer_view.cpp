@@ -1,7 +1,5 @@
 #include "views/chat/composer/composer_view.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "platform/media_error.h"
 #include "services/media/voice_recorder.h"
 #include "services/speech/speech_input_helper.h"
@@ -14,6 +12,8 @@
 #include "views/chat/composer/composer_toolbar.h"
 #include "views/chat/composer/hold_to_talk_bar.h"
 #include "views/chat/message_pane_state.h"
+#include "views/common/busy_spinner.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "views/chat/composer/hold_to_talk_bar.h"
 
-#include "app/theme.h"
 #include "views/chat/composer/composer_style.h"
+#include "views/common/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

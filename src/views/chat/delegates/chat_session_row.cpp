@@ -1,6 +1,5 @@
 #include "views/chat/delegates/chat_session_row.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "models/chat/chat_time_format.h"
 #include "util/plain_name.h"
@@ -8,6 +7,7 @@
 #include "views/chat/chat_style.h"
 #include "views/common/avatar_view.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QFontMetrics>
 #include <QHash>

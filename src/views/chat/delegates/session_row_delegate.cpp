@@ -1,12 +1,12 @@
 #include "views/chat/delegates/session_row_delegate.h"
 
-#include "app/theme.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "views/chat/chat_style.h"
 #include "views/chat/session_filter_model.h"
 #include "views/common/row_avatar.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QAbstractItemView>
 #include <QCoroTask>

@@ -1,11 +1,11 @@
 #include "views/chat/emoji/emoji_mine_page.h"
 
-#include "app/theme.h"
 #include "services/store/emotions/emoji_panel_state.h"
 #include "views/chat/emoji/delegates/emj_pack_card_delegate.h"
 #include "views/chat/emoji/emoji_style.h"
 #include "views/chat/emoji/sticker_grid.h"
 #include "views/common/card_grid_view.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

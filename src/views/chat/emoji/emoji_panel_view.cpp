@@ -1,6 +1,5 @@
 #include "views/chat/emoji/emoji_panel_view.h"
 
-#include "app/theme.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/emotion_store.h"
 #include "views/chat/emoji/delegates/emoji_glyph_delegate.h"
@@ -10,6 +9,7 @@
 #include "views/chat/emoji/sticker_store_page.h"
 #include "views/common/card_grid_view.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "views/chat/sheets/chat_history_search_sheet.h"
 
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/conversation_store.h"
 #include "services/store/lists/message_list_model.h"
 #include "views/chat/sheets/chat_info_style.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QAbstractListModel>
 #include <QFrame>

@@ -3,7 +3,6 @@
 
 #include "views/chat/sheets/chat_info_sheet.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/lists/session_list_model.h"
 #include "services/store/session_store.h"
@@ -12,6 +11,7 @@
 #include "views/common/avatar_view.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/common/toggle_switch.h"
 
 #include <QFrame>

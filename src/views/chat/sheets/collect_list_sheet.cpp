@@ -1,12 +1,12 @@
 #include "views/chat/sheets/collect_list_sheet.h"
 
-#include "app/theme.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/emotion_store.h"
 #include "services/store/emotions/collect_list_state.h"
 #include "views/chat/emoji/emoji_style.h"
 #include "views/chat/emoji/sticker_grid.h"
 #include "views/chat/sheets/collect_row_delegate.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "views/chat/sheets/collect_row_delegate.h"
 
-#include "app/theme.h"
 #include "services/store/lists/collected_message_list_model.h"
 #include "views/chat/emoji/delegates/sticker_picture.h"
 #include "views/chat/emoji/emoji_style.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 

@@ -1,13 +1,13 @@
 #include "views/chat/sheets/group_read_users_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/conversation_store.h"
 #include "util/api_error.h"
 #include "views/chat/sheets/read_user_grid_delegate.h"
 #include "views/chat/sheets/read_users_style.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

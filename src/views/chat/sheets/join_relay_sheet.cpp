@@ -1,11 +1,11 @@
 #include "views/chat/sheets/join_relay_sheet.h"
 
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "util/api_error.h"
 #include "views/chat/sheets/relay_sheet_style.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

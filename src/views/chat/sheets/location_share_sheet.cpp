@@ -1,10 +1,10 @@
 #include "views/chat/sheets/location_share_sheet.h"
 
-#include "app/theme.h"
 #include "services/location/location_helper.h"
 #include "services/store/conversation_store.h"
 #include "views/chat/sheets/chat_info_style.h"
 #include "views/common/plain_label.h"
+#include "views/common/theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

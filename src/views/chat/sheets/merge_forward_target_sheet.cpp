@@ -1,7 +1,7 @@
 #include "views/chat/sheets/merge_forward_target_sheet.h"
 
-#include "app/theme.h"
 #include "views/chat/composer/composer_style.h"
+#include "views/common/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

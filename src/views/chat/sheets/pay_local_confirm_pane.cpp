@@ -1,12 +1,12 @@
 #include "views/chat/sheets/pay_local_confirm_pane.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "views/chat/sheets/pay_confirm_flow.h"
 #include "views/chat/sheets/payment_style.h"
 #include "views/chat/sheets/payment_widgets.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "views/chat/sheets/payment_widgets.h"
 
-#include "app/busy_spinner.h"
 #include "views/chat/sheets/payment_style.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "views/chat/sheets/read_user_grid_delegate.h"
 
-#include "app/theme.h"
 #include "services/avatars/avatar_image_cache.h"
 #include "views/chat/sheets/read_users_style.h"
 #include "views/common/avatar_view.h"
+#include "views/common/theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

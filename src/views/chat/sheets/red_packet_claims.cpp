@@ -1,8 +1,8 @@
 #include "views/chat/sheets/red_packet_claims.h"
 
-#include "app/theme.h"
 #include "models/money/yuan_amount.h"
 #include "views/chat/sheets/payment_style.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,5 @@
 #include "views/chat/sheets/red_packet_detail_pane.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "models/money/yuan_amount.h"
 #include "views/chat/sheets/open_red_packet_flow.h"
@@ -9,8 +7,10 @@
 #include "views/chat/sheets/payment_widgets.h"
 #include "views/chat/sheets/red_packet_claims.h"
 #include "views/common/avatar_view.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "views/chat/sheets/red_packet_envelope_view.h"
 
-#include "app/busy_spinner.h"
 #include "config/app_config.h"
 #include "models/money/yuan_amount.h"
 #include "views/chat/sheets/payment_style.h"
 #include "views/chat/sheets/payment_widgets.h"
 #include "views/common/avatar_view.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 

@@ -1,8 +1,8 @@
 #include "views/chat/sheets/remark_editor_sheet.h"
 
-#include "app/theme.h"
 #include "views/chat/sheets/chat_info_style.h"
 #include "views/common/plain_label.h"
+#include "views/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,5 @@
 #include "views/chat/sheets/send_transfer_sheet.h"
 
-#include "app/theme.h"
 #include "models/money/yuan_amount.h"
 #include "services/store/payment_store.h"
 #include "views/chat/sheets/pay_confirm_flow.h"
@@ -8,6 +7,7 @@
 #include "views/chat/sheets/payment_style.h"
 #include "views/chat/sheets/payment_widgets.h"
 #include "views/common/plain_label.h"
+#include "views/common/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

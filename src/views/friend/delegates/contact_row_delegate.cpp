@@ -1,9 +1,9 @@
 #include "views/friend/delegates/contact_row_delegate.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "views/common/avatar_view.h"
 #include "views/common/row_avatar.h"
+#include "views/common/theme.h"
 #include "views/friend/friend_style.h"
 
 #include <QAbstractItemView>

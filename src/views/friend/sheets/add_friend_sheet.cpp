@@ -1,12 +1,12 @@
 #include "views/friend/sheets/add_friend_sheet.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/app_state.h"
 #include "services/store/contacts_store.h"
 #include "util/api_error.h"
 #include "views/common/avatar_view.h"
 #include "views/common/plain_label.h"
+#include "views/common/theme.h"
 #include "views/friend/contact_detail_parts.h"
 #include "views/friend/friend_style.h"
 

@@ -1,9 +1,9 @@
 #include "views/friend/sheets/create_group_sheet.h"
 
-#include "app/theme.h"
 #include "services/store/app_state.h"
 #include "services/store/contacts_store.h"
 #include "views/common/plain_label.h"
+#include "views/common/theme.h"
 #include "views/friend/contact_detail_parts.h"
 #include "views/friend/friend_filter_model.h"
 #include "views/friend/friend_style.h"

@@ -1,11 +1,11 @@
 #include "views/friend/sheets/pick_friend_delegate.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/lists/friend_list_model.h"
 #include "views/common/avatar_view.h"
 #include "views/common/row_avatar.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/friend/friend_style.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,5 @@
 #include "views/friend/sheets/user_detail_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
@@ -9,8 +7,10 @@
 #include "services/store/navigation.h"
 #include "services/store/user_profile_loader.h"
 #include "views/common/avatar_view.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/friend/contact_detail_parts.h"
 #include "views/friend/friend_style.h"
 #include "views/friend/sheets/thumbnail_strip.h"

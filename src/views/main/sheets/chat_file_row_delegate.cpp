@@ -1,7 +1,7 @@
 #include "views/main/sheets/chat_file_row_delegate.h"
 
-#include "app/theme.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/main/sheets/sheets_style.h"
 
 #include <QPainter>

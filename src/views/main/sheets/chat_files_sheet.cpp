@@ -1,11 +1,11 @@
 #include "views/main/sheets/chat_files_sheet.h"
 
-#include "app/theme.h"
 #include "platform/file_revealer.h"
 #include "platform/local_file_opener.h"
 #include "services/store/conversation_store.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/main/sheets/chat_file_row_delegate.h"
 #include "views/main/sheets/chat_media_promotion.h"
 #include "views/main/sheets/sheet_parts.h"

@@ -1,11 +1,11 @@
 #include "views/main/sheets/chat_history_manage_sheet.h"
 
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/session_store.h"
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "storage/app_cache.h"
+#include "views/common/theme.h"
 #include "views/main/sheets/sheet_parts.h"
 #include "views/main/sheets/sheets_style.h"
 

@@ -1,6 +1,6 @@
 #include "views/main/sheets/sheet_parts.h"
 
-#include "app/theme.h"
+#include "views/common/theme.h"
 #include "views/main/sheets/sheets_style.h"
 
 #include <QFrame>

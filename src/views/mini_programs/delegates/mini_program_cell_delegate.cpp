@@ -1,9 +1,9 @@
 #include "views/mini_programs/delegates/mini_program_cell_delegate.h"
 
-#include "app/theme.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/lists/mini_program_list_model.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/mini_programs/mini_programs_style.h"
 
 #include <QFontMetricsF>

@@ -1,11 +1,11 @@
 #include "views/moments/delegates/moment_row_delegate.h"
 
-#include "app/theme.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/store/lists/moment_list_model.h"
 #include "views/common/common_style.h"
 #include "views/common/row_avatar.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/moments/moments_style.h"
 
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
 #include "views/moments/delegates/moment_row_layout.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "config/emoji_catalog.h"
+#include "views/common/theme.h"
 #include "views/moments/moments_style.h"
 
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
 #include "views/official_account/delegates/mp_account_card_delegate.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/lists/mp_account_list_model.h"
 #include "views/common/avatar_view.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
 
@@ -35,8 +35,9 @@ MpAccountCardDelegate::MpAccountCardDelegate(QObject* parent)
 }
 
 int MpAccountCardDelegate::cardHeight(const QFont& base) {
-    return StyleCard::kPad + StyleCard::kAvatar + StyleCard::kSpacing + QFontMetrics(nameFont(base)).height() +
-           StyleCard::kSpacing + StyleCard::kDescriptionHeight + StyleCard::kSpacing +
+    return StyleCard::kPad + StyleCard::kAvatar + StyleCard::kSpacing +
+           QFontMetrics(nameFont(base)).height() + StyleCard::kSpacing +
+           StyleCard::kDescriptionHeight + StyleCard::kSpacing +
            QFontMetrics(followFont(base)).height() + StyleCard::kPad;
 }
 
@@ -65,7 +66,8 @@ void MpAccountCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     int y = option.rect.top() + StyleCard::kPad;
 
     // The avatar, or the person placeholder while it has no picture.
-    const QRectF avatar(option.rect.center().x() - StyleCard::kAvatar / 2.0, y, StyleCard::kAvatar, StyleCard::kAvatar);
+    const QRectF avatar(option.rect.center().x() - StyleCard::kAvatar / 2.0, y, StyleCard::kAvatar,
+                        StyleCard::kAvatar);
     const std::optional<QUrl> avatarURL =
         AppConfig::resolveResourceURL(index.data(Role::AvatarRole).toString());
     const PictureState state = OfficialAccountWidgets::paintPicture(
@@ -74,7 +76,8 @@ void MpAccountCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (state != PictureState::loaded) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor::fromRgbF(1, 1, 1, 0.85f));
-        painter->drawPath(avatarPersonPath(avatar.center(), StyleCard::kAvatar * AvatarView::kGlyphScale));
+        painter->drawPath(
+            avatarPersonPath(avatar.center(), StyleCard::kAvatar * AvatarView::kGlyphScale));
     }
     y += StyleCard::kAvatar + StyleCard::kSpacing;
 
@@ -92,11 +95,12 @@ void MpAccountCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->drawText(QRect(x, y, nameWidth + 1, nameMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName);
     if (verified) {
-        const QPixmap seal = SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"), StyleCard::kSealSize,
-                                                OfficialAccountStyle::kVerifiedBlue, ratio);
-        painter->drawPixmap(
-            QPoint(x + nameWidth + StyleCard::kNameSpacing, y + (nameMetrics.height() - StyleCard::kSealSize) / 2),
-            seal);
+        const QPixmap seal =
+            SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"), StyleCard::kSealSize,
+                               OfficialAccountStyle::kVerifiedBlue, ratio);
+        painter->drawPixmap(QPoint(x + nameWidth + StyleCard::kNameSpacing,
+                                   y + (nameMetrics.height() - StyleCard::kSealSize) / 2),
+                            seal);
     }
     y += nameMetrics.height() + StyleCard::kSpacing;
 

@@ -1,8 +1,8 @@
 #include "views/official_account/delegates/mp_bubble_delegate.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/lists/mp_feed_item_list_model.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
 
@@ -33,7 +33,8 @@ BubbleLayout layoutOf(const QModelIndex& index, int rowWidth, const QFont& base)
     out.cover = article &&
                 AppConfig::resolveResourceURL(index.data(Role::CoverRole).toString()).has_value();
     const int coverRoom = out.cover ? StyleSession::kCoverW + StyleSession::kArticleSpacing : 0;
-    const int maxText = std::max(1, rowWidth - StyleSession::kMinGap - 2 * StyleSession::kBubblePad - coverRoom);
+    const int maxText =
+        std::max(1, rowWidth - StyleSession::kMinGap - 2 * StyleSession::kBubblePad - coverRoom);
     out.lines = W::wrapLines(index.data(Role::DisplayTextRole).toString(), out.font, maxText);
     const QFontMetrics metrics(out.font);
     for (const QString& line : std::as_const(out.lines))
@@ -41,7 +42,8 @@ BubbleLayout layoutOf(const QModelIndex& index, int rowWidth, const QFont& base)
     out.textWidth = std::min(out.textWidth + 1, maxText);
     int contentH = W::linesHeight(out.lines, out.font);
     if (out.cover) contentH = std::max(contentH, StyleSession::kCoverH);
-    out.bubble = QSize(coverRoom + out.textWidth + 2 * StyleSession::kBubblePad, contentH + 2 * StyleSession::kBubblePad);
+    out.bubble = QSize(coverRoom + out.textWidth + 2 * StyleSession::kBubblePad,
+                       contentH + 2 * StyleSession::kBubblePad);
     return out;
 }
 
@@ -75,7 +77,8 @@ void MpBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), StyleSession::kBubbleRadius, StyleSession::kBubbleRadius);
+    shape.addRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), StyleSession::kBubbleRadius,
+                         StyleSession::kBubbleRadius);
     painter->fillPath(shape, mine ? Theme::primary() : QColor(Qt::white));
     if (!mine) {
         painter->setPen(QPen(OfficialAccountStyle::blackAt(StyleSession::kOtherStroke), 1));
@@ -85,11 +88,13 @@ void MpBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int top = int(bubble.top()) + StyleSession::kBubblePad;
     const int contentH = layout.bubble.height() - 2 * StyleSession::kBubblePad;
     if (layout.cover) {
-        const QRectF box(left, top + (contentH - StyleSession::kCoverH) / 2.0, StyleSession::kCoverW, StyleSession::kCoverH);
-        W::paintPicture(
-            *painter, box, AppConfig::resolveResourceURL(index.data(Role::CoverRole).toString()),
-            PictureFit::cover, StyleSession::kCoverRadius, OfficialAccountStyle::greyAt(StyleSession::kCoverFill),
-            index.data(Role::IdRole).toLongLong(), ratio);
+        const QRectF box(left, top + (contentH - StyleSession::kCoverH) / 2.0,
+                         StyleSession::kCoverW, StyleSession::kCoverH);
+        W::paintPicture(*painter, box,
+                        AppConfig::resolveResourceURL(index.data(Role::CoverRole).toString()),
+                        PictureFit::cover, StyleSession::kCoverRadius,
+                        OfficialAccountStyle::greyAt(StyleSession::kCoverFill),
+                        index.data(Role::IdRole).toLongLong(), ratio);
         left += StyleSession::kCoverW + StyleSession::kArticleSpacing;
     }
     const int textH = W::linesHeight(layout.lines, layout.font);

@@ -1,7 +1,7 @@
 #include "views/official_account/delegates/mp_comment_row_delegate.h"
 
-#include "app/theme.h"
 #include "services/store/lists/mp_comment_list_model.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
 
@@ -36,13 +36,14 @@ int MpCommentRowDelegate::rowHeight(const QModelIndex& index, int width) const {
                                           textFont(base), innerWidth(width));
     const int textH = text.isEmpty() ? QFontMetrics(textFont(base)).height()
                                      : W::linesHeight(text, textFont(base));
-    return 2 * StyleComments::kRowPadV + QFontMetrics(nickFont(base)).height() + StyleComments::kRowLineSpacing + textH;
+    return 2 * StyleComments::kRowPadV + QFontMetrics(nickFont(base)).height() +
+           StyleComments::kRowLineSpacing + textH;
 }
 
 int MpCommentRowDelegate::estimatedRowHeight() const {
     const QFont base = QApplication::font();
-    return 2 * StyleComments::kRowPadV + QFontMetrics(nickFont(base)).height() + StyleComments::kRowLineSpacing +
-           QFontMetrics(textFont(base)).height();
+    return 2 * StyleComments::kRowPadV + QFontMetrics(nickFont(base)).height() +
+           StyleComments::kRowLineSpacing + QFontMetrics(textFont(base)).height();
 }
 
 void MpCommentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

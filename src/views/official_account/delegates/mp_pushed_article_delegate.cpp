@@ -1,8 +1,8 @@
 #include "views/official_account/delegates/mp_pushed_article_delegate.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/lists/mp_article_list_model.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
 
@@ -28,7 +28,8 @@ std::optional<QUrl> coverOf(const QModelIndex& index) {
 }
 
 int pushedTextWidth(int rowWidth, bool cover) {
-    return std::max(1, rowWidth - 2 * StyleDetail::kRowPadH - (cover ? StyleDetail::kCoverW + StyleDetail::kRowSpacing : 0));
+    return std::max(1, rowWidth - 2 * StyleDetail::kRowPadH -
+                           (cover ? StyleDetail::kCoverW + StyleDetail::kRowSpacing : 0));
 }
 
 } // namespace
@@ -38,8 +39,8 @@ int MpPushedArticleDelegate::rowHeight(const QModelIndex& index, int width) cons
     const bool cover = coverOf(index).has_value();
     const QStringList title = W::wrapLines(index.data(MpArticleListModel::TitleRole).toString(),
                                            pushedTitleFont(base), pushedTextWidth(width, cover));
-    const int column = W::linesHeight(title, pushedTitleFont(base)) + StyleDetail::kRowColumnSpacing +
-                       QFontMetrics(pushedTimeFont(base)).height();
+    const int column = W::linesHeight(title, pushedTitleFont(base)) +
+                       StyleDetail::kRowColumnSpacing + QFontMetrics(pushedTimeFont(base)).height();
     return 2 * StyleDetail::kRowPadV + std::max(cover ? StyleDetail::kCoverH : 0, column) + 1;
 }
 
@@ -69,15 +70,15 @@ void MpPushedArticleDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                       index.data(MpArticleListModel::CreateTimeRole).toString());
     if (cover) {
         const QRectF box(row.right() - StyleDetail::kRowPadH - StyleDetail::kCoverW + 1,
-                         row.top() + StyleDetail::kRowPadV + (contentH - StyleDetail::kCoverH) / 2, StyleDetail::kCoverW,
-                         StyleDetail::kCoverH);
+                         row.top() + StyleDetail::kRowPadV + (contentH - StyleDetail::kCoverH) / 2,
+                         StyleDetail::kCoverW, StyleDetail::kCoverH);
         W::paintPicture(*painter, box, cover, PictureFit::cover, StyleDetail::kCoverRadius,
                         OfficialAccountStyle::greyAt(StyleDetail::kCoverFill),
                         index.data(MpArticleListModel::IdRole).toLongLong(), ratio);
     }
-    painter->fillRect(
-        QRect(row.left() + StyleDetail::kDividerIndent, row.bottom(), row.width() - StyleDetail::kDividerIndent, 1),
-        Theme::separator());
+    painter->fillRect(QRect(row.left() + StyleDetail::kDividerIndent, row.bottom(),
+                            row.width() - StyleDetail::kDividerIndent, 1),
+                      Theme::separator());
     painter->restore();
 }
 

@@ -1,12 +1,12 @@
 #include "views/official_account/sheets/mp_account_detail_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/official_accounts/mp_account_detail_state.h"
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/delegates/mp_pushed_article_delegate.h"
 #include "views/official_account/mp_row_list_view.h"
 #include "views/official_account/official_account_style.h"
@@ -57,9 +57,11 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     // The profile card.
     auto* card = new QWidget(this);
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(StyleDetail::kCardPadH, StyleDetail::kCardPadTop, StyleDetail::kCardPadH, StyleDetail::kStackSpacing);
+    row->setContentsMargins(StyleDetail::kCardPadH, StyleDetail::kCardPadTop,
+                            StyleDetail::kCardPadH, StyleDetail::kStackSpacing);
     row->setSpacing(StyleDetail::kCardSpacing);
-    m_avatar = new AvatarView(QUrl(), StyleDetail::kAvatar, StyleDetail::kAvatarRadius, QString(), card);
+    m_avatar =
+        new AvatarView(QUrl(), StyleDetail::kAvatar, StyleDetail::kAvatarRadius, QString(), card);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(StyleDetail::kColumnSpacing);
@@ -67,18 +69,21 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     nameRow->setSpacing(StyleDetail::kNameSpacing);
     m_name = W::label(QString(), StyleDetail::kNameSize, QFont::DemiBold, Theme::text(), card);
     m_seal = new QLabel(card);
-    m_seal->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"), StyleDetail::kNameSize - 2,
+    m_seal->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"),
+                                         StyleDetail::kNameSize - 2,
                                          OfficialAccountStyle::kVerifiedBlue, devicePixelRatioF()));
     m_seal->setToolTip(QStringLiteral("已认证"));
     nameRow->addWidget(m_name);
     nameRow->addWidget(m_seal);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    m_intro = W::label(QString(), StyleDetail::kIntroSize, QFont::Normal, Theme::textSecondary(), card);
+    m_intro =
+        W::label(QString(), StyleDetail::kIntroSize, QFont::Normal, Theme::textSecondary(), card);
     m_intro->setWordWrap(true);
     m_intro->setMaximumHeight(StyleDetail::kIntroLines * m_intro->fontMetrics().lineSpacing() + 2);
     column->addWidget(m_intro);
-    m_fact = W::label(QString(), StyleDetail::kFactSize, QFont::Normal, Theme::textTertiary(), card);
+    m_fact =
+        W::label(QString(), StyleDetail::kFactSize, QFont::Normal, Theme::textTertiary(), card);
     column->addWidget(m_fact);
     row->addLayout(column, 1);
     auto* buttons = new QVBoxLayout;
@@ -109,7 +114,8 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     m_feed->setModel(m_state->feed());
     auto* empty = new QWidget(m_feedStack);
     auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setContentsMargins(StyleDetail::kCardPadH, StyleDetail::kStackSpacing, StyleDetail::kCardPadH, 0);
+    emptyLayout->setContentsMargins(StyleDetail::kCardPadH, StyleDetail::kStackSpacing,
+                                    StyleDetail::kCardPadH, 0);
     emptyLayout->addWidget(W::label(QStringLiteral("暂无推送文章"),
                                     OfficialAccountStyle::Text::kBody, QFont::Normal,
                                     Theme::textSecondary(), empty),
@@ -174,7 +180,8 @@ void MpAccountDetailSheet::renderFollow() {
         QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: "
                        "%3px; padding: %4px %5px; }")
             .arg(followed ? Theme::textSecondary().name() : QStringLiteral("white"),
-                 followed ? OfficialAccountStyle::blackAt(StyleDetail::kFollowedFill).name(QColor::HexArgb)
+                 followed ? OfficialAccountStyle::blackAt(StyleDetail::kFollowedFill)
+                                .name(QColor::HexArgb)
                           : Theme::primary().name())
             .arg(int(StyleDetail::kFollowRadius))
             .arg(StyleDetail::kFollowPadV)

@@ -1,10 +1,10 @@
 #include "views/official_account/sheets/mp_article_comment_panel.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/official_accounts/mp_comments_state.h"
 #include "services/store/official_accounts_store.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/delegates/mp_comment_row_delegate.h"
 #include "views/official_account/mp_row_list_view.h"
 #include "views/official_account/official_account_style.h"
@@ -62,8 +62,9 @@ MpArticleCommentPanel::MpArticleCommentPanel(OfficialAccountsStore& store, qint6
     symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("bubble.left"), StyleComments::kEmptySymbol,
                                          Theme::textTertiary(), devicePixelRatioF()));
     emptyLayout->addWidget(symbol, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(W::label(QStringLiteral("暂无评论，来说两句吧"), StyleComments::kEmptyText,
-                                    QFont::Normal, Theme::textSecondary(), empty),
+    emptyLayout->addWidget(W::label(QStringLiteral("暂无评论，来说两句吧"),
+                                    StyleComments::kEmptyText, QFont::Normal,
+                                    Theme::textSecondary(), empty),
                            0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     m_pages->addWidget(loading);
@@ -73,8 +74,8 @@ MpArticleCommentPanel::MpArticleCommentPanel(OfficialAccountsStore& store, qint6
     root->addWidget(W::divider(this));
 
     auto* composer = new QHBoxLayout;
-    composer->setContentsMargins(StyleComments::kComposerPad, StyleComments::kComposerPad, StyleComments::kComposerPad,
-                                 StyleComments::kComposerPad);
+    composer->setContentsMargins(StyleComments::kComposerPad, StyleComments::kComposerPad,
+                                 StyleComments::kComposerPad, StyleComments::kComposerPad);
     composer->setSpacing(StyleComments::kComposerSpacing);
     m_input = new QLineEdit(this);
     m_input->setPlaceholderText(QStringLiteral("写评论…"));

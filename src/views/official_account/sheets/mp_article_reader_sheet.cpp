@@ -1,7 +1,5 @@
 #include "views/official_account/sheets/mp_article_reader_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "models/official_accounts/mp_article_body_plan.h"
 #include "platform/linux/web_engine_graphics.h"
@@ -9,7 +7,9 @@
 #include "services/store/official_accounts/mp_article_state.h"
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/official_account/mp_article_body_view.h"
 #include "views/official_account/mp_article_document_web_view.h"
 #include "views/official_account/official_account_style.h"

@@ -1,11 +1,11 @@
 #include "views/official_account/sheets/mp_scan_follow_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/official_accounts/mp_scan_follow_state.h"
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
+#include "views/common/busy_spinner.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
 
@@ -72,7 +72,8 @@ MpScanFollowSheet::MpScanFollowSheet(OfficialAccountsStore& store, QWidget* pare
     m_cardArea = new QVBoxLayout;
     m_cardArea->setContentsMargins(0, 0, 0, 0);
     root->addLayout(m_cardArea);
-    m_status = W::label(QString(), StyleScan::kStatusSize, QFont::Normal, Theme::textSecondary(), this);
+    m_status =
+        W::label(QString(), StyleScan::kStatusSize, QFont::Normal, Theme::textSecondary(), this);
     m_status->setWordWrap(true);
     root->addWidget(m_status);
     root->addStretch(1);
@@ -109,7 +110,8 @@ QWidget* MpScanFollowSheet::makeCard(const std::optional<QString>& avatar, const
             .arg(int(StyleScan::kCardRadius))
             .arg(OfficialAccountStyle::blackAt(StyleScan::kCardStroke).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(StyleScan::kCardPad, StyleScan::kCardPad, StyleScan::kCardPad, StyleScan::kCardPad);
+    row->setContentsMargins(StyleScan::kCardPad, StyleScan::kCardPad, StyleScan::kCardPad,
+                            StyleScan::kCardPad);
     row->setSpacing(StyleScan::kCardSpacing);
     row->addWidget(new AvatarView(AppConfig::resolveResourceURL(avatar).value_or(QUrl()),
                                   StyleScan::kAvatar, StyleScan::kAvatarRadius, QString(), card));

@@ -1,12 +1,12 @@
 #include "views/official_account/sheets/mp_session_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/lists/mp_feed_item_list_model.h"
 #include "services/store/official_accounts/mp_conversation_state.h"
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
+#include "views/common/busy_spinner.h"
+#include "views/common/theme.h"
 #include "views/official_account/delegates/mp_bubble_delegate.h"
 #include "views/official_account/mp_row_list_view.h"
 #include "views/official_account/official_account_style.h"
@@ -83,7 +83,8 @@ MpSessionSheet::MpSessionSheet(OfficialAccountsStore& store, const MpAccount& ac
     auto* headerLayout = static_cast<QHBoxLayout*>(header.row->layout());
     headerLayout->insertWidget(
         0, new AvatarView(AppConfig::resolveResourceURL(account.avatar).value_or(QUrl()),
-                          StyleSession::kHeaderAvatar, StyleSession::kHeaderAvatarRadius, QString(), header.row));
+                          StyleSession::kHeaderAvatar, StyleSession::kHeaderAvatarRadius, QString(),
+                          header.row));
     m_close = header.close;
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     root->addWidget(header.row);
@@ -155,17 +156,20 @@ QWidget* MpSessionSheet::makeMenuBar() {
     auto* bar = new QWidget(m_bottom);
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setObjectName(QStringLiteral("mpMenuBar"));
-    bar->setStyleSheet(QStringLiteral("#mpMenuBar { background: %1; }")
-                           .arg(OfficialAccountStyle::greyAt(StyleSession::kBarFill).name(QColor::HexArgb)));
+    bar->setStyleSheet(
+        QStringLiteral("#mpMenuBar { background: %1; }")
+            .arg(OfficialAccountStyle::greyAt(StyleSession::kBarFill).name(QColor::HexArgb)));
     m_menuRow = new QHBoxLayout(bar);
-    m_menuRow->setContentsMargins(StyleSession::kBarPadH, StyleSession::kBarPadV, StyleSession::kBarPadH, StyleSession::kBarPadV);
+    m_menuRow->setContentsMargins(StyleSession::kBarPadH, StyleSession::kBarPadV,
+                                  StyleSession::kBarPadH, StyleSession::kBarPadV);
     m_menuRow->setSpacing(0);
-    m_keyboard = W::symbolButton(QStringLiteral("keyboard"), StyleSession::kBarSymbol, Theme::textSecondary(),
-                                 QStringLiteral("键盘输入"), bar);
+    m_keyboard = W::symbolButton(QStringLiteral("keyboard"), StyleSession::kBarSymbol,
+                                 Theme::textSecondary(), QStringLiteral("键盘输入"), bar);
     m_keyboard->setFixedSize(StyleSession::kKeyboardW, StyleSession::kKeyboardH);
     connect(m_keyboard, &QPushButton::clicked, this, [this] { setInputMode(true); });
     m_menuRow->addWidget(m_keyboard);
-    m_menuHint = W::label(QString(), StyleSession::kBarHintSize, QFont::Normal, Theme::textSecondary(), bar);
+    m_menuHint =
+        W::label(QString(), StyleSession::kBarHintSize, QFont::Normal, Theme::textSecondary(), bar);
     m_menuHint->setAlignment(Qt::AlignCenter);
     m_menuRow->addWidget(m_menuHint, 1);
     return bar;
@@ -174,7 +178,8 @@ QWidget* MpSessionSheet::makeMenuBar() {
 QWidget* MpSessionSheet::makeInputBar() {
     auto* bar = new QWidget(m_bottom);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(StyleSession::kInputPad, StyleSession::kInputPad, StyleSession::kInputPad, StyleSession::kInputPad);
+    row->setContentsMargins(StyleSession::kInputPad, StyleSession::kInputPad,
+                            StyleSession::kInputPad, StyleSession::kInputPad);
     row->setSpacing(StyleSession::kInputSpacing);
     m_menuMode = W::symbolButton(QStringLiteral("list.bullet"), StyleSession::kBarSymbol,
                                  Theme::textSecondary(), QStringLiteral("切换菜单"), bar);

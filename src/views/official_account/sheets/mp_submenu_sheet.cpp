@@ -1,6 +1,6 @@
 #include "views/official_account/sheets/mp_submenu_sheet.h"
 
-#include "app/theme.h"
+#include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
 

@@ -1,6 +1,5 @@
 #include "views/settings/panes/account_storage_pane.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/store/account_store.h"
 #include "services/store/settings_store.h"
@@ -8,6 +7,7 @@
 #include "settings/user_defaults.h"
 #include "storage/app_cache.h"
 #include "views/common/avatar_view.h"
+#include "views/common/theme.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"
 

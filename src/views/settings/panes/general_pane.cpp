@@ -1,6 +1,5 @@
 #include "views/settings/panes/general_pane.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/launch_at_login/launch_at_login_helper.h"
 #include "services/store/account_store.h"
@@ -8,6 +7,7 @@
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "views/common/glass_preference.h"
+#include "views/common/theme.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"
 

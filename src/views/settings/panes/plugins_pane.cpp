@@ -1,11 +1,11 @@
 #include "views/settings/panes/plugins_pane.h"
 
-#include "app/theme.h"
 #include "config/app_config.h"
 #include "services/avatars/avatar_image_cache.h"
 #include "services/store/settings_store.h"
 #include "settings/user_defaults.h"
 #include "storage/mini_program_recent_store.h"
+#include "views/common/theme.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"
 

@@ -1,9 +1,9 @@
 #include "views/settings/panes/shortcut_chip_row.h"
 
-#include "app/theme.h"
 #include "services/shortcuts/key_code_table.h"
 #include "services/shortcuts/shortcut_hotkey_center.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"
 

@@ -1,10 +1,10 @@
 #include "views/settings/panes/shortcuts_pane.h"
 
-#include "app/theme.h"
 #include "services/shortcuts/shortcut_hotkey_center.h"
 #include "services/store/account_store.h"
 #include "services/store/settings_store.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/settings/panes/shortcut_chip_row.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"

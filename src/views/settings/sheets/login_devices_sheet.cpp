@@ -1,11 +1,11 @@
 #include "views/settings/sheets/login_devices_sheet.h"
 
-#include "app/busy_spinner.h"
-#include "app/theme.h"
 #include "services/store/account_store.h"
 #include "services/store/lists/login_device_list_model.h"
 #include "services/store/settings_store.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/symbol_icon.h"
+#include "views/common/theme.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"
 

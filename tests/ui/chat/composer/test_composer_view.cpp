@@ -1,12 +1,12 @@
 // The input bar: sending with its lock and Return rules, the text field's
 // plain text and caret, the tool row, hold-to-talk and speech input.
 
-#include "app/theme.h"
 #include "support/composer_fixture.h"
 #include "views/chat/composer/composer_text_edit.h"
 #include "views/chat/composer/composer_toolbar.h"
 #include "views/chat/composer/composer_view.h"
 #include "views/chat/composer/hold_to_talk_bar.h"
+#include "views/common/theme.h"
 
 #include <QApplication>
 #include <QClipboard>

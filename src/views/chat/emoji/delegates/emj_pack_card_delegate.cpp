@@ -1,9 +1,9 @@
 #include "views/chat/emoji/delegates/emj_pack_card_delegate.h"
 
-#include "app/theme.h"
 #include "services/store/lists/emj_pack_list_model.h"
 #include "views/chat/emoji/delegates/sticker_picture.h"
 #include "views/chat/emoji/emoji_style.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "views/chat/emoji/delegates/emoji_glyph_delegate.h"
 
-#include "app/theme.h"
 #include "views/chat/emoji/emoji_style.h"
+#include "views/common/theme.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/theme.h"
+#include "views/common/theme.h"
 
 #include "views/common/accent_caret.h"
 

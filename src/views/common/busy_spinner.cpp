@@ -1,4 +1,4 @@
-#include "app/busy_spinner.h"
+#include "views/common/busy_spinner.h"
 
 #include <QPainter>
 
