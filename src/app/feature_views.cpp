@@ -2,9 +2,9 @@
 
 #include "app/mini_programs_tab.h"
 #include "services/avatars/remote_picture_loader.h"
-#include "services/store/account_store.h"
 #include "services/location/location_helper.h"
 #include "services/location/qt_location_source.h"
+#include "services/store/account_store.h"
 #include "services/store/app_state.h"
 #include "services/store/emotion_store.h"
 #include "services/store/feed_store.h"
@@ -32,7 +32,6 @@
 #include "views/friend/friend_list_view.h"
 #include "views/friend/sheets/contacts_sheets.h"
 #include "views/group/group_list_view.h"
-#include "views/main/main_shell_view.h"
 #include "views/moments/moments_view.h"
 #include "views/official_account/official_account_sheets.h"
 #include "views/official_account/official_account_view.h"
@@ -107,51 +106,50 @@ void installMessagePanePieces() {
 
 } // namespace
 
-void installFeatureViews() {
-    MainShellView::setTabViewFactory(
-        [](Navigation::Tab tab, AppState& state, QWidget* parent) -> QWidget* {
-            switch (tab) {
-            case Navigation::Tab::chat: {
-                // The chat information sheet's partner and "添加" cells open
-                // the contacts feature's sheets over the signed-in user's store.
-                const QPointer<AppState> root(&state);
-                ChatInfoSheet::setProfileSheetFactory(
-                    [root](const UserDetailTarget& target, QWidget* sheetParent) -> QDialog* {
-                        return root ? makeUserDetailSheet(*root, target, sheetParent) : nullptr;
-                    });
-                ChatInfoSheet::setCreateGroupSheetFactory(
-                    [root](const QList<qint64>& preselected, QWidget* sheetParent) -> QDialog* {
-                        return root ? makeCreateGroupSheet(*root, preselected, sheetParent)
-                                    : nullptr;
-                    });
-                return new ChatHomeView(state, parent);
-            }
-            case Navigation::Tab::miniprograms:
-                return makeMiniProgramsTab(state, parent);
-            case Navigation::Tab::friends:
-                return new FriendListView(state, parent);
-            case Navigation::Tab::groups:
-                return new GroupListView(state, parent);
-            case Navigation::Tab::settings: {
-                // The privacy pane's "我的收藏" opens the favourites sheet the
-                // composer opens, over the signed-in user's stickers store.
-                const QPointer<EmotionStore> emotions = state.emotions();
-                PrivacyPane::setFavouritesSheet([emotions](QWidget* sheetParent) -> QDialog* {
-                    if (!emotions) return nullptr;
-                    return new CollectListSheet(*emotions, nullptr, sheetParent);
-                });
-                return new SettingsView(settingsOf(state), parent);
-            }
-            case Navigation::Tab::officialAccounts:
-                return new OfficialAccountView(officialAccountsOf(state), parent);
-            case Navigation::Tab::moments:
-                return new MomentsView(state, nullptr, parent);
-            case Navigation::Tab::channels:
-                return new ChannelsView(*state.feeds(), parent);
-            default:
-                return nullptr;
-            }
+QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent) {
+    switch (tab) {
+    case Navigation::Tab::chat: {
+        // The chat information sheet's partner and "添加" cells open
+        // the contacts feature's sheets over the signed-in user's store.
+        const QPointer<AppState> root(&state);
+        ChatInfoSheet::setProfileSheetFactory(
+            [root](const UserDetailTarget& target, QWidget* sheetParent) -> QDialog* {
+                return root ? makeUserDetailSheet(*root, target, sheetParent) : nullptr;
+            });
+        ChatInfoSheet::setCreateGroupSheetFactory(
+            [root](const QList<qint64>& preselected, QWidget* sheetParent) -> QDialog* {
+                return root ? makeCreateGroupSheet(*root, preselected, sheetParent) : nullptr;
+            });
+        return new ChatHomeView(state, parent);
+    }
+    case Navigation::Tab::miniprograms:
+        return makeMiniProgramsTab(state, parent);
+    case Navigation::Tab::friends:
+        return new FriendListView(state, parent);
+    case Navigation::Tab::groups:
+        return new GroupListView(state, parent);
+    case Navigation::Tab::settings: {
+        // The privacy pane's "我的收藏" opens the favourites sheet the
+        // composer opens, over the signed-in user's stickers store.
+        const QPointer<EmotionStore> emotions = state.emotions();
+        PrivacyPane::setFavouritesSheet([emotions](QWidget* sheetParent) -> QDialog* {
+            if (!emotions) return nullptr;
+            return new CollectListSheet(*emotions, nullptr, sheetParent);
         });
+        return new SettingsView(settingsOf(state), parent);
+    }
+    case Navigation::Tab::officialAccounts:
+        return new OfficialAccountView(officialAccountsOf(state), parent);
+    case Navigation::Tab::moments:
+        return new MomentsView(state, nullptr, parent);
+    case Navigation::Tab::channels:
+        return new ChannelsView(*state.feeds(), parent);
+    default:
+        return nullptr;
+    }
+}
+
+void installFeatureViews() {
     installMessagePanePieces();
     registerChatPaneSheets();
     registerChatInfoSheets(makeDesktopLocator);

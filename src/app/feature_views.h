@@ -1,10 +1,19 @@
 #pragma once
 
+#include "services/store/navigation.h"
+
+class QWidget;
+
 namespace kivo {
 
-// Hands the features' views to the places that show them: the tab views of
-// the main shell and the sheets of the conversation pane. Called once at
-// start-up, before the main window is built.
+class AppState;
+
+// A tab's view, built for the main shell; nullptr leaves the tab to its
+// empty pane.
+QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent);
+
+// Hands the features' sheets to the conversation pane that shows them.
+// Called once at start-up, before the main window is built.
 void installFeatureViews();
 
 } // namespace kivo

@@ -2,6 +2,7 @@
 
 #include "app/app_lock_screen.h"
 #include "app/app_style.h"
+#include "app/feature_views.h"
 #include "services/store/account_store.h"
 #include "views/common/busy_spinner.h"
 #include "views/common/error_alert.h"
@@ -143,7 +144,7 @@ QWidget* RootView::buildScreen(Screen screen) {
         return lock;
     }
     case Screen::Main:
-        return new MainShellView(m_state, this);
+        return new MainShellView(m_state, makeFeatureTabView, this);
     }
     return nullptr;
 }

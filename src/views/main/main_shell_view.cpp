@@ -23,11 +23,6 @@ using namespace MainStyle;
 
 namespace {
 
-MainShellView::TabViewFactory& tabViewFactory() {
-    static MainShellView::TabViewFactory factory;
-    return factory;
-}
-
 // Swallows every click over the content while the menu is open and closes
 // the menu instead.
 class MenuCatcher : public QWidget {
@@ -68,10 +63,6 @@ protected:
 
 } // namespace
 
-void MainShellView::setTabViewFactory(TabViewFactory factory) {
-    tabViewFactory() = std::move(factory);
-}
-
 QWidget* MainShellView::makeEmptyPane(Navigation::Tab tab, QWidget* parent) {
     using Tab = Navigation::Tab;
     switch (tab) {
@@ -99,8 +90,13 @@ QWidget* MainShellView::makeEmptyPane(Navigation::Tab tab, QWidget* parent) {
 }
 
 MainShellView::MainShellView(AppState& state, QWidget* parent)
+    : MainShellView(state, TabViewFactory(), parent) {
+}
+
+MainShellView::MainShellView(AppState& state, TabViewFactory tabViews, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_tabViews(std::move(tabViews)) {
     setAttribute(Qt::WA_NoSystemBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +145,7 @@ void MainShellView::showTab(Navigation::Tab tab) {
     // Only the selected tab's view exists: a tab shown again starts afresh.
     if (m_tabView) delete m_tabView.data();
     QWidget* view = nullptr;
-    if (tabViewFactory()) view = tabViewFactory()(tab, m_state, m_content);
+    if (m_tabViews) view = m_tabViews(tab, m_state, m_content);
     if (!view) view = makeEmptyPane(tab, m_content);
     m_tabView = view;
     m_content->layout()->addWidget(view);

@@ -21,12 +21,12 @@ class SidebarView;
 class MainShellView : public QWidget {
     Q_OBJECT
 public:
-    // Builds a tab's view; nullptr leaves the tab to its empty pane. The
-    // features register theirs as they arrive.
+    // Builds a tab's view; nullptr, or no factory, leaves the tab to its
+    // empty pane. The app hands in the features' views.
     using TabViewFactory = std::function<QWidget*(Navigation::Tab, AppState&, QWidget*)>;
-    static void setTabViewFactory(TabViewFactory factory);
 
     explicit MainShellView(AppState& state, QWidget* parent = nullptr);
+    MainShellView(AppState& state, TabViewFactory tabViews, QWidget* parent = nullptr);
 
     SidebarView* sidebar() const { return m_sidebar; }
     QWidget* tabView() const { return m_tabView; }
@@ -66,6 +66,7 @@ private:
     void updateUser();
 
     AppState& m_state;
+    TabViewFactory m_tabViews;
     SidebarView* m_sidebar = nullptr;
     QWidget* m_content = nullptr;
     QPointer<QWidget> m_tabView;

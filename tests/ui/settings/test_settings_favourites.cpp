@@ -29,7 +29,7 @@ private Q_SLOTS:
         auto state = f.signedIn();
         QVERIFY(state);
         installFeatureViews();
-        MainShellView shell(*state);
+        MainShellView shell(*state, makeFeatureTabView);
         shell.resize(1000, 700);
         shell.show();
         state->navigation()->setSelectedTab(Navigation::Tab::settings);
