@@ -1,7 +1,10 @@
 #pragma once
 
 // Shared by the contacts view tests: friend and group rows as the server
-// sends them, and a check that every control of a widget has a name.
+// sends them; the check that every control has a name is in
+// unnamed_controls.h.
+
+#include "support/unnamed_controls.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -39,18 +42,6 @@ inline QJsonArray groupRows(const QStringList& specs) {
         rows.append(row);
     }
     return rows;
-}
-
-// The controls of `root` that a screen reader could not name.
-inline QStringList unnamedControls(const QWidget* root) {
-    QStringList out;
-    for (const QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->accessibleName().isEmpty() && b->text().isEmpty() && b->toolTip().isEmpty())
-            out << QString::fromLatin1(b->metaObject()->className());
-    for (const QLineEdit* e : root->findChildren<QLineEdit*>())
-        if (e->accessibleName().isEmpty() && e->placeholderText().isEmpty())
-            out << QStringLiteral("QLineEdit");
-    return out;
 }
 
 } // namespace kivo::test

@@ -14,6 +14,7 @@
 #include "settings/user_defaults.h"
 #include "support/store_fixture.h"
 #include "support/test_classes.h"
+#include "support/unnamed_controls.h"
 #include "views/channels/channel_grid_view.h"
 #include "views/channels/channel_player_model.h"
 #include "views/channels/channels_view.h"
@@ -61,15 +62,6 @@ QJsonObject channelVideoRow(qint64 id) {
                        {"videoUrl", "/v.mp4"}};
 }
 
-QStringList unnamedChannelControls(QWidget* root) {
-    QStringList out;
-    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
-        if (button->accessibleName().isEmpty() && button->text().isEmpty() &&
-            button->toolTip().isEmpty())
-            out << QString::fromLatin1(button->metaObject()->className());
-    return out;
-}
-
 void clickChannelsAt(QWidget* widget, const QPoint& point) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);
 }
@@ -99,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(!view->showsEmptyState());
         QVERIFY(view->loadMoreButton()->isVisible());
         QCOMPARE(view->loadMoreButton()->text(), QStringLiteral("加载更多"));
-        QVERIFY(unnamedChannelControls(view.get()).isEmpty());
+        QVERIFY(unnamedControls(view.get()).isEmpty());
 
         view->loadMoreButton()->click();
         QVERIFY(!view->loadMoreButton()->isEnabled());
@@ -278,7 +270,7 @@ private Q_SLOTS:
         sheet.show();
         QCOMPARE(sheet.area(), ChannelPlayerSheet::Area::missingAddress);
         QVERIFY(model->source().isEmpty());
-        QVERIFY(unnamedChannelControls(&sheet).isEmpty());
+        QVERIFY(unnamedControls(&sheet).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(sheet.comments()->rowTexts().size(), 3, kChannelsWait);
         QCOMPARE(sheet.comments()->headerLabel()->text(), QStringLiteral("评论 3"));
     }
@@ -407,7 +399,7 @@ private Q_SLOTS:
         ChannelPublishSheet sheet(*store->feeds());
         sheet.setPickerDirectory(m_dir.path());
         sheet.show();
-        QVERIFY(unnamedChannelControls(&sheet).isEmpty());
+        QVERIFY(unnamedControls(&sheet).isEmpty());
         QVERIFY(!sheet.publishButton()->isEnabled());
         QFile file(m_dir.filePath(QStringLiteral("trip.mp4")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -461,7 +453,7 @@ private Q_SLOTS:
         ChannelNotifySheet sheet(*store->feeds());
         sheet.resize(420, 480);
         sheet.show();
-        QVERIFY(unnamedChannelControls(&sheet).isEmpty());
+        QVERIFY(unnamedControls(&sheet).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(sheet.state()->items()->count(), DemoFeeds::kNoticePageSize,
                                   kChannelsWait);
         QTRY_VERIFY_WITH_TIMEOUT(sheet.footerButton()->isVisible(), kChannelsWait);

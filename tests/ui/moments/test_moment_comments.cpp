@@ -6,6 +6,7 @@
 #include "fakezorq/demo_world.h"
 #include "services/store/account_store.h"
 #include "support/moments_fixture.h"
+#include "support/unnamed_controls.h"
 #include "views/chat/emoji/emoji_panel_view.h"
 #include "views/moments/delegates/moment_row_layout.h"
 #include "views/moments/moment_comment_box.h"
@@ -120,6 +121,15 @@ private Q_SLOTS:
         QCOMPARE(l.comments.size(), 1);
         QCOMPARE(l.comments.first().pictures.size(), 3);
         QCOMPARE(l.comments.first().pictures.first().rect.size(), QSize(48, 48));
+    }
+
+    // Every control of the tab, the open comment box's included, has a name
+    // a screen reader can say.
+    void everyControlIsNamed() {
+        m.signIn({postWithComments()});
+        MomentCommentBox* box = openBox();
+        QVERIFY(box);
+        QCOMPARE(unnamedControls(m.view.get()), QStringList{});
     }
 
     void replyLabels() {
