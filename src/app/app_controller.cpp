@@ -1,7 +1,6 @@
 #include "app/app_controller.h"
 
 #include "app/debug_log.h"
-#include "app/feature_views.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
 #include "services/calls/call_controller.h"
@@ -62,7 +61,6 @@ void AppController::didFinishLaunching() {
                                                         QStringLiteral("system")));
     startMouseProbe();
     startDesktopServices();
-    installFeatureViews();
     showMainWindow();
     qCInfo(lcApp) << "didFinishLaunching";
     logLine(QStringLiteral("[app] didFinishLaunching"));

@@ -35,7 +35,6 @@
 #include "views/moments/moments_view.h"
 #include "views/official_account/official_account_sheets.h"
 #include "views/official_account/official_account_view.h"
-#include "views/settings/panes/privacy_pane.h"
 #include "views/settings/settings_view.h"
 
 #include <QPointer>
@@ -72,10 +71,40 @@ QCoro::Task<std::optional<QPointF>> fetchDesktopCoordinate(std::chrono::millisec
     co_return co_await helper->fetchCoordinate(timeout);
 }
 
-void installMessagePanePieces() {
-    MessagePanePieces pieces;
-    pieces.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
-                     QWidget* parent) -> QWidget* {
+// Every sheet the conversation pane can open, from the features that own them.
+PaneSheets chatPaneSheets(AppState& state) {
+    // The chat information sheet's partner and "添加" cells open the
+    // contacts feature's sheets over the signed-in user's store.
+    const QPointer<AppState> root(&state);
+    ChatInfoSheet::Links infoLinks;
+    infoLinks.profile = [root](const UserDetailTarget& target, QWidget* sheetParent) -> QDialog* {
+        return root ? makeUserDetailSheet(*root, target, sheetParent) : nullptr;
+    };
+    infoLinks.createGroup = [root](const QList<qint64>& preselected,
+                                   QWidget* sheetParent) -> QDialog* {
+        return root ? makeCreateGroupSheet(*root, preselected, sheetParent) : nullptr;
+    };
+    PaneSheets sheets;
+    addChatPaneSheets(sheets);
+    addChatInfoSheets(sheets, makeDesktopLocator, std::move(infoLinks));
+    addComposerSheets(sheets);
+    addMessageListSheets(sheets);
+    addRelaySheets(sheets);
+    addContactsSheets(sheets);
+    addPaymentSheets(sheets);
+    addOfficialAccountSheets(sheets, officialAccountsOf);
+    addCollectListSheet(sheets, emotionsOf);
+    return sheets;
+}
+
+// The conversation pane's pieces and sheets, shared by every pane the chat
+// tab opens.
+SharedPanePieces chatPanePieces(AppState& state) {
+    auto pieces = std::make_shared<MessagePanePieces>();
+    pieces->sheets = chatPaneSheets(state);
+    MessagePanePieces& p = *pieces;
+    p.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
+                QWidget* parent) -> QWidget* {
         auto* list = new MessageListView(state, pane, player, parent);
         RemotePictureLoader& pictures = RemotePictureLoader::shared();
         list->setPictureLoader(&pictures);
@@ -87,41 +116,29 @@ void installMessagePanePieces() {
                          });
         return list;
     };
-    pieces.banners = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
+    p.banners = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
         auto* banners = new ComposerBannersView(state, pane, parent);
         // The @ trigger is checked on every change of the draft, whoever made it.
         QObject::connect(&pane, &MessagePaneState::draftChanged, banners,
                          [banners, &pane] { banners->detectAtTrigger(pane.draft); });
         return banners;
     };
-    pieces.composer = [](AppState& state, MessagePaneState& pane, VoiceRecorder& recorder,
-                         SpeechInputHelper& speech, QWidget* parent) -> QWidget* {
+    p.composer = [](AppState& state, MessagePaneState& pane, VoiceRecorder& recorder,
+                    SpeechInputHelper& speech, QWidget* parent) -> QWidget* {
         return new ComposerView(state, pane, recorder, speech, parent);
     };
-    pieces.emojiPanel = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
+    p.emojiPanel = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
         return makePaneEmojiPanel(emotionsOf(state), *state.conversation(), pane, parent);
     };
-    setMessagePanePieces(std::move(pieces));
+    return pieces;
 }
 
 } // namespace
 
 QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent) {
     switch (tab) {
-    case Navigation::Tab::chat: {
-        // The chat information sheet's partner and "添加" cells open
-        // the contacts feature's sheets over the signed-in user's store.
-        const QPointer<AppState> root(&state);
-        ChatInfoSheet::setProfileSheetFactory(
-            [root](const UserDetailTarget& target, QWidget* sheetParent) -> QDialog* {
-                return root ? makeUserDetailSheet(*root, target, sheetParent) : nullptr;
-            });
-        ChatInfoSheet::setCreateGroupSheetFactory(
-            [root](const QList<qint64>& preselected, QWidget* sheetParent) -> QDialog* {
-                return root ? makeCreateGroupSheet(*root, preselected, sheetParent) : nullptr;
-            });
-        return new ChatHomeView(state, parent);
-    }
+    case Navigation::Tab::chat:
+        return new ChatHomeView(state, chatListContactSheets(), chatPanePieces(state), parent);
     case Navigation::Tab::miniprograms:
         return makeMiniProgramsTab(state, parent);
     case Navigation::Tab::friends:
@@ -132,11 +149,11 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
         // The privacy pane's "我的收藏" opens the favourites sheet the
         // composer opens, over the signed-in user's stickers store.
         const QPointer<EmotionStore> emotions = state.emotions();
-        PrivacyPane::setFavouritesSheet([emotions](QWidget* sheetParent) -> QDialog* {
+        FavouritesSheet favourites = [emotions](QWidget* sheetParent) -> QDialog* {
             if (!emotions) return nullptr;
             return new CollectListSheet(*emotions, nullptr, sheetParent);
-        });
-        return new SettingsView(settingsOf(state), parent);
+        };
+        return new SettingsView(settingsOf(state), std::move(favourites), parent);
     }
     case Navigation::Tab::officialAccounts:
         return new OfficialAccountView(officialAccountsOf(state), parent);
@@ -147,19 +164,6 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
     default:
         return nullptr;
     }
-}
-
-void installFeatureViews() {
-    installMessagePanePieces();
-    registerChatPaneSheets();
-    registerChatInfoSheets(makeDesktopLocator);
-    registerComposerSheets();
-    registerMessageListSheets();
-    registerRelaySheets();
-    registerContactsSheets();
-    registerPaymentSheets();
-    registerOfficialAccountSheets(officialAccountsOf);
-    registerCollectListSheet(emotionsOf);
 }
 
 } // namespace kivo

@@ -12,8 +12,4 @@ class AppState;
 // empty pane.
 QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent);
 
-// Hands the features' sheets to the conversation pane that shows them.
-// Called once at start-up, before the main window is built.
-void installFeatureViews();
-
 } // namespace kivo

@@ -16,13 +16,15 @@ namespace kivo {
 
 using namespace ChatStyle;
 
-ChatHomeView::ChatHomeView(AppState& state, QWidget* parent)
+ChatHomeView::ChatHomeView(AppState& state, ChatListView::Sheets listSheets,
+                           SharedPanePieces panePieces, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_panePieces(std::move(panePieces)) {
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_list = new ChatListView(state, this);
+    m_list = new ChatListView(state, std::move(listSheets), this);
     m_list->setFixedWidth(kListWidth);
     m_layout->addWidget(m_list);
     auto* separator = new PaintedPanel(
@@ -54,7 +56,7 @@ void ChatHomeView::updateDetail() {
         delete m_detail.data();
     }
     if (open) {
-        m_pane = new MessagePaneView(m_state, this);
+        m_pane = new MessagePaneView(m_state, m_panePieces, this);
         m_detail = m_pane.data();
     } else {
         m_detail = new PaneEmptyState(QStringLiteral("bubble.left.and.bubble.right"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/chat/chat_list_view.h"
+#include "views/chat/message_pane_pieces.h"
 #include "views/chat/message_pane_view.h"
 
 #include <QPointer>
@@ -10,7 +12,6 @@ class QHBoxLayout;
 namespace kivo {
 
 class AppState;
-class ChatListView;
 
 // The chat tab: the session list, a one-point separator, and beside them the
 // open conversation, or the empty pane while no chat is open. The pane lives
@@ -19,7 +20,10 @@ class ChatListView;
 class ChatHomeView : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatHomeView(AppState& state, QWidget* parent = nullptr);
+    // `listSheets` go to the list's "+" menu, `panePieces` to every
+    // conversation pane the tab opens.
+    explicit ChatHomeView(AppState& state, ChatListView::Sheets listSheets = {},
+                          SharedPanePieces panePieces = {}, QWidget* parent = nullptr);
 
     ChatListView* list() const { return m_list; }
     // The open conversation; null while the empty pane shows.
@@ -30,6 +34,7 @@ private:
     void updateDetail();
 
     AppState& m_state;
+    SharedPanePieces m_panePieces;
     QHBoxLayout* m_layout = nullptr;
     ChatListView* m_list = nullptr;
     QPointer<QWidget> m_detail;

@@ -29,15 +29,6 @@ using namespace ChatStyle;
 
 namespace {
 
-ChatListView::SheetFactory& addFriendFactory() {
-    static ChatListView::SheetFactory factory;
-    return factory;
-}
-ChatListView::SheetFactory& createGroupFactory() {
-    static ChatListView::SheetFactory factory;
-    return factory;
-}
-
 // The "+" button: a ringed circle with the plus symbol; the circle is its
 // hit area.
 class PlusButton : public QToolButton {
@@ -77,17 +68,10 @@ protected:
 
 } // namespace
 
-void ChatListView::setAddFriendSheetFactory(SheetFactory factory) {
-    addFriendFactory() = std::move(factory);
-}
-
-void ChatListView::setCreateGroupSheetFactory(SheetFactory factory) {
-    createGroupFactory() = std::move(factory);
-}
-
-ChatListView::ChatListView(AppState& state, QWidget* parent)
+ChatListView::ChatListView(AppState& state, Sheets sheets, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_sheets(std::move(sheets))
     , m_glass(GlassPreference::enabled()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -260,7 +244,7 @@ void ChatListView::activate(int row) {
 void ChatListView::setShowAddFriend(bool show) {
     if (show == showAddFriend()) return;
     if (show)
-        presentSheet(m_addFriend, addFriendFactory(), "AddFriendSheet");
+        presentSheet(m_addFriend, m_sheets.addFriend, "AddFriendSheet");
     else if (m_addFriend)
         m_addFriend->reject();
 }
@@ -268,7 +252,7 @@ void ChatListView::setShowAddFriend(bool show) {
 void ChatListView::setShowCreateGroup(bool show) {
     if (show == showCreateGroup()) return;
     if (show)
-        presentSheet(m_createGroup, createGroupFactory(), "CreateGroupSheet");
+        presentSheet(m_createGroup, m_sheets.createGroup, "CreateGroupSheet");
     else if (m_createGroup)
         m_createGroup->reject();
 }

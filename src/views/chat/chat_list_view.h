@@ -27,10 +27,12 @@ class ChatListView : public QWidget {
 public:
     // The two sheets of the "+" menu come from the contacts feature.
     using SheetFactory = std::function<QDialog*(AppState&, QWidget* parent)>;
-    static void setAddFriendSheetFactory(SheetFactory factory);
-    static void setCreateGroupSheetFactory(SheetFactory factory);
+    struct Sheets {
+        SheetFactory addFriend;
+        SheetFactory createGroup;
+    };
 
-    explicit ChatListView(AppState& state, QWidget* parent = nullptr);
+    explicit ChatListView(AppState& state, Sheets sheets = {}, QWidget* parent = nullptr);
 
     SessionFilterModel* rows() const { return m_rows; }
     QListView* listView() const { return m_list; }
@@ -63,6 +65,7 @@ private:
     void presentSheet(QPointer<QDialog>& slot, const SheetFactory& factory, const char* name);
 
     AppState& m_state;
+    Sheets m_sheets;
     bool m_glass = false;
     QWidget* m_topBar = nullptr;
     QWidget* m_separator = nullptr;

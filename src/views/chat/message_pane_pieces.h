@@ -1,11 +1,15 @@
 #pragma once
 
 // The conversation pane's hosted pieces: the message list, the composer
-// banners, the input bar and the emoji panel come from their own features.
-// The pane builds each with the factory set here, and an empty placeholder
-// where none is set.
+// banners, the input bar and the emoji panel come from their own features,
+// and so do the sheets its triggers open. The app builds one set and hands
+// it to every pane; the pane puts an empty placeholder where a piece is
+// missing.
+
+#include "views/chat/pane_sheets.h"
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -24,9 +28,9 @@ struct MessagePanePieces {
                            QWidget*)>
         composer;
     std::function<QWidget*(AppState&, MessagePaneState&, QWidget*)> emojiPanel;
+    PaneSheets sheets;
 };
 
-void setMessagePanePieces(MessagePanePieces pieces);
-const MessagePanePieces& messagePanePieces();
+using SharedPanePieces = std::shared_ptr<const MessagePanePieces>;
 
 } // namespace kivo

@@ -40,12 +40,13 @@ QWidget* makePlaceholder(QWidget* parent, bool fills) {
 
 } // namespace
 
-MessagePaneView::MessagePaneView(AppState& state, QWidget* parent)
+MessagePaneView::MessagePaneView(AppState& state, SharedPanePieces pieces, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_pieces(pieces ? std::move(pieces) : std::make_shared<const MessagePanePieces>())
     , m_pane(new MessagePaneState(this))
     , m_shownChat(state.conversation()->selectedSessionID()) {
-    m_presenter = new PaneSheetPresenter(state, *m_pane, this);
+    m_presenter = new PaneSheetPresenter(state, *m_pane, m_pieces->sheets, this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -85,7 +86,7 @@ void MessagePaneView::showEvent(QShowEvent* event) {
 }
 
 void MessagePaneView::buildPieces() {
-    const MessagePanePieces& pieces = messagePanePieces();
+    const MessagePanePieces& pieces = *m_pieces;
     m_list = pieces.list ? pieces.list(m_state, *m_pane, *m_player, this) : nullptr;
     if (!m_list) m_list = makePlaceholder(this, true);
     m_layout->addWidget(m_list, 1);
@@ -118,7 +119,7 @@ void MessagePaneView::updateEmojiPanel() {
         closing->deleteLater();
     }
     if (shown && !m_emoji) {
-        const MessagePanePieces& pieces = messagePanePieces();
+        const MessagePanePieces& pieces = *m_pieces;
         m_emoji = pieces.emojiPanel ? pieces.emojiPanel(m_state, *m_pane, this) : nullptr;
         if (!m_emoji) m_emoji = makePlaceholder(this, false);
         m_layout->insertWidget(m_layout->indexOf(m_emojiDivider), m_emoji);

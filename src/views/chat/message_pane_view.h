@@ -28,7 +28,9 @@ class VoiceRecorder;
 class MessagePaneView : public QWidget {
     Q_OBJECT
 public:
-    explicit MessagePaneView(AppState& state, QWidget* parent = nullptr);
+    // Without pieces the pane shows placeholders and opens no sheet.
+    explicit MessagePaneView(AppState& state, SharedPanePieces pieces = {},
+                             QWidget* parent = nullptr);
     ~MessagePaneView() override;
 
     MessagePaneState& paneState() { return *m_pane; }
@@ -56,6 +58,7 @@ private:
     void resetForChatSwitch();
 
     AppState& m_state;
+    SharedPanePieces m_pieces;
     MessagePaneState* m_pane = nullptr;
     PaneSheetPresenter* m_presenter = nullptr;
     QVBoxLayout* m_layout = nullptr;

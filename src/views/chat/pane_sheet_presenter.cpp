@@ -4,7 +4,7 @@
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "util/log.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/common/file_read_check.h"
 
 #include <QCoroFuture>
@@ -21,10 +21,12 @@ bool isImporter(PaneSheet sheet) {
 
 } // namespace
 
-PaneSheetPresenter::PaneSheetPresenter(AppState& state, MessagePaneState& pane, QWidget* host)
+PaneSheetPresenter::PaneSheetPresenter(AppState& state, MessagePaneState& pane,
+                                       const PaneSheets& sheets, QWidget* host)
     : QObject(host)
     , m_state(state)
     , m_pane(pane)
+    , m_sheets(sheets)
     , m_host(host) {
     connect(&pane, &MessagePaneState::sheetChanged, this, &PaneSheetPresenter::onSheetChanged);
 }
@@ -91,9 +93,9 @@ void PaneSheetPresenter::open(PaneSheet sheet) {
     QDialog* dialog = nullptr;
     if (isImporter(sheet)) {
         dialog = makeImporter(sheet);
-    } else if (const PaneSheetFactory factory = paneSheetFactory(sheet)) {
+    } else if (const PaneSheetFactory factory = m_sheets.factory(sheet)) {
         dialog = factory(m_state, m_pane, m_host);
-        // A registered sheet with nothing to show (no chat open) is no sheet.
+        // A sheet with nothing to show (no chat open) is no sheet.
         if (!dialog) {
             m_pane.clear(sheet);
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheets.h"
 
 #include <QDialog>
 #include <QHash>
@@ -16,14 +17,16 @@ namespace kivo {
 class AppState;
 
 // Presents the conversation pane's sheets from their triggers: a trigger
-// that is set opens a window-modal dialog over the pane (the feature's
-// registered sheet, or a file dialog for the two importers), clearing it
-// closes that dialog, and a dialog that finishes clears its trigger. A
-// trigger whose sheet no feature registered is cleared at once.
+// that is set opens a window-modal dialog over the pane (the feature's sheet
+// from the pane's table, or a file dialog for the two importers), clearing
+// it closes that dialog, and a dialog that finishes clears its trigger. A
+// trigger with no sheet in the table is cleared at once.
 class PaneSheetPresenter : public QObject {
     Q_OBJECT
 public:
-    PaneSheetPresenter(AppState& state, MessagePaneState& pane, QWidget* host);
+    // `sheets` must outlive the presenter.
+    PaneSheetPresenter(AppState& state, MessagePaneState& pane, const PaneSheets& sheets,
+                       QWidget* host);
 
     // The open dialog of a trigger; null when none is open.
     QDialog* dialog(PaneSheet sheet) const;
@@ -50,6 +53,7 @@ private:
 
     AppState& m_state;
     MessagePaneState& m_pane;
+    const PaneSheets& m_sheets;
     QPointer<QWidget> m_host;
     QHash<int, QPointer<QDialog>> m_dialogs;
 };

@@ -1,7 +1,7 @@
 #include "views/official_account/official_account_sheets.h"
 
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/official_account/sheets/mp_account_detail_sheet.h"
 #include "views/official_account/sheets/mp_article_reader_sheet.h"
 
@@ -9,28 +9,27 @@
 
 namespace kivo {
 
-void registerOfficialAccountSheets(std::function<OfficialAccountsStore&(AppState&)> storeOf) {
-    registerPaneSheet(
-        PaneSheet::MpAccount,
-        [storeOf](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-            if (!pane.openMpAccount) return nullptr;
-            QPointer<MessagePaneState> hop(&pane);
-            // No conversation callback: the sheet opens the
-            // conversation over itself.
-            return new MpAccountDetailSheet(
-                storeOf(state), *pane.openMpAccount,
-                [hop](const MpArticle& article) {
-                    if (hop) hop->openArticleFromAccount(article.id);
-                },
-                nullptr, parent);
-        });
-    registerPaneSheet(
-        PaneSheet::MpArticle,
-        [storeOf](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-            if (!pane.openMpArticleId) return nullptr;
-            return new MpArticleReaderSheet(storeOf(state), *pane.openMpArticleId, std::nullopt,
-                                            parent);
-        });
+void addOfficialAccountSheets(PaneSheets& sheets,
+                              std::function<OfficialAccountsStore&(AppState&)> storeOf) {
+    sheets.add(PaneSheet::MpAccount,
+               [storeOf](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
+                   if (!pane.openMpAccount) return nullptr;
+                   QPointer<MessagePaneState> hop(&pane);
+                   // No conversation callback: the sheet opens the
+                   // conversation over itself.
+                   return new MpAccountDetailSheet(
+                       storeOf(state), *pane.openMpAccount,
+                       [hop](const MpArticle& article) {
+                           if (hop) hop->openArticleFromAccount(article.id);
+                       },
+                       nullptr, parent);
+               });
+    sheets.add(PaneSheet::MpArticle,
+               [storeOf](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
+                   if (!pane.openMpArticleId) return nullptr;
+                   return new MpArticleReaderSheet(storeOf(state), *pane.openMpArticleId,
+                                                   std::nullopt, parent);
+               });
 }
 
 } // namespace kivo

@@ -9,8 +9,10 @@
 namespace kivo {
 
 class AppState;
+class PaneSheets;
 class OfficialAccountsStore;
 
-void registerOfficialAccountSheets(std::function<OfficialAccountsStore&(AppState&)> storeOf);
+void addOfficialAccountSheets(PaneSheets& sheets,
+                              std::function<OfficialAccountsStore&(AppState&)> storeOf);
 
 } // namespace kivo

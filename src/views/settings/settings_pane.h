@@ -3,9 +3,17 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QDialog;
+class QWidget;
+
 namespace kivo {
+
+// What presents the favourites from the privacy pane; the pane shows
+// "我的收藏" only when there is one.
+using FavouritesSheet = std::function<QDialog*(QWidget* parent)>;
 
 // The panes of the settings page, in the sidebar's order.
 enum class SettingsPane { account, general, shortcuts, notifications, privacy, plugins, about };

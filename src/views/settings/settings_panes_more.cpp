@@ -10,7 +10,8 @@
 
 namespace kivo {
 
-QWidget* makeMorePane(SettingsPane pane, SettingsStore& store, QWidget* parent) {
+QWidget* makeMorePane(SettingsPane pane, SettingsStore& store, const FavouritesSheet& favourites,
+                      QWidget* parent) {
     switch (pane) {
     case SettingsPane::general:
         return new GeneralPane(store, parent);
@@ -19,7 +20,7 @@ QWidget* makeMorePane(SettingsPane pane, SettingsStore& store, QWidget* parent) 
     case SettingsPane::shortcuts:
         return new ShortcutsPane(store, ShortcutHotkeyCenter::shared(), parent);
     case SettingsPane::privacy:
-        return new PrivacyPane(store, parent);
+        return new PrivacyPane(store, favourites, parent);
     default:
         return new QWidget(parent);
     }

@@ -9,6 +9,7 @@ namespace kivo {
 class SettingsStore;
 
 // The general, shortcuts, notifications and privacy panes.
-QWidget* makeMorePane(SettingsPane pane, SettingsStore& store, QWidget* parent);
+QWidget* makeMorePane(SettingsPane pane, SettingsStore& store, const FavouritesSheet& favourites,
+                      QWidget* parent);
 
 } // namespace kivo

@@ -24,7 +24,9 @@ class SheetChrome;
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsView(SettingsStore& store, QWidget* parent = nullptr);
+    // `favourites` is what the privacy pane's "我的收藏" opens.
+    explicit SettingsView(SettingsStore& store, FavouritesSheet favourites = {},
+                          QWidget* parent = nullptr);
     ~SettingsView() override;
 
     SettingsPane pane() const { return m_pane; }
@@ -59,6 +61,7 @@ private:
     void updateSidebar();
 
     SettingsStore& m_store;
+    FavouritesSheet m_favourites;
     SettingsPane m_pane = SettingsPane::account;
     QList<QAbstractButton*> m_sidebarButtons;
     QVBoxLayout* m_detail = nullptr;

@@ -10,7 +10,7 @@
 #include "views/chat/message_pane_pieces.h"
 #include "views/chat/message_pane_view.h"
 #include "views/chat/pane_sheet_presenter.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/chat_pane_sheets.h"
 #include "views/chat/sheets/recall_pat_dialog.h"
 #include "views/chat/sheets/video_player_sheet.h"
@@ -85,8 +85,16 @@ class TestMessagePane : public QObject {
             [&] { return store.conversation()->selectedSessionIDValue() == chat; }, 5000);
     }
 
-    static std::unique_ptr<MessagePaneView> shownPane(AppState& store) {
-        auto pane = std::make_unique<MessagePaneView>(store);
+    // No pieces, only the pane's own sheets.
+    static SharedPanePieces paneSheetsOnly() {
+        auto pieces = std::make_shared<MessagePanePieces>();
+        addChatPaneSheets(pieces->sheets);
+        return pieces;
+    }
+
+    static std::unique_ptr<MessagePaneView> shownPane(AppState& store,
+                                                      SharedPanePieces pieces = paneSheetsOnly()) {
+        auto pane = std::make_unique<MessagePaneView>(store, std::move(pieces));
         pane->resize(700, 600);
         pane->show();
         if (!QTest::qWaitForWindowExposed(pane.get())) return nullptr;
@@ -94,10 +102,7 @@ class TestMessagePane : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(f.start());
-        registerChatPaneSheets();
-    }
+    void initTestCase() { QVERIFY(f.start()); }
     void init() { f.reset(); }
 
     void headerPerChatKind_data() {
@@ -292,9 +297,8 @@ private Q_SLOTS:
         pieces.emojiPanel = [](AppState&, MessagePaneState&, QWidget* parent) {
             return namedLabel(QStringLiteral("emoji"), parent);
         };
-        setMessagePanePieces(pieces);
-        const auto restore = qScopeGuard([] { setMessagePanePieces({}); });
-        auto pane = shownPane(*store);
+        addChatPaneSheets(pieces.sheets);
+        auto pane = shownPane(*store, std::make_shared<MessagePanePieces>(pieces));
         QVERIFY(pane);
         QCOMPARE(seenPlayer, pane->voicePlayer());
         QVERIFY(!pane->emojiPanel());
@@ -452,7 +456,7 @@ private Q_SLOTS:
     void theHomeShowsThePaneBesideTheList() {
         auto store = loggedIn();
         QVERIFY(store);
-        ChatHomeView home(*store);
+        ChatHomeView home(*store, {}, paneSheetsOnly());
         home.resize(1000, 700);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));

@@ -17,7 +17,7 @@
 #include "support/toast_recorder.h"
 #include "views/chat/chat_list_view.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/friend/friend_filter_model.h"
 #include "views/friend/sheets/add_friend_sheet.h"
 #include "views/friend/sheets/contacts_sheets.h"
@@ -55,6 +55,7 @@ class TestContactsSheets : public QObject {
     Q_OBJECT
 
     StoreFixture f;
+    PaneSheets m_sheets;
 
     std::unique_ptr<AppState> store() {
         AppStateOptions options = f.options();
@@ -67,7 +68,7 @@ class TestContactsSheets : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(f.start());
-        registerContactsSheets();
+        addContactsSheets(m_sheets);
     }
     void init() { f.reset(); }
 
@@ -384,7 +385,7 @@ private Q_SLOTS:
 
     void everyEntryPointPresentsItsSheet() {
         auto s = store();
-        ChatListView list(*s);
+        ChatListView list(*s, chatListContactSheets());
         list.show();
         list.setShowAddFriend(true);
         QTRY_VERIFY_WITH_TIMEOUT(list.showAddFriend(), 1000);
@@ -393,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(list.showCreateGroup());
         list.setShowCreateGroup(false);
 
-        const PaneSheetFactory profile = paneSheetFactory(PaneSheet::UserDetail);
+        const PaneSheetFactory profile = m_sheets.factory(PaneSheet::UserDetail);
         QVERIFY(profile);
         MessagePaneState pane;
         QWidget host;

@@ -458,13 +458,14 @@ private Q_SLOTS:
 
     void anAccountCardsArticleHopsToTheReader() {
         OfficialAccountsStore* store = m_store.get();
-        registerOfficialAccountSheets(
-            [store](AppState&) -> OfficialAccountsStore& { return *store; });
+        PaneSheets sheets;
+        addOfficialAccountSheets(sheets,
+                                 [store](AppState&) -> OfficialAccountsStore& { return *store; });
         QWidget host;
         host.resize(900, 700);
         host.show();
         MessagePaneState pane;
-        PaneSheetPresenter presenter(*m_app, pane, &host);
+        PaneSheetPresenter presenter(*m_app, pane, sheets, &host);
         pane.setOpenMpAccount(account(DemoOfficialAccounts::kHiking, QStringLiteral("卡片上的号")));
         auto* detail = qobject_cast<MpAccountDetailSheet*>(presenter.dialog(PaneSheet::MpAccount));
         QVERIFY(detail);

@@ -23,8 +23,8 @@ class TestPrivacyPane : public QObject {
     Q_OBJECT
     test::SettingsFixture m_fx;
 
-    std::unique_ptr<PrivacyPane> shownPane() {
-        auto pane = std::make_unique<PrivacyPane>(*m_fx.settings);
+    std::unique_ptr<PrivacyPane> shownPane(FavouritesSheet favourites = {}) {
+        auto pane = std::make_unique<PrivacyPane>(*m_fx.settings, std::move(favourites));
         pane->show();
         return pane;
     }
@@ -32,10 +32,7 @@ class TestPrivacyPane : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_fx.start()); }
     void init() { QVERIFY(m_fx.signIn()); }
-    void cleanup() {
-        PrivacyPane::setFavouritesSheet({});
-        m_fx.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void extendedSwitches_data() {
         QTest::addColumn<Flag>("flag");
@@ -143,12 +140,11 @@ private Q_SLOTS:
     void favourites() {
         auto without = shownPane();
         QVERIFY(!without->favouritesRow()->isVisibleTo(without.get()));
-        PrivacyPane::setFavouritesSheet([](QWidget* parent) {
+        auto pane = shownPane([](QWidget* parent) {
             auto* sheet = new QDialog(parent);
             sheet->setWindowTitle(u"收藏的消息"_qs);
             return sheet;
         });
-        auto pane = shownPane();
         QVERIFY(pane->favouritesRow()->isVisibleTo(pane.get()));
         pane->favouritesRow()->click();
         QVERIFY(pane->favouritesSheet());

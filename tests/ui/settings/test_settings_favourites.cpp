@@ -28,7 +28,6 @@ private Q_SLOTS:
         f.reset();
         auto state = f.signedIn();
         QVERIFY(state);
-        installFeatureViews();
         MainShellView shell(*state, makeFeatureTabView);
         shell.resize(1000, 700);
         shell.show();

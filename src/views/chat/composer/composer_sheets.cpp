@@ -3,7 +3,7 @@
 #include "services/store/app_state.h"
 #include "services/store/contacts_store.h"
 #include "services/store/conversation_store.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/merge_forward_target_sheet.h"
 
 #include <QPointer>
@@ -35,8 +35,8 @@ QDialog* makeMergeTargetSheet(AppState& store, MessagePaneState& pane, QWidget* 
 
 } // namespace
 
-void registerComposerSheets() {
-    registerPaneSheet(PaneSheet::MergeTarget, &makeMergeTargetSheet);
+void addComposerSheets(PaneSheets& sheets) {
+    sheets.add(PaneSheet::MergeTarget, &makeMergeTargetSheet);
 }
 
 } // namespace kivo

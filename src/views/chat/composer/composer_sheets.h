@@ -2,8 +2,10 @@
 
 namespace kivo {
 
-// Registers the sheets the composer's tools open (the merge-forward target)
-// with the conversation pane. Called once at start-up.
-void registerComposerSheets();
+class PaneSheets;
+
+// Adds the sheets the composer's tools open (the merge-forward target) to
+// the conversation pane's table.
+void addComposerSheets(PaneSheets& sheets);
 
 } // namespace kivo

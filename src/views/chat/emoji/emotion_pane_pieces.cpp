@@ -3,7 +3,7 @@
 #include "services/store/conversation_store.h"
 #include "views/chat/emoji/emoji_panel_view.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/collect_list_sheet.h"
 
 #include <QPointer>
@@ -31,11 +31,11 @@ QWidget* makePaneEmojiPanel(EmotionStore& emotions, ConversationStore& conversat
         nullptr, parent);
 }
 
-void registerCollectListSheet(std::function<EmotionStore&(AppState&)> storeOf) {
-    registerPaneSheet(PaneSheet::CollectList,
-                      [storeOf](AppState& state, MessagePaneState&, QWidget* parent) -> QDialog* {
-                          return new CollectListSheet(storeOf(state), nullptr, parent);
-                      });
+void addCollectListSheet(PaneSheets& sheets, std::function<EmotionStore&(AppState&)> storeOf) {
+    sheets.add(PaneSheet::CollectList,
+               [storeOf](AppState& state, MessagePaneState&, QWidget* parent) -> QDialog* {
+                   return new CollectListSheet(storeOf(state), nullptr, parent);
+               });
 }
 
 } // namespace kivo

@@ -15,10 +15,11 @@ class AppState;
 class ConversationStore;
 class EmotionStore;
 class MessagePaneState;
+class PaneSheets;
 
 QWidget* makePaneEmojiPanel(EmotionStore& emotions, ConversationStore& conversation,
                             MessagePaneState& pane, QWidget* parent);
 
-void registerCollectListSheet(std::function<EmotionStore&(AppState&)> storeOf);
+void addCollectListSheet(PaneSheets& sheets, std::function<EmotionStore&(AppState&)> storeOf);
 
 } // namespace kivo

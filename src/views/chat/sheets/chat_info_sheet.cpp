@@ -143,9 +143,10 @@ QWidget* chatInfoToggleRow(const QString& title, ToggleSwitch* toggle, bool inde
 
 } // namespace
 
-ChatInfoSheet::ChatInfoSheet(Stores stores, ChatSession session, QWidget* parent)
+ChatInfoSheet::ChatInfoSheet(Stores stores, ChatSession session, Links links, QWidget* parent)
     : QDialog(parent)
     , m_stores(stores)
+    , m_links(std::move(links))
     , m_session(std::move(session)) {
     setWindowTitle(QStringLiteral("聊天信息"));
     setFixedSize(kSheetWidth, kSheetHeight);

@@ -47,10 +47,12 @@ public:
     using ProfileSheetFactory = std::function<QDialog*(const UserDetailTarget&, QWidget* parent)>;
     using CreateGroupSheetFactory =
         std::function<QDialog*(const QList<qint64>& preselectedUids, QWidget* parent)>;
-    static void setProfileSheetFactory(ProfileSheetFactory factory);
-    static void setCreateGroupSheetFactory(CreateGroupSheetFactory factory);
+    struct Links {
+        ProfileSheetFactory profile;
+        CreateGroupSheetFactory createGroup;
+    };
 
-    ChatInfoSheet(Stores stores, ChatSession session, QWidget* parent = nullptr);
+    ChatInfoSheet(Stores stores, ChatSession session, Links links = {}, QWidget* parent = nullptr);
     ~ChatInfoSheet() override;
 
     // The chat's row in the list now, else the one the sheet was opened with.
@@ -117,6 +119,7 @@ private:
     std::optional<qint64> peerId() const;
 
     Stores m_stores;
+    Links m_links;
     ChatSession m_session;
     bool m_muted = false;
     bool m_pinned = false;

@@ -17,16 +17,6 @@ namespace kivo {
 
 namespace {
 
-ChatInfoSheet::ProfileSheetFactory& chatInfoProfileFactory() {
-    static ChatInfoSheet::ProfileSheetFactory factory;
-    return factory;
-}
-
-ChatInfoSheet::CreateGroupSheetFactory& chatInfoCreateGroupFactory() {
-    static ChatInfoSheet::CreateGroupSheetFactory factory;
-    return factory;
-}
-
 // Opens a sheet over the information sheet, window-modal, deleted on close.
 void presentOverChatInfo(QDialog* dialog) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -53,14 +43,6 @@ QMessageBox* chatInfoConfirm(QWidget* parent, const QString& title, const QStrin
 
 } // namespace
 
-void ChatInfoSheet::setProfileSheetFactory(ProfileSheetFactory factory) {
-    chatInfoProfileFactory() = std::move(factory);
-}
-
-void ChatInfoSheet::setCreateGroupSheetFactory(CreateGroupSheetFactory factory) {
-    chatInfoCreateGroupFactory() = std::move(factory);
-}
-
 ChatInfoSheet::~ChatInfoSheet() = default;
 
 std::optional<qint64> ChatInfoSheet::peerId() const {
@@ -71,7 +53,7 @@ void ChatInfoSheet::openPartner() {
     const ChatSession live = liveSession();
     if (live.isGroup() || !live.bizid) return;
     const UserDetailTarget target{*live.bizid, live.name, live.avatar};
-    const ProfileSheetFactory& factory = chatInfoProfileFactory();
+    const ProfileSheetFactory& factory = m_links.profile;
     QDialog* dialog = factory ? factory(target, this) : nullptr;
     if (!dialog) {
         logLine(QStringLiteral("[chat] no sheet registered: UserDetailSheet"));
@@ -85,7 +67,7 @@ void ChatInfoSheet::openCreateGroup() {
     const ChatSession live = liveSession();
     QList<qint64> preselected;
     if (!live.isGroup() && live.bizid) preselected.append(*live.bizid);
-    const CreateGroupSheetFactory& factory = chatInfoCreateGroupFactory();
+    const CreateGroupSheetFactory& factory = m_links.createGroup;
     QDialog* dialog = factory ? factory(preselected, this) : nullptr;
     if (!dialog) {
         logLine(QStringLiteral("[chat] no sheet registered: CreateGroupSheet"));

@@ -2,8 +2,10 @@
 
 namespace kivo {
 
-// Registers the conversation pane's own sheets: the pat-recall
+class PaneSheets;
+
+// Adds the conversation pane's own sheets to its table: the pat-recall
 // confirmation and the video player.
-void registerChatPaneSheets();
+void addChatPaneSheets(PaneSheets& sheets);
 
 } // namespace kivo

@@ -4,7 +4,7 @@
 #include "services/store/contacts_store.h"
 #include "services/store/conversation_store.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/forward_picker_sheet.h"
 #include "views/chat/sheets/group_read_users_sheet.h"
 
@@ -48,9 +48,9 @@ QDialog* makeReadUsers(AppState& store, MessagePaneState& pane, QWidget* parent)
 
 } // namespace
 
-void registerMessageListSheets() {
-    registerPaneSheet(PaneSheet::Forward, makeForwardPicker);
-    registerPaneSheet(PaneSheet::ReadUsers, makeReadUsers);
+void addMessageListSheets(PaneSheets& sheets) {
+    sheets.add(PaneSheet::Forward, makeForwardPicker);
+    sheets.add(PaneSheet::ReadUsers, makeReadUsers);
 }
 
 } // namespace kivo

@@ -2,8 +2,10 @@
 
 namespace kivo {
 
-// Registers the message list's sheets with the pane: the forward picker and
-// the group read-users sheet. Call once at start-up.
-void registerMessageListSheets();
+class PaneSheets;
+
+// Adds the message list's sheets to the pane's table: the forward picker
+// and the group read-users sheet.
+void addMessageListSheets(PaneSheets& sheets);
 
 } // namespace kivo

@@ -2,8 +2,10 @@
 
 namespace kivo {
 
-// Registers the money sheets with the conversation pane: sending a red
+class PaneSheets;
+
+// Adds the money sheets to the conversation pane's table: sending a red
 // packet or a transfer, and opening a red packet.
-void registerPaymentSheets();
+void addPaymentSheets(PaneSheets& sheets);
 
 } // namespace kivo

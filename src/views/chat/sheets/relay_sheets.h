@@ -2,8 +2,10 @@
 
 namespace kivo {
 
-// Registers the relay creation and joining sheets with the conversation
-// pane's sheet registry. Called once at start-up.
-void registerRelaySheets();
+class PaneSheets;
+
+// Adds the relay creation and joining sheets to the conversation pane's
+// table.
+void addRelaySheets(PaneSheets& sheets);
 
 } // namespace kivo

@@ -2,7 +2,7 @@
 
 #include "views/chat/chat_list_view.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/friend/sheets/add_friend_sheet.h"
 #include "views/friend/sheets/create_group_sheet.h"
 #include "views/friend/sheets/user_detail_sheet.h"
@@ -18,18 +18,23 @@ QDialog* makeCreateGroupSheet(AppState& state, const QList<qint64>& preselectedU
     return new CreateGroupSheet(state, preselectedUids, parent);
 }
 
-void registerContactsSheets() {
-    ChatListView::setAddFriendSheetFactory([](AppState& state, QWidget* parent) -> QDialog* {
+ChatListView::Sheets chatListContactSheets() {
+    ChatListView::Sheets sheets;
+    sheets.addFriend = [](AppState& state, QWidget* parent) -> QDialog* {
         return new AddFriendSheet(state, parent);
-    });
-    ChatListView::setCreateGroupSheetFactory([](AppState& state, QWidget* parent) -> QDialog* {
+    };
+    sheets.createGroup = [](AppState& state, QWidget* parent) -> QDialog* {
         return new CreateGroupSheet(state, {}, parent);
-    });
-    registerPaneSheet(PaneSheet::UserDetail,
-                      [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-                          if (!pane.openUserDetail) return nullptr;
-                          return new UserDetailSheet(state, *pane.openUserDetail, parent);
-                      });
+    };
+    return sheets;
+}
+
+void addContactsSheets(PaneSheets& sheets) {
+    sheets.add(PaneSheet::UserDetail,
+               [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
+                   if (!pane.openUserDetail) return nullptr;
+                   return new UserDetailSheet(state, *pane.openUserDetail, parent);
+               });
 }
 
 } // namespace kivo

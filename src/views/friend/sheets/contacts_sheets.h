@@ -6,6 +6,7 @@
 // private chat's peer (its profile, and a group with the peer ticked).
 
 #include "models/contacts/user_detail_target.h"
+#include "views/chat/chat_list_view.h"
 
 #include <QList>
 
@@ -15,10 +16,12 @@ class QWidget;
 namespace kivo {
 
 class AppState;
+class PaneSheets;
 
-// Hands the sheets to the chat list and the conversation pane. Once, at
-// start-up.
-void registerContactsSheets();
+// Adds the sender profile to the conversation pane's table.
+void addContactsSheets(PaneSheets& sheets);
+// The chat list's "+" menu sheets: add a friend, start a group.
+ChatListView::Sheets chatListContactSheets();
 
 // The profile sheet for a user; it loads the profile itself.
 QDialog* makeUserDetailSheet(AppState& state, const UserDetailTarget& target, QWidget* parent);

@@ -20,16 +20,7 @@ namespace {
 
 constexpr int kRangeWidth = 120;
 
-PrivacyPane::FavouritesSheet& sheetMaker() {
-    static PrivacyPane::FavouritesSheet make;
-    return make;
-}
-
 } // namespace
-
-void PrivacyPane::setFavouritesSheet(FavouritesSheet make) {
-    sheetMaker() = std::move(make);
-}
 
 QList<QPair<QString, QString>> PrivacyPane::momentRanges() {
     return {{QStringLiteral("全部"), QStringLiteral("0")},
@@ -38,9 +29,10 @@ QList<QPair<QString, QString>> PrivacyPane::momentRanges() {
             {QStringLiteral("最近一年"), QStringLiteral("365")}};
 }
 
-PrivacyPane::PrivacyPane(SettingsStore& store, QWidget* parent)
+PrivacyPane::PrivacyPane(SettingsStore& store, FavouritesSheet favourites, QWidget* parent)
     : QWidget(parent)
-    , m_store(store) {
+    , m_store(store)
+    , m_makeFavourites(std::move(favourites)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kDetailSpacing);
@@ -101,7 +93,7 @@ PrivacyPane::PrivacyPane(SettingsStore& store, QWidget* parent)
     m_favourites = new DarkNavRow(QStringLiteral("我的收藏"));
     collect->addRow(m_favourites);
     layout->addWidget(collect);
-    collect->setVisible(bool(sheetMaker()));
+    collect->setVisible(bool(m_makeFavourites));
     connect(m_favourites, &QAbstractButton::clicked, this, &PrivacyPane::openFavourites);
 }
 
@@ -157,8 +149,8 @@ QCoro::Task<> PrivacyPane::sendRange(int index) {
 }
 
 void PrivacyPane::openFavourites() {
-    if (m_sheet || !sheetMaker()) return;
-    QDialog* sheet = sheetMaker()(this);
+    if (m_sheet || !m_makeFavourites) return;
+    QDialog* sheet = m_makeFavourites(this);
     if (!sheet) return;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);

@@ -2,6 +2,7 @@
 
 #include "models/contacts/user_settings.h"
 #include "services/store/settings_store.h"
+#include "views/settings/settings_pane.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -25,12 +26,8 @@ class DarkToggleRow;
 class PrivacyPane : public QWidget {
     Q_OBJECT
 public:
-    // What presents the favourites; the pane shows "我的收藏" only when one
-    // is registered.
-    using FavouritesSheet = std::function<QDialog*(QWidget* parent)>;
-    static void setFavouritesSheet(FavouritesSheet make);
-
-    explicit PrivacyPane(SettingsStore& store, QWidget* parent = nullptr);
+    explicit PrivacyPane(SettingsStore& store, FavouritesSheet favourites = {},
+                         QWidget* parent = nullptr);
 
     // ("全部", "0"), ("最近三天", "3"), ("最近半年", "180"), ("最近一年", "365").
     static QList<QPair<QString, QString>> momentRanges();
@@ -56,6 +53,7 @@ private:
     void openFavourites();
 
     SettingsStore& m_store;
+    FavouritesSheet m_makeFavourites;
     UserSettings m_s;
     DarkToggleRow* m_verify = nullptr;
     DarkToggleRow* m_searchable = nullptr;

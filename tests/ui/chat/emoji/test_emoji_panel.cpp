@@ -277,16 +277,14 @@ private Q_SLOTS:
     // --- In the conversation pane -----------------------------------------------------
 
     void thePaneHostsANewPanelEachOpening() {
-        MessagePanePieces pieces;
-        pieces.emojiPanel = [](AppState& state, MessagePaneState& pane, QWidget* parent) {
+        auto pieces = std::make_shared<MessagePanePieces>();
+        pieces->emojiPanel = [](AppState& state, MessagePaneState& pane, QWidget* parent) {
             return makePaneEmojiPanel(*state.emotions(), *state.conversation(), pane, parent);
         };
-        setMessagePanePieces(pieces);
-        const auto restore = qScopeGuard([] { setMessagePanePieces({}); });
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->sessions()->list()->isEmpty(), kWait);
         m_app->conversation()->selectSession(*m_app->sessions()->list()->find(101));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->conversation()->selectedSessionIDValue(), 101, kWait);
-        MessagePaneView pane(*m_app);
+        MessagePaneView pane(*m_app, pieces);
         pane.resize(700, 700);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));

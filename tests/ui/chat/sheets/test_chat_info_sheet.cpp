@@ -79,11 +79,7 @@ class TestChatInfoSheet : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(f.start()); }
-    void init() {
-        f.reset();
-        ChatInfoSheet::setProfileSheetFactory(nullptr);
-        ChatInfoSheet::setCreateGroupSheetFactory(nullptr);
-    }
+    void init() { f.reset(); }
 
     void switchesStartFromTheRowAndTheReminder_data() {
         QTest::addColumn<qint64>("msgfreeflag");
@@ -283,27 +279,30 @@ private Q_SLOTS:
         }
         std::optional<UserDetailTarget> target;
         QList<qint64> preselected{-1};
-        ChatInfoSheet::setProfileSheetFactory([&](const UserDetailTarget& t, QWidget* parent) {
+        ChatInfoSheet::Links links;
+        links.profile = [&](const UserDetailTarget& t, QWidget* parent) {
             target = t;
             return new QDialog(parent);
-        });
-        ChatInfoSheet::setCreateGroupSheetFactory([&](const QList<qint64>& uids, QWidget* parent) {
+        };
+        links.createGroup = [&](const QList<qint64>& uids, QWidget* parent) {
             preselected = uids;
             return new QDialog(parent);
-        });
-        sheet.memberCell()->click();
+        };
+        ChatInfoSheet linked(storesOf(*store), rowOf(*store, kChatWithLilei), links);
+        linked.show();
+        linked.memberCell()->click();
         QVERIFY(target);
         QCOMPARE(target->id, kChatInfoLilei);
         QCOMPARE(target->nick, std::optional<QString>(QStringLiteral("李雷")));
-        sheet.addCell()->click();
+        linked.addCell()->click();
         QCOMPARE(preselected, QList<qint64>{kChatInfoLilei});
 
         // Without a peer id: no profile, group creation with nobody chosen.
         setRow(*store, kChatWithLilei, [](ChatSession& row) { row.bizid.reset(); });
         target.reset();
-        sheet.memberCell()->click();
+        linked.memberCell()->click();
         QVERIFY(!target);
-        sheet.addCell()->click();
+        linked.addCell()->click();
         QCOMPARE(preselected, QList<qint64>{});
     }
 
@@ -321,7 +320,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet.remarkEditor());
 
         // A remark the server keeps comes back with the friend list.
-        test::runTask(store->contacts()->updateFriendRemark(kChatInfoLilei, QStringLiteral("老李")));
+        test::runTask(
+            store->contacts()->updateFriendRemark(kChatInfoLilei, QStringLiteral("老李")));
         test::runTask(store->contacts()->refreshContacts(true));
         QCOMPARE(store->contacts()->friends()->find(kChatInfoLilei)->remarkname,
                  std::optional<QString>(QStringLiteral("老李")));

@@ -7,7 +7,7 @@
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/forward_picker_sheet.h"
 #include "views/chat/sheets/message_list_sheets.h"
 
@@ -91,14 +91,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(store->account()->isLoggedIn(), 5000);
         runTask(store->contacts()->refreshContacts(true));
         QVERIFY(!store->contacts()->friends()->isEmpty());
-        registerMessageListSheets();
+        PaneSheets sheets;
+        addMessageListSheets(sheets);
         MessagePaneState pane;
         ChatMessage message;
         message.mid = 12;
         message.ct = 1;
         message.c = QStringLiteral("转给你");
         pane.setForwardMessage(message);
-        const PaneSheetFactory factory = paneSheetFactory(PaneSheet::Forward);
+        const PaneSheetFactory factory = sheets.factory(PaneSheet::Forward);
         QVERIFY(factory);
         std::unique_ptr<QDialog> dialog(factory(*store, pane, nullptr));
         auto* sheet = qobject_cast<ForwardPickerSheet*>(dialog.get());

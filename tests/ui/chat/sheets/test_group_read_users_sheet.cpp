@@ -5,7 +5,7 @@
 #include "services/store/conversation_store.h"
 #include "support/store_fixture.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/group_read_users_sheet.h"
 #include "views/chat/sheets/message_list_sheets.h"
 #include "views/chat/sheets/read_user_grid_delegate.h"
@@ -164,13 +164,14 @@ private Q_SLOTS:
         QTest::qWait(500); // the answer arrives and finds nobody
     }
 
-    void registeredFactoryUsesTheRequest() {
-        registerMessageListSheets();
+    void thePanesFactoryUsesTheRequest() {
+        PaneSheets sheets;
+        addMessageListSheets(sheets);
         MessagePaneState pane;
         pane.setReadUsersRequest(GroupReadUsersRequest{20001, 9001});
         auto store = f.makeStore();
         std::unique_ptr<QDialog> dialog(
-            paneSheetFactory(PaneSheet::ReadUsers)(*store, pane, nullptr));
+            sheets.factory(PaneSheet::ReadUsers)(*store, pane, nullptr));
         QVERIFY(qobject_cast<GroupReadUsersSheet*>(dialog.get()));
     }
 };

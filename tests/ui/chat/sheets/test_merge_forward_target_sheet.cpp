@@ -6,7 +6,7 @@
 #include "support/composer_fixture.h"
 #include "support/contact_rows.h"
 #include "views/chat/composer/composer_sheets.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/merge_forward_target_sheet.h"
 
 #include <QListWidget>
@@ -148,8 +148,9 @@ private Q_SLOTS:
 
     void thePanesFactoryHandsThePickToTheStore() {
         QVERIFY(fx.open(101));
-        registerComposerSheets();
-        const PaneSheetFactory factory = paneSheetFactory(PaneSheet::MergeTarget);
+        PaneSheets sheets;
+        addComposerSheets(sheets);
+        const PaneSheetFactory factory = sheets.factory(PaneSheet::MergeTarget);
         QVERIFY(factory);
         QTRY_VERIFY_WITH_TIMEOUT(!fx.store->contacts()->friends()->isEmpty(), 5000);
         fx.store->conversation()->setMultiSelectMode(true);

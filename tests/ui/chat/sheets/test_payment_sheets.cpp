@@ -3,7 +3,7 @@
 #include "services/store/payment_store.h"
 #include "support/payment_fixture.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/pay_confirm_flow.h"
 #include "views/chat/sheets/pay_local_confirm_pane.h"
 #include "views/chat/sheets/payment_sheets.h"
@@ -384,12 +384,13 @@ private Q_SLOTS:
         QCOMPARE(red.pane()->cancelButton()->accessibleName(), QStringLiteral("取消支付"));
     }
 
-    void registeredWithThePane() {
+    void addedToThePanesTable() {
         auto store = f.makeStore();
         MessagePaneState state;
-        registerPaymentSheets();
-        const auto red = paneSheetFactory(PaneSheet::RedPacket);
-        const auto transfer = paneSheetFactory(PaneSheet::Transfer);
+        PaneSheets sheets;
+        addPaymentSheets(sheets);
+        const auto red = sheets.factory(PaneSheet::RedPacket);
+        const auto transfer = sheets.factory(PaneSheet::Transfer);
         QVERIFY(red && transfer);
         std::unique_ptr<QDialog> redSheet(red(*store, state, nullptr));
         std::unique_ptr<QDialog> transferSheet(transfer(*store, state, nullptr));

@@ -4,7 +4,7 @@
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/pane_sheet_registry.h"
+#include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/create_relay_sheet.h"
 #include "views/chat/sheets/join_relay_sheet.h"
 #include "views/chat/sheets/relay_sheets.h"
@@ -203,15 +203,16 @@ private Q_SLOTS:
         QCOMPARE(JoinRelaySheet::entryLine(2, item), QStringLiteral("2. 张三：2 份"));
     }
 
-    void registeredWithThePane() {
+    void addedToThePanesTable() {
         auto store = f.makeStore();
         MessagePaneState state;
-        registerRelaySheets();
-        const auto create = paneSheetFactory(PaneSheet::RelayCreate);
+        PaneSheets sheets;
+        addRelaySheets(sheets);
+        const auto create = sheets.factory(PaneSheet::RelayCreate);
         QVERIFY(create);
         std::unique_ptr<QDialog> created(create(*store, state, nullptr));
         QVERIFY(qobject_cast<CreateRelaySheet*>(created.get()));
-        const auto join = paneSheetFactory(PaneSheet::JoinRelay);
+        const auto join = sheets.factory(PaneSheet::JoinRelay);
         QVERIFY(join);
         QVERIFY(!join(*store, state, nullptr));
         GroupRelayPayload relay;
