@@ -8,7 +8,7 @@
 #include "services/store/app_state.h"
 #include "services/store/session_store.h"
 #include "views/chat/chat_list_view.h"
-#include "views/chat/session_filter_model.h"
+#include "views/chat/session_section_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +98,7 @@ void moveToTopRowsOnly(benchmark::State& state) {
     options.installAuthExpiredHandler = false;
     AppState store(options);
     store.sessions()->list()->replaceAll(makeRows(int(state.range(0))));
-    kivo::SessionFilterModel rows(store.sessions()->list());
+    kivo::SessionSectionModel rows(store.sessions()->list());
     qint64 mid = 1;
     for (auto _ : state) {
         const qint64 chat = store.sessions()->list()->at(50).id;

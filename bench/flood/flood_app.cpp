@@ -18,7 +18,7 @@
 #include "settings/user_defaults.h"
 #include "storage/secret_store.h"
 #include "views/chat/chat_list_view.h"
-#include "views/chat/session_filter_model.h"
+#include "views/chat/session_section_model.h"
 #include "views/common/theme.h"
 
 #include <QAbstractItemView>

@@ -7,6 +7,7 @@
 #include "views/channels/sheets/channel_player_sheet.h"
 #include "views/channels/sheets/channel_publish_sheet.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
@@ -81,8 +82,8 @@ QWidget* ChannelsView::makeHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(F::kHeaderPad, F::kHeaderPad, F::kHeaderPad, F::kHeaderPad);
     row->setSpacing(F::kHeaderSpacing);
-    row->addWidget(
-        W::label(QStringLiteral("视频号"), F::kTitleSize, QFont::Bold, Theme::text(), header));
+    row->addWidget(makePlainLabel(QStringLiteral("视频号"), F::kTitleSize, FontSizeUnit::pixel,
+                                  QFont::Bold, Theme::text(), header));
     m_feedControl = new SegmentedControl(
         {QStringLiteral("推荐"), QStringLiteral("关注"), QStringLiteral("朋友")}, header);
     m_feedControl->setFixedWidth(F::kSegmentWidth);
@@ -121,8 +122,8 @@ QWidget* ChannelsView::makeEmptyState() {
     symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("play.rectangle"), F::kEmptySymbol,
                                          Theme::textTertiary(), devicePixelRatioF()));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(W::label(QStringLiteral("暂无视频"), F::kEmptyText, QFont::Normal,
-                               Theme::textSecondary(), page),
+    column->addWidget(makePlainLabel(QStringLiteral("暂无视频"), F::kEmptyText, FontSizeUnit::pixel,
+                                     QFont::Normal, Theme::textSecondary(), page),
                       0, Qt::AlignHCenter);
     m_reload = new QPushButton(QStringLiteral("重新加载"), page);
     m_reload->setAutoDefault(false);

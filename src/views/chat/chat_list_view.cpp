@@ -7,7 +7,7 @@
 #include "views/chat/chat_style.h"
 #include "views/chat/delegates/session_row_delegate.h"
 #include "views/chat/painted_panel.h"
-#include "views/chat/session_filter_model.h"
+#include "views/chat/session_section_model.h"
 #include "views/common/glass_preference.h"
 #include "views/common/kivo_visual_effect.h"
 #include "views/common/list_search_field.h"
@@ -109,7 +109,7 @@ ChatListView::ChatListView(AppState& state, Sheets sheets, QWidget* parent)
     bodyLayout->addWidget(m_body);
     layout->addWidget(bodyBackground, 1);
 
-    m_rows = new SessionFilterModel(state.sessions()->list(), this);
+    m_rows = new SessionSectionModel(state.sessions()->list(), this);
     m_list = new QListView(m_body);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -122,7 +122,12 @@ ChatListView::ChatListView(AppState& state, Sheets sheets, QWidget* parent)
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     m_list->setAccessibleName(QStringLiteral("会话列表"));
     m_list->setModel(m_rows);
-    m_delegate = new SessionRowDelegate(state, *m_rows, *m_list);
+    const QPointer<ConversationStore> conversation = state.conversation();
+    m_delegate = new SessionRowDelegate(
+        [conversation]() -> std::optional<qint64> {
+            return conversation ? conversation->selectedSessionID() : std::nullopt;
+        },
+        *m_rows, *m_list);
     m_list->setItemDelegate(m_delegate);
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex& index) { activate(index.row()); });
@@ -230,7 +235,7 @@ void ChatListView::applyGlass(bool glass) {
 
 void ChatListView::activate(int row) {
     if (row < 0 || row >= m_rows->rowCount()) return;
-    if (m_rows->kindAt(row) == SessionFilterModel::RowKind::Folded) {
+    if (m_rows->kindAt(row) == SessionSectionModel::RowKind::Folded) {
         m_rows->setShowFolded(!m_rows->showFolded());
         return;
     }

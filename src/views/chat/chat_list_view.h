@@ -15,7 +15,7 @@ namespace kivo {
 
 class AppState;
 class ListSearchField;
-class SessionFilterModel;
+class SessionSectionModel;
 class SessionRowDelegate;
 
 // The session list of the chat tab: a search field with the "+" menu on
@@ -34,7 +34,7 @@ public:
 
     explicit ChatListView(AppState& state, Sheets sheets = {}, QWidget* parent = nullptr);
 
-    SessionFilterModel* rows() const { return m_rows; }
+    SessionSectionModel* rows() const { return m_rows; }
     QListView* listView() const { return m_list; }
     SessionRowDelegate* delegate() const { return m_delegate; }
     ListSearchField* searchField() const { return m_search; }
@@ -77,7 +77,7 @@ private:
     QLabel* m_emptyText = nullptr;
     QString m_emptySymbolName;
     QListView* m_list = nullptr;
-    SessionFilterModel* m_rows = nullptr;
+    SessionSectionModel* m_rows = nullptr;
     SessionRowDelegate* m_delegate = nullptr;
     QPointer<QDialog> m_addFriend;
     QPointer<QDialog> m_createGroup;

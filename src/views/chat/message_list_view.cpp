@@ -41,6 +41,7 @@ MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoiceP
                                  QWidget* parent)
     : QListView(parent)
     , m_store(store)
+    , m_paintContext(*store.account(), *store.conversation())
     , m_pane(pane) {
     setObjectName(QStringLiteral("messageList"));
     setAccessibleName(QStringLiteral("消息列表"));
@@ -53,7 +54,8 @@ MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoiceP
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
-    m_delegate = new MessageBubbleDelegate(store, player, this);
+    m_delegate =
+        new MessageBubbleDelegate(*store.conversation()->messages(), m_paintContext, player, this);
     m_delegate->setBaseFont(font());
     m_actions = new MessageListActions(store, pane, player, this);
     setItemDelegate(m_delegate);

@@ -12,6 +12,7 @@
 // comes into view.
 
 #include "views/chat/bubbles/message_bubble_delegate.h"
+#include "views/chat/bubbles/message_list_context.h"
 
 #include <QListView>
 #include <QSet>
@@ -163,6 +164,8 @@ private:
     void forwardToEditor(QMouseEvent* event);
 
     AppState& m_store;
+    // What the rows' painter reads of the user and the open chat.
+    StoreMessageListContext m_paintContext;
     MessagePaneState& m_pane;
     MessageBubbleDelegate* m_delegate = nullptr;
     MessageListActions* m_actions = nullptr;

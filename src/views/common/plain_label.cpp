@@ -8,18 +8,26 @@
 
 namespace kivo {
 
+QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
 QLabel* makePlainLabel(const QString& text, int size, FontSizeUnit unit, QFont::Weight weight,
                        const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    QFont font = label->font();
-    if (unit == FontSizeUnit::point)
+    if (unit == FontSizeUnit::pixel) {
+        label->setFont(pixelFont(label->font(), size, weight));
+    } else {
+        QFont font = label->font();
         font.setPointSize(size);
-    else
-        font.setPixelSize(size);
-    font.setWeight(weight);
-    label->setFont(font);
+        font.setWeight(weight);
+        label->setFont(font);
+    }
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);

@@ -12,6 +12,9 @@ namespace kivo {
 // How a label's font size is counted.
 enum class FontSizeUnit { point, pixel };
 
+// `base` at a size in pixels and a weight: how views and painters size text.
+QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal);
+
 // A plain-text label in its parent's font at one size and weight, in one
 // text colour. Labels show names and texts from the server or a peer, so
 // they never read markup.

@@ -3,6 +3,7 @@
 #include "platform/linux/web_engine_start.h"
 #include "platform/url_opener.h"
 #include "util/log.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/official_account/mp_html_view.h"
@@ -48,8 +49,9 @@ public:
         symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("photo"), StyleBody::kFailureSize,
                                              Theme::textSecondary(), devicePixelRatioF()));
         row->addWidget(symbol);
-        row->addWidget(W::label(QStringLiteral("图片加载失败"), StyleBody::kFailureSize,
-                                QFont::Normal, Theme::textSecondary(), m_failure));
+        row->addWidget(makePlainLabel(QStringLiteral("图片加载失败"), StyleBody::kFailureSize,
+                                      FontSizeUnit::pixel, QFont::Normal, Theme::textSecondary(),
+                                      m_failure));
         m_original = linkButton(QStringLiteral("打开原图"), StyleBody::kFailureSize, m_failure);
         connect(m_original, &QPushButton::clicked, this,
                 [url] { MpArticleBodyView::openLink(url); });
@@ -163,7 +165,7 @@ void MpArticleBodyView::addContentImage(const QUrl& url) {
 
 void MpArticleBodyView::addText(const QString& text, int size, const QColor& colour,
                                 bool selectable) {
-    QLabel* label = W::label(text, size, QFont::Normal, colour, this);
+    QLabel* label = makePlainLabel(text, size, FontSizeUnit::pixel, QFont::Normal, colour, this);
     label->setWordWrap(true);
     if (selectable) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -2,6 +2,7 @@
 
 #include "views/common/busy_spinner.h"
 #include "views/common/card_grid_view.h"
+#include "views/common/plain_label.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
@@ -92,8 +93,8 @@ QWidget* OfficialAccountView::makeHeader() {
     row->setContentsMargins(StyleHub::kHeaderPad, StyleHub::kHeaderPad, StyleHub::kHeaderPad,
                             StyleHub::kHeaderPad);
     row->setSpacing(StyleHub::kHeaderSpacing);
-    row->addWidget(W::label(QStringLiteral("公众号"), StyleHub::kTitleSize, QFont::Bold,
-                            Theme::text(), header));
+    row->addWidget(makePlainLabel(QStringLiteral("公众号"), StyleHub::kTitleSize,
+                                  FontSizeUnit::pixel, QFont::Bold, Theme::text(), header));
     QStringList titles;
     for (HubTab tab : {HubTab::discover, HubTab::followed, HubTab::articles})
         titles.append(OfficialAccountsStore::hubTabTitle(tab));
@@ -133,9 +134,9 @@ QWidget* OfficialAccountView::makeEmptyState(const QString& title, const QString
     icon->setPixmap(SymbolIcon::pixmap(symbol, StyleHub::kEmptySymbol, Theme::textTertiary(),
                                        devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(
-        W::label(title, StyleHub::kEmptyTitle, QFont::Normal, Theme::textSecondary(), page), 0,
-        Qt::AlignHCenter);
+    column->addWidget(makePlainLabel(title, StyleHub::kEmptyTitle, FontSizeUnit::pixel,
+                                     QFont::Normal, Theme::textSecondary(), page),
+                      0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
 }

@@ -1,6 +1,7 @@
 #include "views/official_account/official_account_widgets.h"
 
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
@@ -17,25 +18,6 @@
 #include <atomic>
 
 namespace kivo::OfficialAccountWidgets {
-
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel* label(const QString& text, int pixels, QFont::Weight weight, const QColor& colour,
-              QWidget* parent) {
-    auto* out = new QLabel(parent);
-    out->setTextFormat(Qt::PlainText);
-    out->setText(text);
-    out->setFont(pixelFont(out->font(), pixels, weight));
-    QPalette palette = out->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    out->setPalette(palette);
-    return out;
-}
 
 QPushButton* textButton(const QString& text, int pixels, QFont::Weight weight, const QColor& colour,
                         QWidget* parent) {
@@ -89,8 +71,8 @@ SheetHeader sheetHeader(const QString& title, QWidget* parent) {
     layout->setContentsMargins(
         OfficialAccountStyle::Text::kMargin, OfficialAccountStyle::Text::kMarginV,
         OfficialAccountStyle::Text::kMargin, OfficialAccountStyle::Text::kMarginV);
-    header.title = label(title, OfficialAccountStyle::Text::kHeadline, QFont::DemiBold,
-                         Theme::text(), header.row);
+    header.title = makePlainLabel(title, OfficialAccountStyle::Text::kHeadline, FontSizeUnit::pixel,
+                                  QFont::DemiBold, Theme::text(), header.row);
     // A long title gives way instead of widening the sheet.
     header.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header.title->setMinimumWidth(40);

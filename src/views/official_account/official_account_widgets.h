@@ -4,6 +4,7 @@
 // dividers, symbol buttons, and remote pictures drawn at their box size.
 
 #include "services/avatars/remote_picture_loader.h"
+#include "views/common/plain_label.h"
 
 #include <QColor>
 #include <QFont>
@@ -21,11 +22,6 @@ class QRectF;
 
 namespace kivo::OfficialAccountWidgets {
 
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal);
-
-// A plain label of a server text in one size, weight and colour.
-QLabel* label(const QString& text, int pixels, QFont::Weight weight, const QColor& colour,
-              QWidget* parent);
 // A flat text button ("关闭", "进入会话"); its text is its accessible name.
 QPushButton* textButton(const QString& text, int pixels, QFont::Weight weight, const QColor& colour,
                         QWidget* parent);

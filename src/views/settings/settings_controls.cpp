@@ -36,13 +36,6 @@ protected:
     }
 };
 
-QFont pixelFont(const QFont& base, int size, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
-
 } // namespace
 
 QLabel* settingsLabel(const QString& text, int pixelSize, bool secondary, QWidget* parent,

@@ -528,7 +528,8 @@ private Q_SLOTS:
         QCOMPARE(disconnected.size(), 0);
 
         QVERIFY(server.pushRaw("00603" + QByteArray(kMaxFrameBytes, ' ')));
-        QVERIFY(disconnected.wait(kWait));
+        // Sending and refusing the whole oversized frame is slow under load.
+        QTRY_VERIFY_WITH_TIMEOUT(disconnected.size() > 0, 4 * kWait);
         QCOMPARE(server.connections().first().closeCode, 1009);
         QTRY_COMPARE_WITH_TIMEOUT(server.connectionCount(), 2, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);

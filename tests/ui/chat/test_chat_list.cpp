@@ -7,7 +7,7 @@
 #include "views/chat/delegates/chat_session_row.h"
 #include "views/chat/delegates/session_row_delegate.h"
 #include "views/chat/message_pane_view.h"
-#include "views/chat/session_filter_model.h"
+#include "views/chat/session_section_model.h"
 #include "views/common/list_search_field.h"
 #include "views/common/pane_empty_state.h"
 
@@ -48,10 +48,10 @@ QList<SessionRow> rowsOf(const QStringList& specs) {
 }
 
 // What the list shows: the chats' names and the folded row's title.
-QStringList shown(const SessionFilterModel& model) {
+QStringList shown(const SessionSectionModel& model) {
     QStringList out;
     for (int row = 0; row < model.rowCount(); ++row) {
-        if (model.kindAt(row) == SessionFilterModel::RowKind::Folded)
+        if (model.kindAt(row) == SessionSectionModel::RowKind::Folded)
             out << model.index(row).data().toString();
         else
             out << model.sessionRowAt(row)->displayName;
@@ -193,7 +193,7 @@ private Q_SLOTS:
         auto store = offlineStore();
         store->sessions()->list()->replaceAll(rowsOf({"A|a", "B|b", "C|c", "D|d", "E|e"}));
         LocalPrefs::setFoldedChatIds({2});
-        SessionFilterModel model(store->sessions()->list());
+        SessionSectionModel model(store->sessions()->list());
         model.setShowFolded(true);
         QCOMPARE(shown(model), (QStringList{"A", "C", "D", "E", "折叠的聊天（1）", "B"}));
 

@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "services/store/lists/channel_video_list_model.h"
 #include "views/channels/channels_style.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
@@ -21,10 +22,10 @@ namespace W = OfficialAccountWidgets;
 constexpr int kMaxCachedTitles = 20'000;
 
 QFont titleFontOf(const QFont& base) {
-    return W::pixelFont(base, C::kTitleSize, QFont::Medium);
+    return pixelFont(base, C::kTitleSize, QFont::Medium);
 }
 QFont metaFontOf(const QFont& base) {
-    return W::pixelFont(base, C::kMetaSize);
+    return pixelFont(base, C::kMetaSize);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "services/store/lists/channel_notify_list_model.h"
 #include "views/channels/channels_style.h"
+#include "views/common/plain_label.h"
 #include "views/common/row_avatar.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
@@ -21,9 +22,9 @@ using Role = ChannelNotifyListModel::Role;
 ChannelNotifyRowDelegate::ChannelNotifyRowDelegate(QAbstractItemView* view)
     : MpRowDelegate(view)
     , m_view(view)
-    , m_titleFont(W::pixelFont(QFont(), N::kTitleSize))
-    , m_previewFont(W::pixelFont(QFont(), N::kPreviewSize))
-    , m_timeFont(W::pixelFont(QFont(), N::kTimeSize)) {
+    , m_titleFont(pixelFont(QFont(), N::kTitleSize))
+    , m_previewFont(pixelFont(QFont(), N::kPreviewSize))
+    , m_timeFont(pixelFont(QFont(), N::kTimeSize)) {
 }
 
 int ChannelNotifyRowDelegate::textWidth(int rowWidth) const {

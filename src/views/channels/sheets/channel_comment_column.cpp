@@ -3,6 +3,7 @@
 #include "services/store/channels/channel_player_state.h"
 #include "views/channels/channels_style.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
 
@@ -35,7 +36,8 @@ ChannelCommentColumn::ChannelCommentColumn(ChannelPlayerState& state, QWidget* p
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(P::kColumnPad, P::kColumnPad, P::kColumnPad, P::kColumnPad);
-    m_header = W::label(QString(), P::kCommentText, QFont::DemiBold, Theme::text(), header);
+    m_header = makePlainLabel(QString(), P::kCommentText, FontSizeUnit::pixel, QFont::DemiBold,
+                              Theme::text(), header);
     headerRow->addWidget(m_header);
     headerRow->addStretch(1);
     m_spinner = new BusySpinner(14, Theme::textSecondary(), header);
@@ -53,8 +55,8 @@ ChannelCommentColumn::ChannelCommentColumn(ChannelPlayerState& state, QWidget* p
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(P::kColumnPad, P::kColumnPad, P::kColumnPad, P::kColumnPad);
     m_rowsLayout->setSpacing(P::kCommentSpacing);
-    m_empty = W::label(QStringLiteral("暂无评论"), P::kCommentNick, QFont::Normal,
-                       Theme::textSecondary(), m_rows);
+    m_empty = makePlainLabel(QStringLiteral("暂无评论"), P::kCommentNick, FontSizeUnit::pixel,
+                             QFont::Normal, Theme::textSecondary(), m_rows);
     m_empty->setAlignment(Qt::AlignHCenter);
     m_rowsLayout->addSpacing(P::kEmptyTop - P::kColumnPad);
     m_rowsLayout->addWidget(m_empty);
@@ -121,15 +123,17 @@ void ChannelCommentColumn::renderComments() {
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(3);
         const QString nick = comment.nick.value_or(QString());
-        lines->addWidget(W::label(nick.isEmpty() ? QStringLiteral("用户") : nick, P::kCommentNick,
-                                  QFont::DemiBold, Theme::primaryDark(), row));
-        auto* text = W::label(comment.text.value_or(QString()), P::kCommentText, QFont::Normal,
-                              Theme::text(), row);
+        lines->addWidget(makePlainLabel(nick.isEmpty() ? QStringLiteral("用户") : nick,
+                                        P::kCommentNick, FontSizeUnit::pixel, QFont::DemiBold,
+                                        Theme::primaryDark(), row));
+        auto* text = makePlainLabel(comment.text.value_or(QString()), P::kCommentText,
+                                    FontSizeUnit::pixel, QFont::Normal, Theme::text(), row);
         text->setWordWrap(true);
         lines->addWidget(text);
         if (comment.createTime && !comment.createTime->isEmpty())
-            lines->addWidget(W::label(*comment.createTime, P::kCommentTime, QFont::Normal,
-                                      Theme::textTertiary(), row));
+            lines->addWidget(makePlainLabel(*comment.createTime, P::kCommentTime,
+                                            FontSizeUnit::pixel, QFont::Normal,
+                                            Theme::textTertiary(), row));
         row->setAccessibleName(nick + u' ' + comment.text.value_or(QString()));
         m_rowsLayout->insertWidget(insertAt + offset++, row);
     }

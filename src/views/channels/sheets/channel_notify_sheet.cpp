@@ -5,6 +5,7 @@
 #include "views/channels/channels_style.h"
 #include "views/channels/delegates/channel_notify_row_delegate.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/segmented_control.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
@@ -40,8 +41,8 @@ ChannelNotifySheet::ChannelNotifySheet(FeedStore& feeds, QWidget* parent)
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 10, 16, 10);
-    row->addWidget(
-        W::label(QStringLiteral("通知中心"), 13, QFont::DemiBold, Theme::text(), header));
+    row->addWidget(makePlainLabel(QStringLiteral("通知中心"), 13, FontSizeUnit::pixel,
+                                  QFont::DemiBold, Theme::text(), header));
     QStringList labels;
     for (int filter = 0; filter < ChannelNotifyState::kFilterCount; ++filter)
         labels << ChannelNotifyState::filterLabel(filter);
@@ -74,9 +75,9 @@ ChannelNotifySheet::ChannelNotifySheet(FeedStore& feeds, QWidget* parent)
     symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("bell.slash"), N::kEmptySymbol,
                                          Theme::textTertiary(), devicePixelRatioF()));
     emptyColumn->addWidget(symbol, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(
-        W::label(QStringLiteral("暂无通知"), 13, QFont::Normal, Theme::textSecondary(), empty), 0,
-        Qt::AlignHCenter);
+    emptyColumn->addWidget(makePlainLabel(QStringLiteral("暂无通知"), 13, FontSizeUnit::pixel,
+                                          QFont::Normal, Theme::textSecondary(), empty),
+                           0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_content->addWidget(empty);
     column->addWidget(m_content, 1);

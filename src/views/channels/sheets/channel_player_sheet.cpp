@@ -7,6 +7,7 @@
 #include "views/channels/channels_style.h"
 #include "views/channels/sheets/channel_comment_column.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/common/video_transport_bar.h"
@@ -92,9 +93,11 @@ QWidget* ChannelPlayerSheet::makeTopBar() {
     row->setSpacing(P::kTopSpacing);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    m_title = W::label(QString(), P::kTitleSize, QFont::DemiBold, Theme::text(), bar);
+    m_title = makePlainLabel(QString(), P::kTitleSize, FontSizeUnit::pixel, QFont::DemiBold,
+                             Theme::text(), bar);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_nick = W::label(QString(), P::kNickSize, QFont::Normal, Theme::textSecondary(), bar);
+    m_nick = makePlainLabel(QString(), P::kNickSize, FontSizeUnit::pixel, QFont::Normal,
+                            Theme::textSecondary(), bar);
     names->addWidget(m_title);
     names->addWidget(m_nick);
     row->addLayout(names, 1);
@@ -102,7 +105,7 @@ QWidget* ChannelPlayerSheet::makeTopBar() {
     m_follow = new QPushButton(bar);
     m_follow->setAutoDefault(false);
     m_follow->setCursor(Qt::PointingHandCursor);
-    m_follow->setFont(W::pixelFont(m_follow->font(), P::kButtonText, QFont::DemiBold));
+    m_follow->setFont(pixelFont(m_follow->font(), P::kButtonText, QFont::DemiBold));
     connect(m_follow, &QPushButton::clicked, m_state, &ChannelPlayerState::follow);
     row->addWidget(m_follow);
 
@@ -111,7 +114,7 @@ QWidget* ChannelPlayerSheet::makeTopBar() {
     m_like->setCursor(Qt::PointingHandCursor);
     m_like->setFlat(true);
     m_like->setIconSize(QSize(P::kLikeSymbol, P::kLikeSymbol));
-    m_like->setFont(W::pixelFont(m_like->font(), P::kLikeText, QFont::Medium));
+    m_like->setFont(pixelFont(m_like->font(), P::kLikeText, QFont::Medium));
     connect(m_like, &QPushButton::clicked, m_state, &ChannelPlayerState::like);
     row->addWidget(m_like);
 
@@ -149,9 +152,9 @@ QWidget* ChannelPlayerSheet::makeVideoArea() {
         SymbolIcon::pixmap(QStringLiteral("exclamationmark.triangle"), P::kMissingSymbol,
                            ChannelsStyle::whiteAt(P::kMissingOpacity), devicePixelRatioF()));
     missingColumn->addWidget(symbol, 0, Qt::AlignHCenter);
-    missingColumn->addWidget(W::label(QStringLiteral("无法播放：缺少视频地址"), P::kMissingText,
-                                      QFont::Normal, ChannelsStyle::whiteAt(P::kMissingOpacity),
-                                      missing),
+    missingColumn->addWidget(makePlainLabel(QStringLiteral("无法播放：缺少视频地址"),
+                                            P::kMissingText, FontSizeUnit::pixel, QFont::Normal,
+                                            ChannelsStyle::whiteAt(P::kMissingOpacity), missing),
                              0, Qt::AlignHCenter);
     missingColumn->addStretch(1);
     m_area->addWidget(missing);
@@ -172,7 +175,8 @@ QWidget* ChannelPlayerSheet::makeVideoArea() {
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(P::kErrorPad, P::kErrorPad, P::kErrorPad, P::kErrorPad);
     panelColumn->setSpacing(8);
-    m_errorText = W::label(QString(), P::kMissingText, QFont::Normal, Qt::white, panel);
+    m_errorText = makePlainLabel(QString(), P::kMissingText, FontSizeUnit::pixel, QFont::Normal,
+                                 Qt::white, panel);
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignHCenter);
     m_errorText->setContentsMargins(24, 0, 24, 0);

@@ -4,6 +4,7 @@
 #include "services/store/feed_store.h"
 #include "views/channels/channels_style.h"
 #include "views/common/file_read_check.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
 
@@ -46,8 +47,8 @@ ChannelPublishSheet::ChannelPublishSheet(FeedStore& feeds, QWidget* parent)
     column->setSpacing(S::kSpacing);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(
-        W::label(QStringLiteral("发布视频"), 13, QFont::DemiBold, Theme::text(), this));
+    header->addWidget(makePlainLabel(QStringLiteral("发布视频"), 13, FontSizeUnit::pixel,
+                                     QFont::DemiBold, Theme::text(), this));
     header->addStretch(1);
     m_close = W::textButton(QStringLiteral("关闭"), 13, QFont::Normal, Theme::primary(), this);
     // Closing does not stop a publish under way.
@@ -72,12 +73,14 @@ ChannelPublishSheet::ChannelPublishSheet(FeedStore& feeds, QWidget* parent)
     m_coverButton = plainButton(QStringLiteral("封面（可选）"), this);
     connect(m_coverButton, &QPushButton::clicked, this, [this] { openPicker(Pick::cover); });
     files->addWidget(m_coverButton);
-    m_fileName = W::label(QString(), S::kFileNameSize, QFont::Normal, Theme::textSecondary(), this);
+    m_fileName = makePlainLabel(QString(), S::kFileNameSize, FontSizeUnit::pixel, QFont::Normal,
+                                Theme::textSecondary(), this);
     m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     files->addWidget(m_fileName, 1);
     column->addLayout(files);
 
-    m_status = W::label(QString(), S::kStatusSize, QFont::Normal, Theme::textSecondary(), this);
+    m_status = makePlainLabel(QString(), S::kStatusSize, FontSizeUnit::pixel, QFont::Normal,
+                              Theme::textSecondary(), this);
     m_status->setWordWrap(true);
     column->addWidget(m_status);
     column->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "util/text_limit.h"
 #include "views/chat/bubbles/bubble_body_style.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 
@@ -26,10 +27,7 @@ constexpr int kSpinnerDashes = 8;
 } // namespace
 
 QFont font(int pixelSize, QFont::Weight weight) {
-    QFont result = QApplication::font();
-    result.setPixelSize(pixelSize);
-    result.setWeight(weight);
-    return result;
+    return pixelFont(QApplication::font(), pixelSize, weight);
 }
 
 int lineHeight(const QFont& font) {

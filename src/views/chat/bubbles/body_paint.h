@@ -19,6 +19,7 @@ class QPainter;
 
 namespace kivo::BodyPaint {
 
+// The application font at a pixel size: the bodies' text.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 int lineHeight(const QFont& font);
 // The text's advance on one line.

@@ -6,6 +6,7 @@
 #include "util/plain_name.h"
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_style.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 
 #include <algorithm>
@@ -18,12 +19,6 @@ namespace S = BubbleStyle;
 namespace L = MessageListStyle;
 
 constexpr auto kBurnDestroyedText = u"「阅后即焚消息已销毁」";
-
-QFont sized(const QFont& base, int pixels) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    return font;
-}
 
 // The content column's horizontal extent for a row.
 struct Columns {
@@ -66,9 +61,10 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
 
     if (message.isSystem()) {
         out.system = true;
-        out.systemText = BubbleTextBlock::make(BubbleRules::emojiReplaced(row.displayText),
-                                               sized(inputs.font, S::kSystemTextSize),
-                                               cols.right - cols.left, Theme::textSecondary());
+        out.systemText =
+            BubbleTextBlock::make(BubbleRules::emojiReplaced(row.displayText),
+                                  pixelFont(inputs.font, S::kSystemTextSize, inputs.font.weight()),
+                                  cols.right - cols.left, Theme::textSecondary());
         const int w = out.systemText.rect.width();
         out.systemText.rect.moveTopLeft(
             QPoint(cols.left + (cols.right - cols.left - w) / 2, S::kSystemPadV));
@@ -98,7 +94,8 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
 
     if (!mine && message.nick && !message.nick->isEmpty()) {
         out.nick =
-            BubbleTextBlock::make(oneLineName(*message.nick), sized(inputs.font, S::kNickTextSize),
+            BubbleTextBlock::make(oneLineName(*message.nick),
+                                  pixelFont(inputs.font, S::kNickTextSize, inputs.font.weight()),
                                   cols.columnMax, Theme::textSecondary(), 1);
         place(out.nick.rect, y);
         advance(out.nick.rect);
@@ -107,9 +104,9 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
     if (const auto quote = message.quote()) {
         const int outer = std::min(S::kQuoteMaxWidth, cols.columnMax);
         const int textMax = outer - 2 * S::kQuotePad - S::kQuoteBarWidth - S::kQuoteSpacing;
-        out.quoteText =
-            BubbleTextBlock::make(quote->previewLine(), sized(inputs.font, S::kQuoteTextSize),
-                                  textMax, Theme::textSecondary(), S::kQuoteMaxLines);
+        out.quoteText = BubbleTextBlock::make(
+            quote->previewLine(), pixelFont(inputs.font, S::kQuoteTextSize, inputs.font.weight()),
+            textMax, Theme::textSecondary(), S::kQuoteMaxLines);
         const QSize inner = out.quoteText.size();
         out.quote =
             QRect(0, 0, inner.width() + 2 * S::kQuotePad + S::kQuoteBarWidth + S::kQuoteSpacing,
@@ -126,9 +123,10 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
     bool compact = BubbleRules::isCompact(message);
     QSize bodySize;
     if (message.isBurnDestroyed()) {
-        out.text = BubbleTextBlock::make(QString::fromUtf16(kBurnDestroyedText),
-                                         sized(inputs.font, S::kBurnDestroyedTextSize),
-                                         bodyMaxWidth(inputs, compact), Theme::textSecondary());
+        out.text = BubbleTextBlock::make(
+            QString::fromUtf16(kBurnDestroyedText),
+            pixelFont(inputs.font, S::kBurnDestroyedTextSize, inputs.font.weight()),
+            bodyMaxWidth(inputs, compact), Theme::textSecondary());
         bodySize = out.text.size();
     } else {
         out.bodyImpl = messageBodyFor(message);
@@ -143,9 +141,10 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
             // The text body, also standing in for a kind whose body is not
             // there: it shows the kind's label in the ordinary frame.
             compact = false;
-            out.text = BubbleTextBlock::make(BubbleRules::emojiReplaced(row.displayText),
-                                             sized(inputs.font, S::kBodyTextSize),
-                                             bodyMaxWidth(inputs, compact), Theme::text());
+            out.text = BubbleTextBlock::make(
+                BubbleRules::emojiReplaced(row.displayText),
+                pixelFont(inputs.font, S::kBodyTextSize, inputs.font.weight()),
+                bodyMaxWidth(inputs, compact), Theme::text());
             out.textSelectable = true;
             bodySize = out.text.size();
         }
@@ -171,9 +170,10 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
     advance(out.bubble);
 
     if (inputs.translation && !inputs.translation->isEmpty()) {
-        out.translationText =
-            BubbleTextBlock::make(*inputs.translation, sized(inputs.font, S::kTranslationTextSize),
-                                  cols.columnMax - 2 * S::kTranslationPad, Theme::textSecondary());
+        out.translationText = BubbleTextBlock::make(
+            *inputs.translation,
+            pixelFont(inputs.font, S::kTranslationTextSize, inputs.font.weight()),
+            cols.columnMax - 2 * S::kTranslationPad, Theme::textSecondary());
         out.translation =
             QRect(QPoint(0, 0), out.translationText.size() +
                                     QSize(2 * S::kTranslationPad, 2 * S::kTranslationPad));
@@ -189,15 +189,17 @@ BubbleLayout BubbleLayout::make(const MessageRow& row, const BubbleInputs& input
                                   ? Theme::textSecondary()
                                   : Theme::primary();
         out.receiptText = BubbleTextBlock::make(
-            out.receipt.text, sized(inputs.font, S::kReceiptTextSize), cols.columnMax, colour, 1);
+            out.receipt.text, pixelFont(inputs.font, S::kReceiptTextSize, inputs.font.weight()),
+            cols.columnMax, colour, 1);
         place(out.receiptText.rect, y);
         advance(out.receiptText.rect);
     }
 
     const QString time = timeLabel(message.t);
     if (!time.isEmpty()) {
-        out.timeText = BubbleTextBlock::make(time, sized(inputs.font, S::kTimeTextSize),
-                                             cols.columnMax, Theme::textTertiary(), 1);
+        out.timeText = BubbleTextBlock::make(
+            time, pixelFont(inputs.font, S::kTimeTextSize, inputs.font.weight()), cols.columnMax,
+            Theme::textTertiary(), 1);
         place(out.timeText.rect, y);
         advance(out.timeText.rect);
     }

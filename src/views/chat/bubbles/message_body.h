@@ -23,13 +23,11 @@ class QWidget;
 
 namespace kivo {
 
-class AppState;
 class VoicePlayer;
 class RemotePictureLoader;
 
 // What the body needs of its surroundings while laying out and painting.
 struct BodyContext {
-    const AppState* store = nullptr;
     const VoicePlayer* player = nullptr;     // voice bodies follow its playing URL
     RemotePictureLoader* pictures = nullptr; // remote images; null draws placeholders
     bool isMine = false;                     // the current user sent it

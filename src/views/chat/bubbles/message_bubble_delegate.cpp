@@ -2,9 +2,6 @@
 
 #include "config/app_config.h"
 #include "services/avatars/avatar_image_cache.h"
-#include "services/store/account_store.h"
-#include "services/store/app_state.h"
-#include "services/store/conversation_store.h"
 #include "services/store/lists/message_list_model.h"
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_style.h"
@@ -34,11 +31,13 @@ const QColor kPlaceholderGrey(199, 199, 204);
 
 } // namespace
 
-MessageBubbleDelegate::MessageBubbleDelegate(AppState& store, VoicePlayer& player, QObject* parent)
+MessageBubbleDelegate::MessageBubbleDelegate(MessageListModel& model,
+                                             const MessageListContext& context, VoicePlayer& player,
+                                             QObject* parent)
     : QStyledItemDelegate(parent)
-    , m_store(store)
+    , m_context(context)
     , m_player(player)
-    , m_model(store.conversation()->messages()) {
+    , m_model(&model) {
 }
 
 void MessageBubbleDelegate::setBaseFont(const QFont& font) {
@@ -55,12 +54,11 @@ BubbleInputs MessageBubbleDelegate::inputsFor(int row, int width) const {
     const MessageRow& r = m_model->rowAt(row);
     BubbleInputs inputs;
     inputs.width = width;
-    inputs.isMine = BubbleRules::isMine(r.message, m_store.account()->currentUser());
-    const auto session = m_store.conversation()->selectedSession();
-    inputs.isGroup = session && session->isGroup();
-    inputs.multiSelect = m_store.conversation()->multiSelectMode();
+    inputs.isMine = BubbleRules::isMine(r.message, m_context.currentUser());
+    inputs.isGroup = m_context.isGroup();
+    inputs.multiSelect = m_context.multiSelect();
     inputs.sendFailed = r.sendFailed;
-    const auto& translations = m_store.conversation()->translations();
+    const auto& translations = m_context.translations();
     if (const auto it = translations.constFind(r.rowId); it != translations.cend())
         inputs.translation = *it;
     inputs.font = m_font;
@@ -69,12 +67,11 @@ BubbleInputs MessageBubbleDelegate::inputsFor(int row, int width) const {
 
 BodyContext MessageBubbleDelegate::bodyContext(int row) const {
     BodyContext context;
-    context.store = &m_store;
     context.player = &m_player;
     context.pictures = m_pictures;
     if (row >= 0 && row < m_model->count()) {
         const MessageRow& r = m_model->rowAt(row);
-        context.isMine = BubbleRules::isMine(r.message, m_store.account()->currentUser());
+        context.isMine = BubbleRules::isMine(r.message, m_context.currentUser());
         context.rowKey = rowKeyOf(r.rowId);
     }
     return context;
@@ -133,7 +130,7 @@ BubbleHit MessageBubbleDelegate::hitTest(int row, int width, const QPoint& p) co
 }
 
 std::optional<QUrl> MessageBubbleDelegate::myAvatar() const {
-    const auto& user = m_store.account()->currentUser();
+    const auto& user = m_context.currentUser();
     if (!user) return std::nullopt;
     return AppConfig::resolveResourceURL(user->avatar);
 }
@@ -201,8 +198,7 @@ void MessageBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setRenderHint(QPainter::Antialiasing);
 
     if (!l.check.isEmpty()) {
-        const bool ticked =
-            message.mid && m_store.conversation()->selectedMessageMids().contains(*message.mid);
+        const bool ticked = message.mid && m_context.selectedMids().contains(*message.mid);
         paintSymbol(painter, l.check.translated(o),
                     ticked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                     Theme::primary());

@@ -7,6 +7,7 @@
 // layout. Bodies other than text come from the body registry.
 
 #include "views/chat/bubbles/bubble_layout.h"
+#include "views/chat/bubbles/message_list_context.h"
 
 #include <QCoroTask>
 #include <QFont>
@@ -21,7 +22,6 @@
 
 namespace kivo {
 
-class AppState;
 class MessageListModel;
 class VoicePlayer;
 class RemotePictureLoader;
@@ -46,7 +46,9 @@ struct BubbleHit {
 class MessageBubbleDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    MessageBubbleDelegate(AppState& store, VoicePlayer& player, QObject* parent = nullptr);
+    // `model` and `context` must outlive the delegate.
+    MessageBubbleDelegate(MessageListModel& model, const MessageListContext& context,
+                          VoicePlayer& player, QObject* parent = nullptr);
 
     // The row's layout at a row width: the cached one while its inputs hold.
     std::shared_ptr<const BubbleLayout> layoutFor(int row, int width) const;
@@ -81,7 +83,7 @@ private:
     std::optional<QUrl> myAvatar() const;
     static QCoro::Task<> loadAvatar(QPointer<MessageBubbleDelegate> self, QUrl url, int side);
 
-    AppState& m_store;
+    const MessageListContext& m_context;
     VoicePlayer& m_player;
     MessageListModel* m_model;
     RemotePictureLoader* m_pictures = nullptr;

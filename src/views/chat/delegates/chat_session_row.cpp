@@ -6,6 +6,7 @@
 #include "util/text_limit.h"
 #include "views/chat/chat_style.h"
 #include "views/common/avatar_view.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 
@@ -21,13 +22,6 @@ namespace kivo::ChatSessionRow {
 using namespace ChatStyle;
 
 namespace {
-
-QFont makeFont(int pixelSize, QFont::Weight weight) {
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 // The two marks are drawn in every visible row: render each once per
 // device pixel ratio.
@@ -62,19 +56,19 @@ QString timeText(const std::optional<QString>& sendtime, const QDateTime& now) {
 }
 
 const QFont& nameFont() {
-    static const QFont font = makeFont(kNameSize, QFont::DemiBold);
+    static const QFont font = pixelFont(QFont(), kNameSize, QFont::DemiBold);
     return font;
 }
 const QFont& timeFont() {
-    static const QFont font = makeFont(kTimeSize, QFont::Normal);
+    static const QFont font = pixelFont(QFont(), kTimeSize, QFont::Normal);
     return font;
 }
 const QFont& previewFont() {
-    static const QFont font = makeFont(kPreviewSize, QFont::Normal);
+    static const QFont font = pixelFont(QFont(), kPreviewSize, QFont::Normal);
     return font;
 }
 const QFont& badgeFont() {
-    static const QFont font = makeFont(kBadgeTextSize, QFont::Bold);
+    static const QFont font = pixelFont(QFont(), kBadgeTextSize, QFont::Bold);
     return font;
 }
 

@@ -1,9 +1,7 @@
 #include "views/chat/delegates/session_row_delegate.h"
 
-#include "services/store/app_state.h"
-#include "services/store/conversation_store.h"
 #include "views/chat/chat_style.h"
-#include "views/chat/session_filter_model.h"
+#include "views/chat/session_section_model.h"
 #include "views/common/row_avatar.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
@@ -39,10 +37,10 @@ const QPixmap& foldedSymbol(const QString& name, int size, qreal ratio) {
 
 } // namespace
 
-SessionRowDelegate::SessionRowDelegate(AppState& state, SessionFilterModel& model,
+SessionRowDelegate::SessionRowDelegate(SelectedChat selectedChat, SessionSectionModel& model,
                                        QAbstractItemView& view)
     : QStyledItemDelegate(&view)
-    , m_state(state)
+    , m_selectedChat(std::move(selectedChat))
     , m_model(model)
     , m_view(&view)
     , m_clock([] { return QDateTime::currentDateTime(); }) {
@@ -63,7 +61,7 @@ QSize SessionRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     // Asked for every row whenever the list is laid out: straight from the
     // rows, without a look-up by role.
-    const bool folded = m_model.kindAt(index.row()) == SessionFilterModel::RowKind::Folded;
+    const bool folded = m_model.kindAt(index.row()) == SessionSectionModel::RowKind::Folded;
     return {option.rect.width(), folded ? foldedRowHeight() : ChatSessionRow::height()};
 }
 
@@ -78,14 +76,14 @@ const ChatSessionRowLayout& SessionRowDelegate::layoutFor(const SessionRow& row,
 void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     const QRect rect = option.rect;
-    if (m_model.kindAt(index.row()) == SessionFilterModel::RowKind::Folded) {
-        paintFolded(*painter, rect, index.data(SessionFilterModel::FoldedCountRole).toInt(),
-                    index.data(SessionFilterModel::FoldedExpandedRole).toBool());
+    if (m_model.kindAt(index.row()) == SessionSectionModel::RowKind::Folded) {
+        paintFolded(*painter, rect, index.data(SessionSectionModel::FoldedCountRole).toInt(),
+                    index.data(SessionSectionModel::FoldedExpandedRole).toBool());
         return;
     }
     const SessionRow* row = m_model.sessionRowAt(index.row());
     if (!row) return;
-    if (m_state.conversation()->selectedSessionID() == row->session.id) {
+    if (m_selectedChat && m_selectedChat() == row->session.id) {
         QColor tint = Theme::primary();
         tint.setAlphaF(float(kSelectedOpacity));
         painter->fillRect(rect, tint);
@@ -117,7 +115,7 @@ void SessionRowDelegate::paintFolded(QPainter& painter, const QRect& rect, int c
                      inner.width() - kFoldedTraySize - kFoldedChevronSize - 2 * kFoldedSpacing,
                      inner.height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     SessionFilterModel::foldedTitle(count));
+                     SessionSectionModel::foldedTitle(count));
     painter.restore();
 }
 

@@ -10,13 +10,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemView;
 
 namespace kivo {
 
-class AppState;
-class SessionFilterModel;
+class SessionSectionModel;
 
 // Paints the chat list's rows: a session row (ChatSessionRow) with the
 // selection tint of the open chat, or the folded row. A row's layout is kept
@@ -27,7 +27,11 @@ class SessionRowDelegate : public QStyledItemDelegate {
 public:
     using Clock = std::function<QDateTime()>;
 
-    SessionRowDelegate(AppState& state, SessionFilterModel& model, QAbstractItemView& view);
+    // The open chat, whose row is tinted.
+    using SelectedChat = std::function<std::optional<qint64>()>;
+
+    SessionRowDelegate(SelectedChat selectedChat, SessionSectionModel& model,
+                       QAbstractItemView& view);
 
     // The clock the time texts are made against (the current time by default).
     void setClock(Clock clock);
@@ -46,8 +50,8 @@ private:
     QImage avatarFor(const ChatSessionRowLayout& layout, qreal ratio) const;
     void forget(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
-    AppState& m_state;
-    SessionFilterModel& m_model;
+    SelectedChat m_selectedChat;
+    SessionSectionModel& m_model;
     QPointer<QAbstractItemView> m_view;
     Clock m_clock;
     mutable QHash<qint64, ChatSessionRowLayout> m_layouts;

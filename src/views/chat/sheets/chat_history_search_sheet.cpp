@@ -62,20 +62,13 @@ private:
 
 namespace {
 
-QFont historyFontOf(const QFont& base, int size, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
-
 // A hit: sender and time on one line, the text below on up to three lines.
 class HistoryHitDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QFontMetrics head(historyFontOf(option.font, kHitSenderSize, QFont::DemiBold));
+        const QFontMetrics head(pixelFont(option.font, kHitSenderSize, QFont::DemiBold));
         return {option.rect.width(),
                 2 * kHitPadV + head.height() + kHitSpacing +
                     textHeight(option, index.data().toString(), textWidth(option))};
@@ -85,9 +78,9 @@ public:
                const QModelIndex& index) const override {
         painter->save();
         const QRect area = option.rect.adjusted(kHitPadH, kHitPadV, -kHitPadH, -kHitPadV);
-        const QFont senderFont = historyFontOf(option.font, kHitSenderSize, QFont::DemiBold);
+        const QFont senderFont = pixelFont(option.font, kHitSenderSize, QFont::DemiBold);
         const QFontMetrics head(senderFont);
-        const QFont timeFont = historyFontOf(option.font, kHitTimeSize);
+        const QFont timeFont = pixelFont(option.font, kHitTimeSize);
         const QString time = index.data(HistorySearchHitModel::TimeRole).toString();
         const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(time);
         painter->setFont(timeFont);
@@ -101,7 +94,7 @@ public:
                             Qt::ElideRight, std::max(0, area.width() - timeWidth - kHitSpacing));
         painter->drawText(QRect(area.left(), area.top(), area.width(), head.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, sender);
-        const QFont textFont = historyFontOf(option.font, kHitTextSize);
+        const QFont textFont = pixelFont(option.font, kHitTextSize);
         painter->setFont(textFont);
         painter->setPen(Theme::text());
         const QString text = index.data().toString();
@@ -117,7 +110,7 @@ private:
         return std::max(1, option.rect.width() - 2 * kHitPadH);
     }
     static int textHeight(const QStyleOptionViewItem& option, const QString& text, int width) {
-        const QFontMetrics metrics(historyFontOf(option.font, kHitTextSize));
+        const QFontMetrics metrics(pixelFont(option.font, kHitTextSize));
         const int full =
             metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
         return std::clamp(full, metrics.lineSpacing(), kHitTextLines * metrics.lineSpacing());

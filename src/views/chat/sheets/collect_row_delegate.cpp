@@ -3,6 +3,7 @@
 #include "services/store/lists/collected_message_list_model.h"
 #include "views/chat/emoji/delegates/sticker_picture.h"
 #include "views/chat/emoji/emoji_style.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 
 #include <QPainter>
@@ -13,15 +14,9 @@ namespace {
 
 namespace StyleFavourites = EmojiStyle::Favourites;
 
-QFont favouriteFont(const QFont& base, int pixels) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    return font;
-}
-
 int favouriteTextHeight(const QFont& base) {
-    const QFontMetrics title(favouriteFont(base, StyleFavourites::kTitleSize));
-    const QFontMetrics caption(favouriteFont(base, StyleFavourites::kCaptionSize));
+    const QFontMetrics title(pixelFont(base, StyleFavourites::kTitleSize, base.weight()));
+    const QFontMetrics caption(pixelFont(base, StyleFavourites::kCaptionSize, base.weight()));
     return StyleFavourites::kTitleLines * title.lineSpacing() + StyleFavourites::kLineSpacing +
            caption.height();
 }
@@ -55,8 +50,10 @@ void CollectRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintStickerPicture(*painter, box, thumb, StyleFavourites::kThumbRadius, m_loader);
         left += StyleFavourites::kThumb + StyleFavourites::kRowSpacing;
     }
-    const QFont titleFont = favouriteFont(option.font, StyleFavourites::kTitleSize);
-    const QFont captionFont = favouriteFont(option.font, StyleFavourites::kCaptionSize);
+    const QFont titleFont =
+        pixelFont(option.font, StyleFavourites::kTitleSize, option.font.weight());
+    const QFont captionFont =
+        pixelFont(option.font, StyleFavourites::kCaptionSize, option.font.weight());
     const QFontMetrics titleMetrics(titleFont);
     const QString time = index.data(Role::TimeRole).toString();
     const int width = row.right() - left;

@@ -6,6 +6,7 @@
 #include "views/chat/sheets/read_user_grid_delegate.h"
 #include "views/chat/sheets/read_users_style.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 
@@ -28,13 +29,6 @@ namespace kivo {
 namespace {
 
 namespace S = ReadUsersStyle;
-
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 // One half of the tab bar: the title and count over an underline.
 class TabButton : public QPushButton {

@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "services/store/lists/mp_account_list_model.h"
 #include "views/common/avatar_view.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
@@ -16,7 +17,6 @@ namespace kivo {
 namespace {
 
 namespace StyleCard = OfficialAccountStyle::Card;
-using OfficialAccountWidgets::pixelFont;
 
 QFont nameFont(const QFont& base) {
     return pixelFont(base, StyleCard::kNameSize, QFont::DemiBold);

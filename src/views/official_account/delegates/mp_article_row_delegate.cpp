@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "services/store/lists/mp_article_list_model.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
@@ -18,10 +19,10 @@ namespace StyleArticleRow = OfficialAccountStyle::ArticleRow;
 namespace W = OfficialAccountWidgets;
 
 QFont titleFont(const QFont& base) {
-    return W::pixelFont(base, StyleArticleRow::kTitleSize, QFont::DemiBold);
+    return pixelFont(base, StyleArticleRow::kTitleSize, QFont::DemiBold);
 }
 QFont metaFont(const QFont& base) {
-    return W::pixelFont(base, StyleArticleRow::kMetaSize);
+    return pixelFont(base, StyleArticleRow::kMetaSize);
 }
 int textWidth(int rowWidth) {
     return std::max(1, rowWidth - 2 * StyleArticleRow::kPadH - StyleArticleRow::kThumbW -

@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "services/store/lists/mp_feed_item_list_model.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
@@ -29,7 +30,7 @@ BubbleLayout layoutOf(const QModelIndex& index, int rowWidth, const QFont& base)
     using Role = MpFeedItemListModel::Role;
     BubbleLayout out;
     const bool article = index.data(Role::IsArticleRole).toBool();
-    out.font = W::pixelFont(base, StyleSession::kTextSize, article ? QFont::Medium : QFont::Normal);
+    out.font = pixelFont(base, StyleSession::kTextSize, article ? QFont::Medium : QFont::Normal);
     out.cover = article &&
                 AppConfig::resolveResourceURL(index.data(Role::CoverRole).toString()).has_value();
     const int coverRoom = out.cover ? StyleSession::kCoverW + StyleSession::kArticleSpacing : 0;
@@ -54,7 +55,7 @@ int MpBubbleDelegate::rowHeight(const QModelIndex& index, int width) const {
 }
 
 int MpBubbleDelegate::estimatedRowHeight() const {
-    return QFontMetrics(W::pixelFont(QApplication::font(), StyleSession::kTextSize)).height() +
+    return QFontMetrics(pixelFont(QApplication::font(), StyleSession::kTextSize)).height() +
            2 * StyleSession::kBubblePad;
 }
 

@@ -1,6 +1,7 @@
 #include "views/official_account/delegates/mp_comment_row_delegate.h"
 
 #include "services/store/lists/mp_comment_list_model.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
@@ -16,13 +17,13 @@ namespace StyleComments = OfficialAccountStyle::Comments;
 namespace W = OfficialAccountWidgets;
 
 QFont nickFont(const QFont& base) {
-    return W::pixelFont(base, StyleComments::kNickSize, QFont::DemiBold);
+    return pixelFont(base, StyleComments::kNickSize, QFont::DemiBold);
 }
 QFont timeFont(const QFont& base) {
-    return W::pixelFont(base, StyleComments::kTimeSize);
+    return pixelFont(base, StyleComments::kTimeSize);
 }
 QFont textFont(const QFont& base) {
-    return W::pixelFont(base, StyleComments::kTextSize);
+    return pixelFont(base, StyleComments::kTextSize);
 }
 int innerWidth(int width) {
     return std::max(1, width - 2 * StyleComments::kRowPadH);

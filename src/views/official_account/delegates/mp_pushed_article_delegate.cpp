@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "services/store/lists/mp_article_list_model.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
@@ -17,10 +18,10 @@ namespace StyleDetail = OfficialAccountStyle::Detail;
 namespace W = OfficialAccountWidgets;
 
 QFont pushedTitleFont(const QFont& base) {
-    return W::pixelFont(base, StyleDetail::kRowTitleSize, QFont::Medium);
+    return pixelFont(base, StyleDetail::kRowTitleSize, QFont::Medium);
 }
 QFont pushedTimeFont(const QFont& base) {
-    return W::pixelFont(base, StyleDetail::kRowTimeSize);
+    return pixelFont(base, StyleDetail::kRowTimeSize);
 }
 
 std::optional<QUrl> coverOf(const QModelIndex& index) {

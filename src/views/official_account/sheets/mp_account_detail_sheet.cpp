@@ -5,6 +5,7 @@
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/official_account/delegates/mp_pushed_article_delegate.h"
@@ -67,7 +68,8 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     column->setSpacing(StyleDetail::kColumnSpacing);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(StyleDetail::kNameSpacing);
-    m_name = W::label(QString(), StyleDetail::kNameSize, QFont::DemiBold, Theme::text(), card);
+    m_name = makePlainLabel(QString(), StyleDetail::kNameSize, FontSizeUnit::pixel, QFont::DemiBold,
+                            Theme::text(), card);
     m_seal = new QLabel(card);
     m_seal->setPixmap(SymbolIcon::pixmap(QStringLiteral("checkmark.seal.fill"),
                                          StyleDetail::kNameSize - 2,
@@ -77,13 +79,13 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     nameRow->addWidget(m_seal);
     nameRow->addStretch(1);
     column->addLayout(nameRow);
-    m_intro =
-        W::label(QString(), StyleDetail::kIntroSize, QFont::Normal, Theme::textSecondary(), card);
+    m_intro = makePlainLabel(QString(), StyleDetail::kIntroSize, FontSizeUnit::pixel, QFont::Normal,
+                             Theme::textSecondary(), card);
     m_intro->setWordWrap(true);
     m_intro->setMaximumHeight(StyleDetail::kIntroLines * m_intro->fontMetrics().lineSpacing() + 2);
     column->addWidget(m_intro);
-    m_fact =
-        W::label(QString(), StyleDetail::kFactSize, QFont::Normal, Theme::textTertiary(), card);
+    m_fact = makePlainLabel(QString(), StyleDetail::kFactSize, FontSizeUnit::pixel, QFont::Normal,
+                            Theme::textTertiary(), card);
     column->addWidget(m_fact);
     row->addLayout(column, 1);
     auto* buttons = new QVBoxLayout;
@@ -91,7 +93,7 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     m_follow = new QPushButton(card);
     m_follow->setCursor(Qt::PointingHandCursor);
     m_follow->setAutoDefault(false);
-    m_follow->setFont(W::pixelFont(font(), StyleDetail::kFollowSize, QFont::DemiBold));
+    m_follow->setFont(pixelFont(font(), StyleDetail::kFollowSize, QFont::DemiBold));
     m_session = W::textButton(QStringLiteral("进入会话"), StyleDetail::kSessionSize, QFont::Medium,
                               Theme::primary(), card);
     buttons->addWidget(m_follow, 0, Qt::AlignHCenter);
@@ -116,9 +118,9 @@ MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const M
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(StyleDetail::kCardPadH, StyleDetail::kStackSpacing,
                                     StyleDetail::kCardPadH, 0);
-    emptyLayout->addWidget(W::label(QStringLiteral("暂无推送文章"),
-                                    OfficialAccountStyle::Text::kBody, QFont::Normal,
-                                    Theme::textSecondary(), empty),
+    emptyLayout->addWidget(makePlainLabel(QStringLiteral("暂无推送文章"),
+                                          OfficialAccountStyle::Text::kBody, FontSizeUnit::pixel,
+                                          QFont::Normal, Theme::textSecondary(), empty),
                            0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     m_feedStack->addWidget(loading);

@@ -3,6 +3,7 @@
 #include "services/store/official_accounts/mp_comments_state.h"
 #include "services/store/official_accounts_store.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/official_account/delegates/mp_comment_row_delegate.h"
@@ -62,9 +63,9 @@ MpArticleCommentPanel::MpArticleCommentPanel(OfficialAccountsStore& store, qint6
     symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("bubble.left"), StyleComments::kEmptySymbol,
                                          Theme::textTertiary(), devicePixelRatioF()));
     emptyLayout->addWidget(symbol, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(W::label(QStringLiteral("暂无评论，来说两句吧"),
-                                    StyleComments::kEmptyText, QFont::Normal,
-                                    Theme::textSecondary(), empty),
+    emptyLayout->addWidget(makePlainLabel(QStringLiteral("暂无评论，来说两句吧"),
+                                          StyleComments::kEmptyText, FontSizeUnit::pixel,
+                                          QFont::Normal, Theme::textSecondary(), empty),
                            0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     m_pages->addWidget(loading);

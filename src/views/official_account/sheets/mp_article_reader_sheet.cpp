@@ -8,6 +8,7 @@
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/official_account/mp_article_body_view.h"
@@ -77,8 +78,9 @@ MpArticleReaderSheet::MpArticleReaderSheet(OfficialAccountsStore& store, qint64 
         0, Qt::AlignCenter);
     auto* failed = new QWidget(m_pages);
     auto* failedLayout = new QVBoxLayout(failed);
-    failedLayout->addWidget(W::label(QStringLiteral("加载失败"), OfficialAccountStyle::Text::kBody,
-                                     QFont::Normal, Theme::textSecondary(), failed),
+    failedLayout->addWidget(makePlainLabel(QStringLiteral("加载失败"),
+                                           OfficialAccountStyle::Text::kBody, FontSizeUnit::pixel,
+                                           QFont::Normal, Theme::textSecondary(), failed),
                             0, Qt::AlignCenter);
     m_articlePage = new QWidget(m_pages);
     auto* articleLayout = new QVBoxLayout(m_articlePage);
@@ -128,8 +130,8 @@ QWidget* MpArticleReaderSheet::makeBar() {
     m_like->setIconSize(QSize(StyleReader::kBarSymbol, StyleReader::kBarSymbol));
     connect(m_like, &QPushButton::clicked, this,
             [this] { [[maybe_unused]] auto task = m_state->toggleLike(); });
-    m_views =
-        W::label(QString(), StyleReader::kViewsSize, QFont::Normal, Theme::textTertiary(), bar);
+    m_views = makePlainLabel(QString(), StyleReader::kViewsSize, FontSizeUnit::pixel, QFont::Normal,
+                             Theme::textTertiary(), bar);
 
     m_comments = new QPushButton(bar);
     m_comments->setCursor(Qt::PointingHandCursor);
@@ -150,8 +152,8 @@ QWidget* MpArticleReaderSheet::makeBar() {
     auto* bubble = new QLabel(m_comments);
     bubble->setPixmap(SymbolIcon::pixmap(QStringLiteral("bubble.left"), StyleReader::kCommentsSize,
                                          Theme::primary(), devicePixelRatioF()));
-    m_commentsText = W::label(QString(), StyleReader::kCommentsSize, QFont::Medium,
-                              Theme::primary(), m_comments);
+    m_commentsText = makePlainLabel(QString(), StyleReader::kCommentsSize, FontSizeUnit::pixel,
+                                    QFont::Medium, Theme::primary(), m_comments);
     auto* chevron = new QLabel(m_comments);
     chevron->setPixmap(SymbolIcon::pixmap(QStringLiteral("chevron.right"),
                                           StyleReader::kChevronSize, Theme::primary(),
@@ -240,8 +242,8 @@ QWidget* MpArticleReaderSheet::makeNativeColumn(const MpArticle& article) {
     layout->setContentsMargins(StyleReader::kColumnPad, StyleReader::kColumnPad,
                                StyleReader::kColumnPad, StyleReader::kColumnPad);
     layout->setSpacing(StyleReader::kColumnSpacing);
-    QLabel* title =
-        W::label(article.title, StyleReader::kTitleSize, QFont::Bold, Theme::text(), column);
+    QLabel* title = makePlainLabel(article.title, StyleReader::kTitleSize, FontSizeUnit::pixel,
+                                   QFont::Bold, Theme::text(), column);
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(title);
@@ -250,11 +252,12 @@ QWidget* MpArticleReaderSheet::makeNativeColumn(const MpArticle& article) {
     account->addWidget(new AvatarView(
         AppConfig::resolveResourceURL(article.mpAvatar).value_or(QUrl()),
         StyleReader::kAccountAvatar, StyleReader::kAccountAvatarRadius, QString(), column));
-    account->addWidget(W::label(article.mpName.value_or(QString()), StyleReader::kAccountNameSize,
-                                QFont::Normal, Theme::textSecondary(), column));
-    account->addWidget(W::label(article.createTime.value_or(QString()),
-                                StyleReader::kAccountTimeSize, QFont::Normal, Theme::textTertiary(),
-                                column));
+    account->addWidget(makePlainLabel(article.mpName.value_or(QString()),
+                                      StyleReader::kAccountNameSize, FontSizeUnit::pixel,
+                                      QFont::Normal, Theme::textSecondary(), column));
+    account->addWidget(makePlainLabel(article.createTime.value_or(QString()),
+                                      StyleReader::kAccountTimeSize, FontSizeUnit::pixel,
+                                      QFont::Normal, Theme::textTertiary(), column));
     account->addStretch(1);
     layout->addLayout(account);
     if (article.needFollow) {
@@ -273,8 +276,9 @@ QWidget* MpArticleReaderSheet::makeNativeColumn(const MpArticle& article) {
                                              OfficialAccountStyle::kLockOrange,
                                              devicePixelRatioF()));
         row->addWidget(symbol);
-        row->addWidget(W::label(QStringLiteral("关注后可查看全文"), StyleReader::kLockSize,
-                                QFont::Normal, OfficialAccountStyle::kLockOrange, lock),
+        row->addWidget(makePlainLabel(QStringLiteral("关注后可查看全文"), StyleReader::kLockSize,
+                                      FontSizeUnit::pixel, QFont::Normal,
+                                      OfficialAccountStyle::kLockOrange, lock),
                        1);
         layout->addWidget(lock);
     }

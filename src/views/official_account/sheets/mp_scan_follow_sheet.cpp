@@ -5,6 +5,7 @@
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
@@ -32,8 +33,9 @@ MpScanFollowSheet::MpScanFollowSheet(OfficialAccountsStore& store, QWidget* pare
     root->setSpacing(StyleScan::kSpacing);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(W::label(QStringLiteral("扫码关注公众号"), OfficialAccountStyle::Text::kHeadline,
-                            QFont::DemiBold, Theme::text(), this));
+    top->addWidget(makePlainLabel(QStringLiteral("扫码关注公众号"),
+                                  OfficialAccountStyle::Text::kHeadline, FontSizeUnit::pixel,
+                                  QFont::DemiBold, Theme::text(), this));
     top->addStretch(1);
     m_close = W::textButton(QStringLiteral("关闭"), OfficialAccountStyle::Text::kBody,
                             QFont::Normal, Theme::primary(), this);
@@ -41,9 +43,9 @@ MpScanFollowSheet::MpScanFollowSheet(OfficialAccountsStore& store, QWidget* pare
     top->addWidget(m_close);
     root->addLayout(top);
 
-    QLabel* hint = W::label(
+    QLabel* hint = makePlainLabel(
         QStringLiteral("粘贴二维码内容（zorqim://mp/detail?mpid=… 或含 ticket 的扫码链接）"),
-        StyleScan::kHintSize, QFont::Normal, Theme::textSecondary(), this);
+        StyleScan::kHintSize, FontSizeUnit::pixel, QFont::Normal, Theme::textSecondary(), this);
     hint->setWordWrap(true);
     root->addWidget(hint);
 
@@ -72,8 +74,8 @@ MpScanFollowSheet::MpScanFollowSheet(OfficialAccountsStore& store, QWidget* pare
     m_cardArea = new QVBoxLayout;
     m_cardArea->setContentsMargins(0, 0, 0, 0);
     root->addLayout(m_cardArea);
-    m_status =
-        W::label(QString(), StyleScan::kStatusSize, QFont::Normal, Theme::textSecondary(), this);
+    m_status = makePlainLabel(QString(), StyleScan::kStatusSize, FontSizeUnit::pixel, QFont::Normal,
+                              Theme::textSecondary(), this);
     m_status->setWordWrap(true);
     root->addWidget(m_status);
     root->addStretch(1);
@@ -117,9 +119,10 @@ QWidget* MpScanFollowSheet::makeCard(const std::optional<QString>& avatar, const
                                   StyleScan::kAvatar, StyleScan::kAvatarRadius, QString(), card));
     auto* column = new QVBoxLayout;
     column->setSpacing(StyleScan::kColumnSpacing);
-    column->addWidget(W::label(name, StyleScan::kNameSize, QFont::DemiBold, Theme::text(), card));
-    QLabel* introLabel =
-        W::label(intro, StyleScan::kIntroSize, QFont::Normal, Theme::textSecondary(), card);
+    column->addWidget(makePlainLabel(name, StyleScan::kNameSize, FontSizeUnit::pixel,
+                                     QFont::DemiBold, Theme::text(), card));
+    QLabel* introLabel = makePlainLabel(intro, StyleScan::kIntroSize, FontSizeUnit::pixel,
+                                        QFont::Normal, Theme::textSecondary(), card);
     introLabel->setWordWrap(true);
     introLabel->setMaximumHeight(2 * introLabel->fontMetrics().lineSpacing() + 2);
     column->addWidget(introLabel);

@@ -6,6 +6,7 @@
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"
 #include "views/common/busy_spinner.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 #include "views/official_account/delegates/mp_bubble_delegate.h"
 #include "views/official_account/mp_row_list_view.h"
@@ -41,7 +42,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(name);
         setToolTip(name);
-        setFont(W::pixelFont(font(), StyleSession::kMenuTextSize, QFont::Medium));
+        setFont(pixelFont(font(), StyleSession::kMenuTextSize, QFont::Medium));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(fontMetrics().height() + 2 * StyleSession::kMenuPadV);
     }
@@ -107,9 +108,9 @@ MpSessionSheet::MpSessionSheet(OfficialAccountsStore& store, const MpAccount& ac
     auto* empty = new QWidget(m_feedStack);
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(0, StyleSession::kEmptyTop, 0, 0);
-    emptyLayout->addWidget(W::label(QStringLiteral("暂无会话消息"),
-                                    OfficialAccountStyle::Text::kBody, QFont::Normal,
-                                    Theme::textSecondary(), empty),
+    emptyLayout->addWidget(makePlainLabel(QStringLiteral("暂无会话消息"),
+                                          OfficialAccountStyle::Text::kBody, FontSizeUnit::pixel,
+                                          QFont::Normal, Theme::textSecondary(), empty),
                            0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     m_feedStack->addWidget(loading);
@@ -168,8 +169,8 @@ QWidget* MpSessionSheet::makeMenuBar() {
     m_keyboard->setFixedSize(StyleSession::kKeyboardW, StyleSession::kKeyboardH);
     connect(m_keyboard, &QPushButton::clicked, this, [this] { setInputMode(true); });
     m_menuRow->addWidget(m_keyboard);
-    m_menuHint =
-        W::label(QString(), StyleSession::kBarHintSize, QFont::Normal, Theme::textSecondary(), bar);
+    m_menuHint = makePlainLabel(QString(), StyleSession::kBarHintSize, FontSizeUnit::pixel,
+                                QFont::Normal, Theme::textSecondary(), bar);
     m_menuHint->setAlignment(Qt::AlignCenter);
     m_menuRow->addWidget(m_menuHint, 1);
     return bar;

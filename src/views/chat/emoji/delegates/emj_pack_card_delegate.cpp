@@ -3,6 +3,7 @@
 #include "services/store/lists/emj_pack_list_model.h"
 #include "views/chat/emoji/delegates/sticker_picture.h"
 #include "views/chat/emoji/emoji_style.h"
+#include "views/common/plain_label.h"
 #include "views/common/theme.h"
 
 #include <QPainter>
@@ -27,16 +28,9 @@ PackCardMetrics packCardMetrics(EmjPackCardDelegate::Look look) {
     return {Store::kCover, Store::kCoverRadius, Store::kCardStackSpacing, Store::kNameSize};
 }
 
-QFont packCardFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 void paintInstalledBadge(QPainter& painter, const QRectF& cover, const QFont& base) {
     namespace Store = EmojiStyle::Store;
-    const QFont font = packCardFont(base, Store::kBadgeSize, QFont::DemiBold);
+    const QFont font = pixelFont(base, Store::kBadgeSize, QFont::DemiBold);
     const QString text = QStringLiteral("已装");
     const QFontMetrics metrics(font);
     const QSizeF size(metrics.horizontalAdvance(text) + 2 * Store::kBadgePadH,
@@ -64,7 +58,7 @@ EmjPackCardDelegate::EmjPackCardDelegate(Look look, RemotePictureLoader* loader,
 
 int EmjPackCardDelegate::cardHeight(Look look, const QFont& base) {
     const PackCardMetrics m = packCardMetrics(look);
-    return m.cover + m.spacing + QFontMetrics(packCardFont(base, m.nameSize)).height();
+    return m.cover + m.spacing + QFontMetrics(pixelFont(base, m.nameSize)).height();
 }
 
 QSize EmjPackCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -83,7 +77,7 @@ void EmjPackCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (m_look == Look::store && index.data(EmjPackListModel::InstalledRole).toBool())
         paintInstalledBadge(*painter, cover, option.font);
 
-    const QFont font = packCardFont(option.font, m.nameSize);
+    const QFont font = pixelFont(option.font, m.nameSize);
     const QFontMetrics metrics(font);
     const int nameWidth =
         m_look == Look::installedRow ? EmojiStyle::Mine::kCardWidth : cell.width();

@@ -20,7 +20,7 @@ namespace kivo {
 // It keeps the source rows it shows per section in ascending order, so a
 // chat moved in the store moves one row here too, at a cost that depends on
 // how far it moves, not on the list's length.
-class SessionFilterModel : public QAbstractListModel {
+class SessionSectionModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class RowKind { Session, Folded };
@@ -32,7 +32,7 @@ public:
 
     using FoldedIdsReader = std::function<QSet<qint64>()>;
 
-    explicit SessionFilterModel(SessionListModel* source, QObject* parent = nullptr);
+    explicit SessionSectionModel(SessionListModel* source, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -1,4 +1,4 @@
-#include "views/chat/session_filter_model.h"
+#include "views/chat/session_section_model.h"
 
 #include "settings/local_prefs.h"
 
@@ -31,7 +31,7 @@ void shift(QList<int>& list, int from, int to, int delta) {
 
 } // namespace
 
-SessionFilterModel::SessionFilterModel(SessionListModel* source, QObject* parent)
+SessionSectionModel::SessionSectionModel(SessionListModel* source, QObject* parent)
     : QAbstractListModel(parent)
     , m_source(source)
     , m_readFolded([] { return LocalPrefs::foldedChatIds(); }) {
@@ -48,19 +48,19 @@ SessionFilterModel::SessionFilterModel(SessionListModel* source, QObject* parent
         rebuild();
         endResetModel();
     });
-    connect(source, &QAbstractItemModel::rowsInserted, this, &SessionFilterModel::onRowsInserted);
-    connect(source, &QAbstractItemModel::rowsRemoved, this, &SessionFilterModel::onRowsRemoved);
-    connect(source, &QAbstractItemModel::rowsMoved, this, &SessionFilterModel::onRowsMoved);
-    connect(source, &QAbstractItemModel::dataChanged, this, &SessionFilterModel::onDataChanged);
+    connect(source, &QAbstractItemModel::rowsInserted, this, &SessionSectionModel::onRowsInserted);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, &SessionSectionModel::onRowsRemoved);
+    connect(source, &QAbstractItemModel::rowsMoved, this, &SessionSectionModel::onRowsMoved);
+    connect(source, &QAbstractItemModel::dataChanged, this, &SessionSectionModel::onDataChanged);
 }
 
-int SessionFilterModel::rowCount(const QModelIndex& parent) const {
+int SessionSectionModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     if (m_folded.isEmpty()) return int(m_main.size());
     return int(m_main.size()) + 1 + (m_showFolded ? int(m_folded.size()) : 0);
 }
 
-QVariant SessionFilterModel::data(const QModelIndex& index, int role) const {
+QVariant SessionSectionModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || !m_source) return {};
     const RowKind kind = kindAt(index.row());
     if (role == KindRole) return int(kind);
@@ -80,7 +80,7 @@ QVariant SessionFilterModel::data(const QModelIndex& index, int role) const {
     return m_source->data(m_source->index(*sourceRow(index.row())), role);
 }
 
-void SessionFilterModel::setFilter(const QString& text) {
+void SessionSectionModel::setFilter(const QString& text) {
     if (text == m_filter) return;
     m_filter = text;
     const QString needle = text.trimmed();
@@ -91,7 +91,7 @@ void SessionFilterModel::setFilter(const QString& text) {
     endResetModel();
 }
 
-void SessionFilterModel::setShowFolded(bool show) {
+void SessionSectionModel::setShowFolded(bool show) {
     if (show == m_showFolded) return;
     const int header = foldedRow();
     if (header < 0) {
@@ -113,12 +113,12 @@ void SessionFilterModel::setShowFolded(bool show) {
     emit dataChanged(headerIndex, headerIndex, {FoldedExpandedRole});
 }
 
-void SessionFilterModel::setFoldedIdsReader(FoldedIdsReader reader) {
+void SessionSectionModel::setFoldedIdsReader(FoldedIdsReader reader) {
     m_readFolded = std::move(reader);
     refreshFolded();
 }
 
-void SessionFilterModel::refreshFolded() {
+void SessionSectionModel::refreshFolded() {
     m_foldedCheckDue = false;
     QSet<qint64> ids = m_readFolded();
     if (ids == m_foldedIds) return;
@@ -128,11 +128,11 @@ void SessionFilterModel::refreshFolded() {
     endResetModel();
 }
 
-SessionFilterModel::RowKind SessionFilterModel::kindAt(int row) const {
+SessionSectionModel::RowKind SessionSectionModel::kindAt(int row) const {
     return !m_folded.isEmpty() && row == m_main.size() ? RowKind::Folded : RowKind::Session;
 }
 
-std::optional<int> SessionFilterModel::sourceRow(int row) const {
+std::optional<int> SessionSectionModel::sourceRow(int row) const {
     if (row < 0) return std::nullopt;
     if (row < m_main.size()) return m_main.at(row);
     const int inFolded = row - int(m_main.size()) - 1;
@@ -140,13 +140,13 @@ std::optional<int> SessionFilterModel::sourceRow(int row) const {
     return m_folded.at(inFolded);
 }
 
-const SessionRow* SessionFilterModel::sessionRowAt(int row) const {
+const SessionRow* SessionSectionModel::sessionRowAt(int row) const {
     const auto source = sourceRow(row);
     if (!source || !m_source || *source >= m_source->count()) return nullptr;
     return &m_source->rowAt(*source);
 }
 
-int SessionFilterModel::rowOfChat(qint64 chatId) const {
+int SessionSectionModel::rowOfChat(qint64 chatId) const {
     if (!m_source) return -1;
     const int source = m_source->rowOf(chatId);
     if (source < 0) return -1;
@@ -155,22 +155,22 @@ int SessionFilterModel::rowOfChat(qint64 chatId) const {
     return -1;
 }
 
-QString SessionFilterModel::foldedTitle(int count) {
+QString SessionSectionModel::foldedTitle(int count) {
     return QStringLiteral("折叠的聊天（%1）").arg(count);
 }
 
-bool SessionFilterModel::matches(const SessionRow& row, const QString& needle) {
+bool SessionSectionModel::matches(const SessionRow& row, const QString& needle) {
     return row.displayName.contains(needle, Qt::CaseInsensitive) ||
            row.preview.contains(needle, Qt::CaseInsensitive);
 }
 
-SessionFilterModel::Place SessionFilterModel::placeOf(int sourceRow) const {
+SessionSectionModel::Place SessionSectionModel::placeOf(int sourceRow) const {
     const SessionRow& row = m_source->rowAt(sourceRow);
     if (searching()) return matches(row, m_needle) ? Place::Main : Place::None;
     return m_foldedIds.contains(row.session.id) ? Place::Folded : Place::Main;
 }
 
-void SessionFilterModel::rebuild() {
+void SessionSectionModel::rebuild() {
     m_main.clear();
     m_folded.clear();
     if (!m_source) return;
@@ -182,12 +182,12 @@ void SessionFilterModel::rebuild() {
     }
 }
 
-int SessionFilterModel::proxyRowOf(Place place, int index) const {
+int SessionSectionModel::proxyRowOf(Place place, int index) const {
     if (place == Place::Main) return index;
     return m_showFolded ? int(m_main.size()) + 1 + index : -1;
 }
 
-void SessionFilterModel::insertEntry(int sourceRow) {
+void SessionSectionModel::insertEntry(int sourceRow) {
     const Place place = placeOf(sourceRow);
     if (place == Place::None) return;
     QList<int>& list = listOf(place);
@@ -218,7 +218,7 @@ void SessionFilterModel::insertEntry(int sourceRow) {
     emit dataChanged(header, header, {Qt::DisplayRole, Qt::AccessibleTextRole, FoldedCountRole});
 }
 
-void SessionFilterModel::removeEntry(Place place, int at) {
+void SessionSectionModel::removeEntry(Place place, int at) {
     if (place == Place::Main) {
         beginRemoveRows({}, at, at);
         m_main.removeAt(at);
@@ -245,7 +245,7 @@ void SessionFilterModel::removeEntry(Place place, int at) {
     emit dataChanged(header, header, {Qt::DisplayRole, Qt::AccessibleTextRole, FoldedCountRole});
 }
 
-void SessionFilterModel::scheduleFoldedCheck() {
+void SessionSectionModel::scheduleFoldedCheck() {
     // Folding happens elsewhere and announces nothing; look once per turn of
     // the event loop in which the list changed, not once per change.
     if (m_foldedCheckDue) return;
@@ -255,7 +255,7 @@ void SessionFilterModel::scheduleFoldedCheck() {
     });
 }
 
-void SessionFilterModel::onRowsInserted(const QModelIndex& parent, int first, int last) {
+void SessionSectionModel::onRowsInserted(const QModelIndex& parent, int first, int last) {
     if (parent.isValid()) return;
     const int count = last - first + 1;
     shift(m_main, first, INT_MAX - count, count);
@@ -265,7 +265,7 @@ void SessionFilterModel::onRowsInserted(const QModelIndex& parent, int first, in
     scheduleFoldedCheck();
 }
 
-void SessionFilterModel::onRowsRemoved(const QModelIndex& parent, int first, int last) {
+void SessionSectionModel::onRowsRemoved(const QModelIndex& parent, int first, int last) {
     if (parent.isValid()) return;
     for (int row = last; row >= first; --row) {
         if (const int i = indexIn(m_main, row); i >= 0)
@@ -279,8 +279,8 @@ void SessionFilterModel::onRowsRemoved(const QModelIndex& parent, int first, int
     scheduleFoldedCheck();
 }
 
-void SessionFilterModel::onRowsMoved(const QModelIndex& parent, int start, int end,
-                                     const QModelIndex& dest, int destRow) {
+void SessionSectionModel::onRowsMoved(const QModelIndex& parent, int start, int end,
+                                      const QModelIndex& dest, int destRow) {
     if (parent.isValid() || dest.isValid()) return;
     if (start != end) {
         beginResetModel();
@@ -332,8 +332,8 @@ void SessionFilterModel::onRowsMoved(const QModelIndex& parent, int start, int e
     scheduleFoldedCheck();
 }
 
-void SessionFilterModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                                       const QList<int>& roles) {
+void SessionSectionModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                        const QList<int>& roles) {
     if (!topLeft.isValid() || !bottomRight.isValid()) return;
     const bool matchRoles = roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
                             roles.contains(SessionListModel::NameRole) ||
