@@ -117,7 +117,7 @@ void MessageListView::repaintRowKey(qint64 rowKey) {
     const int offset = verticalOffset();
     QList<int> rows;
     for (int row = rowAtContentY(offset);
-         row < model->count() && m_tops[row] < offset + viewport()->height(); ++row)
+         row < model->count() && m_positions.top(row) < offset + viewport()->height(); ++row)
         if (MessageBubbleDelegate::rowKeyOf(model->rowAt(row).rowId) == rowKey) rows.append(row);
     // A picture that arrives (or fails) can change its row's shape: measure
     // the row again, as for a change of its data.
@@ -139,15 +139,15 @@ void MessageListView::paintEvent(QPaintEvent* event) {
         }
     }
     MessageListModel* model = m_store.conversation()->messages();
-    if (int(m_tops.size()) != model->count()) return;
+    if (m_positions.laidOutCount() != model->count()) return;
     const int offset = verticalOffset();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     for (int row = rowAtContentY(offset + area.top());
-         row < model->count() && m_tops[row] - offset <= area.bottom(); ++row) {
+         row < model->count() && m_positions.top(row) - offset <= area.bottom(); ++row) {
         // A row still counted with its estimate is measured right after.
-        if (!m_measured[size_t(row)]) settleLater();
-        option.rect = QRect(0, m_tops[row] - offset, rowWidth(), m_heights[row]);
+        if (!m_positions.isMeasured(row)) settleLater();
+        option.rect = QRect(0, m_positions.top(row) - offset, rowWidth(), m_positions.height(row));
         m_delegate->paint(&painter, option, model->index(row));
     }
 }

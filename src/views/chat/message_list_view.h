@@ -13,6 +13,7 @@
 
 #include "views/chat/bubbles/message_bubble_delegate.h"
 #include "views/chat/bubbles/message_list_context.h"
+#include "views/common/row_positions.h"
 
 #include <QListView>
 #include <QSet>
@@ -170,13 +171,10 @@ private:
     MessageBubbleDelegate* m_delegate = nullptr;
     MessageListActions* m_actions = nullptr;
 
-    std::vector<int> m_heights;
-    std::vector<bool> m_measured; // false: the height is an estimate
-    std::vector<int> m_tops;      // content y of each row
+    RowPositions m_positions;
     bool m_settling = false;
     bool m_settlePending = false;
     std::optional<Anchor> m_layoutAnchor; // the rows are being reordered
-    int m_contentHeight = 0;
     int m_measuredWidth = -1;
     bool m_showedLoadEarlier = false;
 

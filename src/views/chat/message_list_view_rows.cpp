@@ -65,28 +65,19 @@ int MessageListView::rowHeight(int row) const {
 }
 
 void MessageListView::measureRow(int row) {
-    m_heights[size_t(row)] = rowHeight(row);
-    m_measured[size_t(row)] = true;
+    m_positions.setMeasured(row, rowHeight(row));
 }
 
 void MessageListView::insertUnmeasured(int start, int count) {
-    m_heights.insert(m_heights.begin() + start, size_t(count), L::kEstimatedRowHeight);
-    m_measured.insert(m_measured.begin() + start, size_t(count), false);
+    m_positions.insert(start, count, L::kEstimatedRowHeight);
     // A short list is measured whole: what it costs is bounded.
-    if (m_heights.size() <= size_t(L::kMeasuredWholeRows))
+    if (m_positions.count() <= L::kMeasuredWholeRows)
         for (int row = start; row < start + count; ++row)
             measureRow(row);
 }
 
 void MessageListView::recomputeTops() {
-    const size_t n = m_heights.size();
-    m_tops.resize(n);
-    int y = headerHeight();
-    for (size_t i = 0; i < n; ++i) {
-        m_tops[i] = y;
-        y += m_heights[i] + L::kRowSpacing;
-    }
-    m_contentHeight = (n > 0 ? y - L::kRowSpacing : y) + L::kPadV;
+    m_positions.layOut(headerHeight(), L::kRowSpacing, L::kPadV);
     m_showedLoadEarlier = showsLoadEarlier();
 }
 
@@ -101,8 +92,7 @@ void MessageListView::remeasureKeeping(const std::optional<Anchor>& kept) {
     const int count = m_store.conversation()->messages()->count();
     m_measuredWidth = rowWidth();
     // What was measured stands for its row until the row is measured again.
-    m_heights.resize(size_t(count), L::kEstimatedRowHeight);
-    m_measured.assign(size_t(count), false);
+    m_positions.resetTo(count, L::kEstimatedRowHeight);
     if (count <= L::kMeasuredWholeRows)
         for (int row = 0; row < count; ++row)
             measureRow(row);
@@ -115,26 +105,17 @@ void MessageListView::remeasureKeeping(const std::optional<Anchor>& kept) {
 }
 
 bool MessageListView::measureNearViewport() {
-    if (m_heights.empty()) return false;
+    if (m_positions.isEmpty()) return false;
     const int page = std::max(viewport()->height(), 1);
     const int offset = verticalOffset();
     // A screenful above and below what is shown, so that scrolling by a page
     // finds its rows measured.
-    const int top = offset - page;
-    const int bottom = offset + 2 * page;
-    bool changed = false;
-    for (int row = std::max(0, rowAtContentY(top) - 1);
-         row < int(m_tops.size()) && m_tops[size_t(row)] <= bottom; ++row) {
-        if (m_measured[size_t(row)]) continue;
-        const int before = m_heights[size_t(row)];
-        measureRow(row);
-        changed = changed || m_heights[size_t(row)] != before;
-    }
-    return changed;
+    return m_positions.measureBetween(offset - page, offset + 2 * page,
+                                      [this](int row) { return rowHeight(row); });
 }
 
 void MessageListView::settleNearViewport() {
-    if (m_settling || m_heights.size() != m_tops.size()) return;
+    if (m_settling || !m_positions.isLaidOut()) return;
     m_settling = true;
     // Measuring can change what is shown (estimates were off); a few rounds
     // settle it, the first row shown keeping its place on screen.
@@ -160,28 +141,18 @@ void MessageListView::settleLater() {
 }
 
 int MessageListView::rowAtContentY(int y) const {
-    // The first row whose bottom lies below y.
-    int lo = 0;
-    int hi = int(m_tops.size());
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (m_tops[size_t(mid)] + m_heights[size_t(mid)] <= y)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return m_positions.rowAt(y);
 }
 
 std::optional<MessageListView::Anchor> MessageListView::anchor() const {
-    if (m_tops.empty()) return std::nullopt;
+    if (m_positions.laidOutCount() == 0) return std::nullopt;
     Anchor a;
     a.atBottom = isAtBottom();
     const int offset = verticalOffset();
-    const int row = std::min(rowAtContentY(offset), int(m_tops.size()) - 1);
+    const int row = std::min(rowAtContentY(offset), m_positions.laidOutCount() - 1);
     if (row >= m_store.conversation()->messages()->count()) return std::nullopt;
     a.rowId = m_store.conversation()->messages()->rowAt(row).rowId;
-    a.delta = m_tops[size_t(row)] - offset;
+    a.delta = m_positions.top(row) - offset;
     a.row = row;
     return a;
 }
@@ -193,14 +164,14 @@ void MessageListView::restore(const std::optional<Anchor>& a) {
         return;
     }
     MessageListModel* model = m_store.conversation()->messages();
-    const int rows = std::min(model->count(), int(m_tops.size()));
+    const int rows = std::min(model->count(), m_positions.laidOutCount());
     // The row is usually where it was, or moved down by the rows just put in
     // front; only otherwise is the list searched.
     int found = -1;
     if (a->row >= 0 && a->row < rows && model->rowAt(a->row).rowId == a->rowId) found = a->row;
     for (int row = 0; found < 0 && row < rows; ++row)
         if (model->rowAt(row).rowId == a->rowId) found = row;
-    if (found >= 0) verticalScrollBar()->setValue(m_tops[size_t(found)] - a->delta);
+    if (found >= 0) verticalScrollBar()->setValue(m_positions.top(found) - a->delta);
 }
 
 bool MessageListView::isScrollAnimating() const {
@@ -215,7 +186,7 @@ void MessageListView::updateGeometries() {
     const int page = viewport()->height();
     verticalScrollBar()->setSingleStep(24);
     verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - page));
+    verticalScrollBar()->setRange(0, std::max(0, m_positions.contentHeight() - page));
     horizontalScrollBar()->setRange(0, 0);
     QAbstractItemView::updateGeometries();
 }
@@ -225,28 +196,28 @@ int MessageListView::verticalOffset() const {
 }
 
 QSize MessageListView::viewportSizeHint() const {
-    return QSize(rowWidth(), m_contentHeight);
+    return QSize(rowWidth(), m_positions.contentHeight());
 }
 
 QRect MessageListView::visualRect(const QModelIndex& index) const {
     const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= int(m_tops.size())) return {};
-    return QRect(0, m_tops[size_t(row)] - verticalOffset(), rowWidth(), m_heights[size_t(row)]);
+    if (!index.isValid() || row < 0 || row >= m_positions.laidOutCount()) return {};
+    return QRect(0, m_positions.top(row) - verticalOffset(), rowWidth(), m_positions.height(row));
 }
 
 QModelIndex MessageListView::indexAt(const QPoint& point) const {
     const int y = point.y() + verticalOffset();
     const int row = rowAtContentY(y);
-    if (row >= int(m_tops.size()) || m_tops[size_t(row)] > y) return {};
+    if (row >= m_positions.laidOutCount() || m_positions.top(row) > y) return {};
     if (point.x() < 0 || point.x() >= rowWidth()) return {};
     return m_store.conversation()->messages()->index(row);
 }
 
 void MessageListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= int(m_tops.size())) return;
+    if (!index.isValid() || row < 0 || row >= m_positions.laidOutCount()) return;
     // The row's own height counts, not its estimate.
-    if (!m_measured[size_t(row)]) {
+    if (!m_positions.isMeasured(row)) {
         measureRow(row);
         recomputeTops();
         updateGeometries();
@@ -284,7 +255,7 @@ void MessageListView::doItemsLayout() {
     // The base view lays out again after every insertion and removal; the
     // rows concerned were measured already, so only a new width or a lost
     // count measures every row again.
-    if (m_delegate && int(m_heights.size()) == m_store.conversation()->messages()->count() &&
+    if (m_delegate && m_positions.count() == m_store.conversation()->messages()->count() &&
         rowWidth() == m_measuredWidth) {
         recomputeTops();
         updateGeometries();
@@ -298,8 +269,7 @@ void MessageListView::reset() {
     QAbstractItemView::reset();
     m_insertAnchor.reset();
     m_delegate->dropAll();
-    m_heights.clear();
-    m_measured.clear();
+    m_positions.clear();
     remeasureAll();
     m_lastCount = m_store.conversation()->messages()->count();
     MessageListModel* model = m_store.conversation()->messages();
@@ -320,7 +290,7 @@ void MessageListView::onRowsAboutToBeInserted(int start, int) {
 
 void MessageListView::rowsInserted(const QModelIndex& parent, int start, int end) {
     bool keptPosition = false;
-    if (!parent.isValid() && start >= 0 && start <= int(m_heights.size())) {
+    if (!parent.isValid() && start >= 0 && start <= m_positions.count()) {
         const int count = end - start + 1;
         insertUnmeasured(start, count);
         recomputeTops();
@@ -349,16 +319,15 @@ void MessageListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
             m_delegate->dropLayout(id);
             m_visibleIds.remove(id);
         }
-        if (start >= 0 && end < int(m_heights.size()) && start <= end) {
-            m_heights.erase(m_heights.begin() + start, m_heights.begin() + end + 1);
-            m_measured.erase(m_measured.begin() + start, m_measured.begin() + end + 1);
+        if (start >= 0 && end < m_positions.count() && start <= end) {
+            m_positions.erase(start, end);
         }
     }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void MessageListView::onRowsRemoved() {
-    if (int(m_heights.size()) != m_store.conversation()->messages()->count()) {
+    if (m_positions.count() != m_store.conversation()->messages()->count()) {
         remeasureAll();
     } else {
         recomputeTops();
@@ -384,7 +353,7 @@ void MessageListView::onLayoutChanged() {
 void MessageListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QList<int>& roles) {
     MessageListModel* model = m_store.conversation()->messages();
-    if (topLeft.isValid() && bottomRight.isValid() && int(m_heights.size()) == model->count()) {
+    if (topLeft.isValid() && bottomRight.isValid() && m_positions.count() == model->count()) {
         const auto kept = anchor();
         const bool whole = model->count() <= L::kMeasuredWholeRows;
         for (int row = topLeft.row(); row <= bottomRight.row() && row < model->count(); ++row) {
@@ -396,7 +365,7 @@ void MessageListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
             if (whole)
                 measureRow(row);
             else
-                m_measured[size_t(row)] = false;
+                m_positions.markStale(row);
         }
         recomputeTops();
         updateGeometries();
@@ -456,10 +425,10 @@ void MessageListView::scrollToBottomNow(bool animated) {
 void MessageListView::updateVisibleRows() {
     MessageListModel* model = m_store.conversation()->messages();
     QSet<QString> now;
-    if (isVisible() && int(m_tops.size()) == model->count()) {
+    if (isVisible() && m_positions.laidOutCount() == model->count()) {
         const int offset = verticalOffset();
         const int bottom = offset + viewport()->height();
-        for (int row = rowAtContentY(offset); row < model->count() && m_tops[size_t(row)] < bottom;
+        for (int row = rowAtContentY(offset); row < model->count() && m_positions.top(row) < bottom;
              ++row) {
             const MessageRow& r = model->rowAt(row);
             now.insert(r.rowId);

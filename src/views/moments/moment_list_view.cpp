@@ -103,7 +103,7 @@ MomentListView::MomentListView(AppState& state, RemotePictureLoader& pictures, Q
             [this](const QSet<qint64>& keys) {
                 for (qint64 id : keys) {
                     const int row = m_model->rowOf(id);
-                    if (row >= 0 && row < int(m_tops.size()))
+                    if (row >= 0 && row < m_positions.laidOutCount())
                         viewport()->update(visualRect(m_model->index(row)));
                 }
             });
@@ -179,7 +179,7 @@ void MomentListView::setShowComments(qint64 id, bool show) {
 
 void MomentListView::invalidateRow(qint64 id) {
     const int row = m_model->rowOf(id);
-    if (row < 0 || row >= int(m_heights.size())) return;
+    if (row < 0 || row >= m_positions.count()) return;
     measureRow(row);
     recomputeTops();
     updateGeometries();
@@ -409,15 +409,15 @@ bool MomentListView::eventFilter(QObject* watched, QEvent* event) {
 void MomentListView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Theme::bg());
-    if (m_tops.empty()) return;
+    if (m_positions.laidOutCount() == 0) return;
     painter.setClipRect(event->rect());
     const int offset = verticalOffset();
     const int top = offset + event->rect().top();
     const int bottom = offset + event->rect().bottom();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    for (int row = rowAtContentY(top); row < int(m_tops.size()) && m_tops[size_t(row)] <= bottom;
-         ++row) {
+    for (int row = rowAtContentY(top);
+         row < m_positions.laidOutCount() && m_positions.top(row) <= bottom; ++row) {
         option.rect = visualRect(m_model->index(row));
         m_delegate->paint(&painter, option, m_model->index(row));
     }

@@ -13,6 +13,7 @@
 // like count and comment count. When one of these changes, the state goes.
 
 #include "models/moments/moment_item.h"
+#include "views/common/row_positions.h"
 #include "views/moments/delegates/moment_row_layout.h"
 #include "views/moments/moment_video_player_sheet.h"
 
@@ -139,10 +140,7 @@ private:
     QPointer<MomentVideoPlayerSheet> m_videoSheet;
 
     QHash<qint64, RowState> m_rows;
-    std::vector<int> m_heights;
-    std::vector<bool> m_measured;
-    std::vector<int> m_tops;
-    int m_contentHeight = 0;
+    RowPositions m_positions;
     int m_measuredWidth = -1;
     bool m_settling = false;
 

@@ -58,19 +58,11 @@ void MomentListView::updateFooter() {
 
 void MomentListView::measureRow(int row) {
     const auto layout = m_delegate->layoutFor(row, rowWidth());
-    m_heights[size_t(row)] = layout ? layout->size.height() : 0;
-    m_measured[size_t(row)] = true;
+    m_positions.setMeasured(row, layout ? layout->size.height() : 0);
 }
 
 void MomentListView::recomputeTops() {
-    const size_t n = m_heights.size();
-    m_tops.resize(n);
-    int y = S::kBannerHeight;
-    for (size_t i = 0; i < n; ++i) {
-        m_tops[i] = y;
-        y += m_heights[i];
-    }
-    m_contentHeight = y + footerHeight();
+    m_positions.layOut(S::kBannerHeight, 0, footerHeight());
 }
 
 void MomentListView::remeasureAll() {
@@ -78,8 +70,7 @@ void MomentListView::remeasureAll() {
     closeSelectionEditor();
     const int count = m_model->count();
     m_measuredWidth = rowWidth();
-    m_heights.resize(size_t(count), kEstimatedRowHeight);
-    m_measured.assign(size_t(count), false);
+    m_positions.resetTo(count, kEstimatedRowHeight);
     if (count <= kMeasuredWholeRows)
         for (int row = 0; row < count; ++row)
             measureRow(row);
@@ -91,24 +82,17 @@ void MomentListView::remeasureAll() {
 }
 
 bool MomentListView::measureNearViewport() {
-    if (m_heights.empty()) return false;
+    if (m_positions.isEmpty()) return false;
     const int page = std::max(viewport()->height(), 1);
     const int offset = verticalOffset();
-    const int top = offset - page;
-    const int bottom = offset + 2 * page;
-    bool changed = false;
-    for (int row = std::max(0, rowAtContentY(top) - 1);
-         row < int(m_tops.size()) && m_tops[size_t(row)] <= bottom; ++row) {
-        if (m_measured[size_t(row)]) continue;
-        const int before = m_heights[size_t(row)];
+    return m_positions.measureBetween(offset - page, offset + 2 * page, [this](int row) {
         measureRow(row);
-        changed = changed || m_heights[size_t(row)] != before;
-    }
-    return changed;
+        return m_positions.height(row);
+    });
 }
 
 void MomentListView::settleNearViewport() {
-    if (m_settling || m_heights.size() != m_tops.size()) return;
+    if (m_settling || !m_positions.isLaidOut()) return;
     m_settling = true;
     for (int round = 0; round < 4; ++round) {
         if (!measureNearViewport()) break;
@@ -119,29 +103,22 @@ void MomentListView::settleNearViewport() {
 }
 
 int MomentListView::rowAtContentY(int y) const {
-    int lo = 0;
-    int hi = int(m_tops.size());
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (m_tops[size_t(mid)] + m_heights[size_t(mid)] <= y)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return m_positions.rowAt(y);
 }
 
 void MomentListView::placeWidgets() {
     const int offset = verticalOffset();
     const int width = rowWidth();
     m_banner->setGeometry(0, -offset, width, S::kBannerHeight);
-    const int footerTop = m_tops.empty() ? S::kBannerHeight : m_tops.back() + m_heights.back();
+    const int last = m_positions.laidOutCount() - 1;
+    const int footerTop =
+        last < 0 ? S::kBannerHeight : m_positions.top(last) + m_positions.height(last);
     m_footer->setGeometry(0, footerTop - offset, width, footerHeight());
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
         MomentCommentBox* box = it->box;
         if (!box) continue;
         const int row = m_model->rowOf(it.key());
-        if (!it->showComments || row < 0 || row >= int(m_tops.size())) {
+        if (!it->showComments || row < 0 || row >= m_positions.laidOutCount()) {
             box->hide();
             continue;
         }
@@ -150,7 +127,7 @@ void MomentListView::placeWidgets() {
             box->hide();
             continue;
         }
-        box->setGeometry(layout->editor.translated(0, m_tops[size_t(row)] - offset));
+        box->setGeometry(layout->editor.translated(0, m_positions.top(row) - offset));
         box->show();
     }
 }
@@ -159,7 +136,7 @@ void MomentListView::updateGeometries() {
     const int page = viewport()->height();
     verticalScrollBar()->setSingleStep(24);
     verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - page));
+    verticalScrollBar()->setRange(0, std::max(0, m_positions.contentHeight() - page));
     horizontalScrollBar()->setRange(0, 0);
     QAbstractItemView::updateGeometries();
 }
@@ -170,29 +147,29 @@ int MomentListView::verticalOffset() const {
 
 QRect MomentListView::visualRect(const QModelIndex& index) const {
     const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= int(m_tops.size())) return {};
-    return QRect(0, m_tops[size_t(row)] - verticalOffset(), rowWidth(), m_heights[size_t(row)]);
+    if (!index.isValid() || row < 0 || row >= m_positions.laidOutCount()) return {};
+    return QRect(0, m_positions.top(row) - verticalOffset(), rowWidth(), m_positions.height(row));
 }
 
 QModelIndex MomentListView::indexAt(const QPoint& point) const {
     const int y = point.y() + verticalOffset();
     const int row = rowAtContentY(y);
-    if (row >= int(m_tops.size()) || m_tops[size_t(row)] > y) return {};
+    if (row >= m_positions.laidOutCount() || m_positions.top(row) > y) return {};
     if (point.x() < 0 || point.x() >= rowWidth()) return {};
     return m_model->index(row);
 }
 
 void MomentListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= int(m_tops.size())) return;
-    if (!m_measured[size_t(row)]) {
+    if (!index.isValid() || row < 0 || row >= m_positions.laidOutCount()) return;
+    if (!m_positions.isMeasured(row)) {
         measureRow(row);
         recomputeTops();
         updateGeometries();
     }
     const int page = viewport()->height();
-    const int top = m_tops[size_t(row)];
-    const int height = m_heights[size_t(row)];
+    const int top = m_positions.top(row);
+    const int height = m_positions.height(row);
     int value = verticalOffset();
     if (hint == PositionAtTop || (hint == EnsureVisible && top < value))
         value = top;
@@ -204,7 +181,7 @@ void MomentListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 void MomentListView::doItemsLayout() {
-    if (m_delegate && int(m_heights.size()) == m_model->count() && rowWidth() == m_measuredWidth) {
+    if (m_delegate && m_positions.count() == m_model->count() && rowWidth() == m_measuredWidth) {
         recomputeTops();
         updateGeometries();
         placeWidgets();
@@ -225,8 +202,7 @@ void MomentListView::reset() {
         if (!item || rowKey(*item) != m_rows.value(id).key) dropState(id);
     }
     m_delegate->dropAll();
-    m_heights.clear();
-    m_measured.clear();
+    m_positions.clear();
     remeasureAll();
     updateFooter();
 }
@@ -248,11 +224,10 @@ void MomentListView::scrollContentsBy(int dx, int dy) {
 }
 
 void MomentListView::rowsInserted(const QModelIndex& parent, int start, int end) {
-    if (!parent.isValid() && start >= 0 && start <= int(m_heights.size())) {
+    if (!parent.isValid() && start >= 0 && start <= m_positions.count()) {
         const int count = end - start + 1;
-        m_heights.insert(m_heights.begin() + start, size_t(count), kEstimatedRowHeight);
-        m_measured.insert(m_measured.begin() + start, size_t(count), false);
-        if (m_heights.size() <= size_t(kMeasuredWholeRows))
+        m_positions.insert(start, count, kEstimatedRowHeight);
+        if (m_positions.count() <= kMeasuredWholeRows)
             for (int row = start; row <= end; ++row)
                 measureRow(row);
         recomputeTops();
@@ -274,16 +249,15 @@ void MomentListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, 
             // further down keeps none either.
             dropState(id);
         }
-        if (start >= 0 && end < int(m_heights.size()) && start <= end) {
-            m_heights.erase(m_heights.begin() + start, m_heights.begin() + end + 1);
-            m_measured.erase(m_measured.begin() + start, m_measured.begin() + end + 1);
+        if (start >= 0 && end < m_positions.count() && start <= end) {
+            m_positions.erase(start, end);
         }
     }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void MomentListView::onRowsRemoved() {
-    if (int(m_heights.size()) != m_model->count()) {
+    if (m_positions.count() != m_model->count()) {
         remeasureAll();
     } else {
         recomputeTops();
@@ -296,7 +270,7 @@ void MomentListView::onRowsRemoved() {
 
 void MomentListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                  const QList<int>& roles) {
-    if (topLeft.isValid() && bottomRight.isValid() && int(m_heights.size()) == m_model->count()) {
+    if (topLeft.isValid() && bottomRight.isValid() && m_positions.count() == m_model->count()) {
         const bool whole = m_model->count() <= kMeasuredWholeRows;
         for (int row = topLeft.row(); row <= bottomRight.row() && row < m_model->count(); ++row) {
             const MomentItem& item = m_model->at(row);
@@ -309,7 +283,7 @@ void MomentListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
             if (whole || rect.intersects(viewport()->rect()))
                 measureRow(row);
             else
-                m_measured[size_t(row)] = false;
+                m_positions.markStale(row);
         }
         recomputeTops();
         updateGeometries();

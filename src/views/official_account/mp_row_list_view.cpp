@@ -53,7 +53,7 @@ int MpRowListView::rowWidth() const {
 }
 
 int MpRowListView::measuredRows() const {
-    return int(std::count(m_known.begin(), m_known.end(), char(1)));
+    return m_positions.measuredCount();
 }
 
 bool MpRowListView::isAtEnd() const {
@@ -61,66 +61,46 @@ bool MpRowListView::isAtEnd() const {
 }
 
 void MpRowListView::forgetAll() {
-    const size_t n = size_t(rowCount());
+    const int n = rowCount();
     const int estimate = m_delegate ? m_delegate->estimatedRowHeight() : 0;
-    m_heights.assign(n, estimate);
-    m_known.assign(n, 0);
+    m_positions.clear();
+    m_positions.resetTo(n, estimate);
     m_measuredWidth = rowWidth();
     recomputeTops();
 }
 
 void MpRowListView::recomputeTops() {
-    const size_t n = m_heights.size();
-    m_tops.resize(n);
-    int y = m_padTop;
-    for (size_t i = 0; i < n; ++i) {
-        m_tops[i] = y;
-        y += m_heights[i] + m_spacing;
-    }
-    m_contentHeight = (n > 0 ? y - m_spacing : y) + m_padBottom;
+    m_positions.layOut(m_padTop, m_spacing, m_padBottom);
 }
 
 int MpRowListView::rowAtContentY(int y) const {
-    // The first row whose bottom lies below y.
-    int lo = 0;
-    int hi = int(m_tops.size());
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (m_tops[size_t(mid)] + m_heights[size_t(mid)] <= y)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return m_positions.rowAt(y);
 }
 
 void MpRowListView::measureVisible() {
-    if (m_measuring || !m_delegate || !model() || int(m_heights.size()) != rowCount()) return;
+    if (m_measuring || !m_delegate || !model() || m_positions.count() != rowCount()) return;
     m_measuring = true;
     if (rowWidth() != m_measuredWidth) {
         // A new width: every row is measured again as it comes into view;
         // until then its old height stands.
-        std::fill(m_known.begin(), m_known.end(), char(0));
+        m_positions.markAllStale();
         m_measuredWidth = rowWidth();
     }
     const bool stickToEnd = m_followsEnd && isAtEnd() && verticalScrollBar()->maximum() > 0;
-    const int n = int(m_heights.size());
+    const int n = m_positions.count();
     bool anyChanged = false;
     for (int pass = 0; pass < kMeasurePasses; ++pass) {
         const int offset = verticalOffset();
         const int bottom = offset + viewport()->height();
         const int first = rowAtContentY(offset);
-        const int anchorDelta = first < n ? m_tops[size_t(first)] - offset : 0;
+        const int anchorDelta = first < n ? m_positions.top(first) - offset : 0;
         bool changed = false;
-        for (int row = first; row < n && m_tops[size_t(row)] < bottom; ++row) {
-            if (m_known[size_t(row)]) continue;
-            m_known[size_t(row)] = 1;
-            const int height =
-                m_delegate->rowHeight(model()->index(row, 0, rootIndex()), m_measuredWidth);
-            if (height != m_heights[size_t(row)]) {
-                m_heights[size_t(row)] = height;
-                changed = true;
-            }
+        for (int row = first; row < n && m_positions.top(row) < bottom; ++row) {
+            if (m_positions.isMeasured(row)) continue;
+            const int before = m_positions.height(row);
+            m_positions.setMeasured(
+                row, m_delegate->rowHeight(model()->index(row, 0, rootIndex()), m_measuredWidth));
+            changed = changed || m_positions.height(row) != before;
         }
         if (!changed) break;
         anyChanged = true;
@@ -129,7 +109,7 @@ void MpRowListView::measureVisible() {
         if (stickToEnd)
             verticalScrollBar()->setValue(verticalScrollBar()->maximum());
         else if (first < n)
-            verticalScrollBar()->setValue(m_tops[size_t(first)] - anchorDelta);
+            verticalScrollBar()->setValue(m_positions.top(first) - anchorDelta);
     }
     m_measuring = false;
     // Painting measures too: only a change asks for another paint.
@@ -137,20 +117,18 @@ void MpRowListView::measureVisible() {
 }
 
 void MpRowListView::measureFromEnd() {
-    if (!m_delegate || !model() || int(m_heights.size()) != rowCount()) return;
+    if (!m_delegate || !model() || m_positions.count() != rowCount()) return;
     if (rowWidth() != m_measuredWidth) {
-        std::fill(m_known.begin(), m_known.end(), char(0));
+        m_positions.markAllStale();
         m_measuredWidth = rowWidth();
     }
     int filled = 0;
     const int page = viewport()->height();
-    for (int row = int(m_heights.size()) - 1; row >= 0 && filled < page; --row) {
-        if (!m_known[size_t(row)]) {
-            m_known[size_t(row)] = 1;
-            m_heights[size_t(row)] =
-                m_delegate->rowHeight(model()->index(row, 0, rootIndex()), m_measuredWidth);
-        }
-        filled += m_heights[size_t(row)] + m_spacing;
+    for (int row = m_positions.count() - 1; row >= 0 && filled < page; --row) {
+        if (!m_positions.isMeasured(row))
+            m_positions.setMeasured(
+                row, m_delegate->rowHeight(model()->index(row, 0, rootIndex()), m_measuredWidth));
+        filled += m_positions.height(row) + m_spacing;
     }
     recomputeTops();
     updateGeometries();
@@ -173,7 +151,7 @@ void MpRowListView::updateGeometries() {
     const int page = viewport()->height();
     verticalScrollBar()->setSingleStep(kScrollStep);
     verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - page));
+    verticalScrollBar()->setRange(0, std::max(0, m_positions.contentHeight() - page));
     horizontalScrollBar()->setRange(0, 0);
     QAbstractItemView::updateGeometries();
 }
@@ -184,16 +162,16 @@ int MpRowListView::verticalOffset() const {
 
 QRect MpRowListView::visualRect(const QModelIndex& index) const {
     const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= int(m_tops.size())) return {};
-    return QRect(m_padH, m_tops[size_t(row)] - verticalOffset(), rowWidth(),
-                 m_heights[size_t(row)]);
+    if (!index.isValid() || row < 0 || row >= m_positions.laidOutCount()) return {};
+    return QRect(m_padH, m_positions.top(row) - verticalOffset(), rowWidth(),
+                 m_positions.height(row));
 }
 
 QModelIndex MpRowListView::indexAt(const QPoint& point) const {
     if (!model()) return {};
     const int y = point.y() + verticalOffset();
     const int row = rowAtContentY(y);
-    if (row >= int(m_tops.size()) || m_tops[size_t(row)] > y) return {};
+    if (row >= m_positions.laidOutCount() || m_positions.top(row) > y) return {};
     if (point.x() < m_padH || point.x() >= m_padH + rowWidth()) return {};
     return model()->index(row, 0, rootIndex());
 }
@@ -225,7 +203,7 @@ void MpRowListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 void MpRowListView::doItemsLayout() {
-    if (int(m_heights.size()) != rowCount()) forgetAll();
+    if (m_positions.count() != rowCount()) forgetAll();
     recomputeTops();
     updateGeometries();
     measureVisible();
@@ -241,11 +219,9 @@ void MpRowListView::reset() {
 }
 
 void MpRowListView::rowsInserted(const QModelIndex& parent, int start, int end) {
-    if (!parent.isValid() && start >= 0 && start <= int(m_heights.size()) && m_delegate) {
+    if (!parent.isValid() && start >= 0 && start <= m_positions.count() && m_delegate) {
         const int count = end - start + 1;
-        m_heights.insert(m_heights.begin() + start, size_t(count),
-                         m_delegate->estimatedRowHeight());
-        m_known.insert(m_known.begin() + start, size_t(count), char(0));
+        m_positions.insert(start, count, m_delegate->estimatedRowHeight());
         recomputeTops();
         updateGeometries();
     }
@@ -255,9 +231,8 @@ void MpRowListView::rowsInserted(const QModelIndex& parent, int start, int end) 
 }
 
 void MpRowListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
-    if (!parent.isValid() && start >= 0 && start <= end && end < int(m_heights.size())) {
-        m_heights.erase(m_heights.begin() + start, m_heights.begin() + end + 1);
-        m_known.erase(m_known.begin() + start, m_known.begin() + end + 1);
+    if (!parent.isValid() && start >= 0 && start <= end && end < m_positions.count()) {
+        m_positions.erase(start, end);
         recomputeTops();
     }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
@@ -265,9 +240,9 @@ void MpRowListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, i
 
 void MpRowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                 const QList<int>& roles) {
-    if (topLeft.isValid() && bottomRight.isValid() && int(m_heights.size()) == rowCount())
-        for (int row = topLeft.row(); row <= bottomRight.row() && row < int(m_known.size()); ++row)
-            m_known[size_t(row)] = 0;
+    if (topLeft.isValid() && bottomRight.isValid() && m_positions.count() == rowCount())
+        for (int row = topLeft.row(); row <= bottomRight.row() && row < m_positions.count(); ++row)
+            m_positions.markStale(row);
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     measureVisible();
     viewport()->update();
@@ -275,17 +250,17 @@ void MpRowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
 
 void MpRowListView::paintEvent(QPaintEvent* event) {
     measureVisible();
-    if (!m_delegate || !model() || int(m_tops.size()) != rowCount()) return;
+    if (!m_delegate || !model() || m_positions.laidOutCount() != rowCount()) return;
     QPainter painter(viewport());
     const QRect area = event->rect();
     const int offset = verticalOffset();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const int n = int(m_tops.size());
+    const int n = m_positions.laidOutCount();
     for (int row = rowAtContentY(offset + area.top());
-         row < n && m_tops[size_t(row)] - offset <= area.bottom(); ++row) {
+         row < n && m_positions.top(row) - offset <= area.bottom(); ++row) {
         option.rect =
-            QRect(m_padH, m_tops[size_t(row)] - offset, rowWidth(), m_heights[size_t(row)]);
+            QRect(m_padH, m_positions.top(row) - offset, rowWidth(), m_positions.height(row));
         m_delegate->paint(&painter, option, model()->index(row, 0, rootIndex()));
     }
 }

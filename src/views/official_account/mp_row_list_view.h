@@ -6,6 +6,8 @@
 // measures only itself, and painting walks only the rows on screen. Used for
 // the conversation's bubbles, the comments and the article lists.
 
+#include "views/common/row_positions.h"
+
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -83,10 +85,7 @@ private:
     bool m_followsEnd = false;
     bool m_measuring = false;
     int m_measuredWidth = -1;
-    int m_contentHeight = 0;
-    std::vector<int> m_heights;
-    std::vector<char> m_known;
-    std::vector<int> m_tops;
+    RowPositions m_positions;
 };
 
 } // namespace kivo
