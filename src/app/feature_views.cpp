@@ -104,9 +104,9 @@ void installMessagePanePieces() {
     setMessagePanePieces(std::move(pieces));
 }
 
-} // namespace
-
-QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent) {
+// A tab's view, with the web engine's views (null: none) for the tabs that
+// show web pages.
+QWidget* makeTabView(Navigation::Tab tab, AppState& state, WebViews* web, QWidget* parent) {
     switch (tab) {
     case Navigation::Tab::chat: {
         // The chat information sheet's partner and "添加" cells open
@@ -123,7 +123,7 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
         return new ChatHomeView(state, parent);
     }
     case Navigation::Tab::miniprograms:
-        return makeMiniProgramsTab(state, parent);
+        return makeMiniProgramsTab(state, web, parent);
     case Navigation::Tab::friends:
         return new FriendListView(state, parent);
     case Navigation::Tab::groups:
@@ -139,7 +139,7 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
         return new SettingsView(settingsOf(state), parent);
     }
     case Navigation::Tab::officialAccounts:
-        return new OfficialAccountView(officialAccountsOf(state), parent);
+        return new OfficialAccountView(officialAccountsOf(state), web, parent);
     case Navigation::Tab::moments:
         return new MomentsView(state, nullptr, parent);
     case Navigation::Tab::channels:
@@ -149,7 +149,19 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
     }
 }
 
-void installFeatureViews() {
+} // namespace
+
+QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent) {
+    return makeTabView(tab, state, nullptr, parent);
+}
+
+std::function<QWidget*(Navigation::Tab, AppState&, QWidget*)> featureTabViews(WebViews* web) {
+    return [web](Navigation::Tab tab, AppState& state, QWidget* parent) {
+        return makeTabView(tab, state, web, parent);
+    };
+}
+
+void installFeatureViews(WebViews* web) {
     installMessagePanePieces();
     registerChatPaneSheets();
     registerChatInfoSheets(makeDesktopLocator);
@@ -158,7 +170,7 @@ void installFeatureViews() {
     registerRelaySheets();
     registerContactsSheets();
     registerPaymentSheets();
-    registerOfficialAccountSheets(officialAccountsOf);
+    registerOfficialAccountSheets(officialAccountsOf, web);
     registerCollectListSheet(emotionsOf);
 }
 

@@ -2,18 +2,25 @@
 
 #include "services/store/navigation.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace kivo {
 
 class AppState;
+class WebViews;
 
-// A tab's view, built for the main shell; nullptr leaves the tab to its
-// empty pane.
+// A tab's view, built for the main shell, without web pages; nullptr leaves
+// the tab to its empty pane.
 QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent);
+// The tabs' views, with the web engine's views for the tabs that show web
+// pages.
+std::function<QWidget*(Navigation::Tab, AppState&, QWidget*)> featureTabViews(WebViews* web);
 
-// Hands the features' sheets to the conversation pane that shows them.
-// Called once at start-up, before the main window is built.
-void installFeatureViews();
+// Hands the features' sheets to the conversation pane that shows them, with
+// the web engine's views for the articles among them. Called once at
+// start-up, before the main window is built.
+void installFeatureViews(WebViews* web);
 
 } // namespace kivo

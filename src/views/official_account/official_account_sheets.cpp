@@ -9,10 +9,11 @@
 
 namespace kivo {
 
-void registerOfficialAccountSheets(std::function<OfficialAccountsStore&(AppState&)> storeOf) {
+void registerOfficialAccountSheets(std::function<OfficialAccountsStore&(AppState&)> storeOf,
+                                   WebViews* web) {
     registerPaneSheet(
         PaneSheet::MpAccount,
-        [storeOf](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
+        [storeOf, web](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
             if (!pane.openMpAccount) return nullptr;
             QPointer<MessagePaneState> hop(&pane);
             // No conversation callback: the sheet opens the
@@ -22,14 +23,14 @@ void registerOfficialAccountSheets(std::function<OfficialAccountsStore&(AppState
                 [hop](const MpArticle& article) {
                     if (hop) hop->openArticleFromAccount(article.id);
                 },
-                nullptr, parent);
+                nullptr, web, parent);
         });
     registerPaneSheet(
         PaneSheet::MpArticle,
-        [storeOf](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
+        [storeOf, web](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
             if (!pane.openMpArticleId) return nullptr;
             return new MpArticleReaderSheet(storeOf(state), *pane.openMpArticleId, std::nullopt,
-                                            parent);
+                                            web, parent);
         });
 }
 

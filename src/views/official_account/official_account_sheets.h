@@ -10,7 +10,10 @@ namespace kivo {
 
 class AppState;
 class OfficialAccountsStore;
+class WebViews;
 
-void registerOfficialAccountSheets(std::function<OfficialAccountsStore&(AppState&)> storeOf);
+// web: the web engine's views, which show HTML articles; null: none.
+void registerOfficialAccountSheets(std::function<OfficialAccountsStore&(AppState&)> storeOf,
+                                   WebViews* web);
 
 } // namespace kivo

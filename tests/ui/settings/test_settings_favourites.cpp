@@ -28,7 +28,7 @@ private Q_SLOTS:
         f.reset();
         auto state = f.signedIn();
         QVERIFY(state);
-        installFeatureViews();
+        installFeatureViews(nullptr);
         MainShellView shell(*state, makeFeatureTabView);
         shell.resize(1000, 700);
         shell.show();
