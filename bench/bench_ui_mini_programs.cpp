@@ -47,7 +47,7 @@ struct Fixture {
         store = std::make_unique<MiniProgramsStore>(MiniProgramsStore::Options());
         items = makePrograms(count);
         store->items()->update(items);
-        view = std::make_unique<MiniProgramsView>(*store, nullptr);
+        view = std::make_unique<MiniProgramsView>(*store, nullptr, nullptr);
         view->resize(760, 640);
         // Shown without its reload: no server here.
         view->setAttribute(Qt::WA_DontShowOnScreen);

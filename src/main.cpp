@@ -3,8 +3,6 @@
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
 #include "platform/linux/web_engine_graphics.h"
-#include "services/mini_programs/mini_scheme.h"
-#include "services/web/article_web_profile.h"
 #include "views/common/theme.h"
 
 #include <QApplication>
@@ -15,15 +13,10 @@ int main(int argc, char* argv[]) {
     // The web engine shares an OpenGL context with the windows that show
     // its pages. It is put in place empty before the application object
     // exists and made only when the first page is (a call, a mini program,
-    // an article): a start without it costs no OpenGL stack.
+    // an article): a start without it costs no OpenGL stack. The engine
+    // itself is a module loaded with that first page (AppController), which
+    // makes its private schemes known then.
     kivo::WebEngineGraphics::deferSharedContext();
-    // Mini-program pages are served under a scheme of their own, which the
-    // web engine must know before it starts.
-    kivo::MiniScheme::registerScheme();
-
-    // Article documents too large to load inline come through a private
-    // scheme, which the web engine must know before the application exists.
-    kivo::ArticleWebProfile::registerScheme();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivo"));

@@ -3,6 +3,7 @@
 #include "app/debug_log.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
+#include "app/web_engine_module.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_webrtc_engine.h"
 #include "services/media/screenshot_helper.h"
@@ -37,7 +38,8 @@ QString& fileLogPath() {
 } // namespace
 
 AppController::AppController(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_web(std::make_unique<WebEngineModule>()) {
 }
 
 AppController::~AppController() {
@@ -71,8 +73,10 @@ AppState& AppController::appState() {
     if (!m_appState) {
         m_appState = std::make_unique<AppState>();
         // The web engine page of calls is made only when a call needs it.
-        m_appState->calls()->setMediaEngine(std::make_unique<CallWebRTCEngine>());
-        CallPanelPresenter::shared().attach(m_appState->calls());
+        WebEngineModule* web = m_web.get();
+        m_appState->calls()->setMediaEngine(
+            std::make_unique<CallWebRTCEngine>([web] { return web->makeCallPage(); }));
+        CallPanelPresenter::shared().attach(m_appState->calls(), web);
     }
     return *m_appState;
 }
@@ -92,7 +96,7 @@ MainWindow* AppController::showMainWindow() {
     if (m_mainWindow) m_mainWindow->deleteLater();
     auto* window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setCentralWidget(new RootView(appState(), window));
+    window->setCentralWidget(new RootView(appState(), window, m_web.get()));
     window->show();
     window->raise();
     window->activateWindow();

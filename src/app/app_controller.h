@@ -12,10 +12,13 @@ namespace kivo {
 class AppState;
 
 class RootView;
+class WebEngineModule;
 
 // Starts the program and keeps its one main window and the store. The
 // store is made on first use (when the main window is first built) and
-// lives for the whole run. A click probe logs every left or right press.
+// lives for the whole run. The web engine's module is loaded only when the
+// first web page needs it; the calls and the views get it from here. A click probe logs every left
+// or right press.
 class AppController : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Before the store: the engine's pages go with the store.
+    std::unique_ptr<WebEngineModule> m_web;
     std::unique_ptr<AppState> m_appState;
     QPointer<MainWindow> m_mainWindow;
     bool m_probeInstalled = false;

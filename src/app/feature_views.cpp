@@ -72,7 +72,7 @@ QCoro::Task<std::optional<QPointF>> fetchDesktopCoordinate(std::chrono::millisec
 }
 
 // Every sheet the conversation pane can open, from the features that own them.
-PaneSheets chatPaneSheets(AppState& state) {
+PaneSheets chatPaneSheets(AppState& state, WebViews* web) {
     // The chat information sheet's partner and "添加" cells open the
     // contacts feature's sheets over the signed-in user's store.
     const QPointer<AppState> root(&state);
@@ -92,16 +92,16 @@ PaneSheets chatPaneSheets(AppState& state) {
     addRelaySheets(sheets);
     addContactsSheets(sheets);
     addPaymentSheets(sheets);
-    addOfficialAccountSheets(sheets, officialAccountsOf);
+    addOfficialAccountSheets(sheets, officialAccountsOf, web);
     addCollectListSheet(sheets, emotionsOf);
     return sheets;
 }
 
 // The conversation pane's pieces and sheets, shared by every pane the chat
 // tab opens.
-SharedPanePieces chatPanePieces(AppState& state) {
+SharedPanePieces chatPanePieces(AppState& state, WebViews* web) {
     auto pieces = std::make_shared<MessagePanePieces>();
-    pieces->sheets = chatPaneSheets(state);
+    pieces->sheets = chatPaneSheets(state, web);
     MessagePanePieces& p = *pieces;
     p.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
                 QWidget* parent) -> QWidget* {
@@ -133,14 +133,14 @@ SharedPanePieces chatPanePieces(AppState& state) {
     return pieces;
 }
 
-} // namespace
-
-QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent) {
+// A tab's view, with the web engine's views (null: none) for the tabs that
+// show web pages.
+QWidget* makeTabView(Navigation::Tab tab, AppState& state, WebViews* web, QWidget* parent) {
     switch (tab) {
     case Navigation::Tab::chat:
-        return new ChatHomeView(state, chatListContactSheets(), chatPanePieces(state), parent);
+        return new ChatHomeView(state, chatListContactSheets(), chatPanePieces(state, web), parent);
     case Navigation::Tab::miniprograms:
-        return makeMiniProgramsTab(state, parent);
+        return makeMiniProgramsTab(state, web, parent);
     case Navigation::Tab::friends:
         return new FriendListView(state, parent);
     case Navigation::Tab::groups:
@@ -156,7 +156,7 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
         return new SettingsView(settingsOf(state), std::move(favourites), parent);
     }
     case Navigation::Tab::officialAccounts:
-        return new OfficialAccountView(officialAccountsOf(state), parent);
+        return new OfficialAccountView(officialAccountsOf(state), web, parent);
     case Navigation::Tab::moments:
         return new MomentsView(state, nullptr, parent);
     case Navigation::Tab::channels:
@@ -164,6 +164,18 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
     default:
         return nullptr;
     }
+}
+
+} // namespace
+
+QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent) {
+    return makeTabView(tab, state, nullptr, parent);
+}
+
+std::function<QWidget*(Navigation::Tab, AppState&, QWidget*)> featureTabViews(WebViews* web) {
+    return [web](Navigation::Tab tab, AppState& state, QWidget* parent) {
+        return makeTabView(tab, state, web, parent);
+    };
 }
 
 } // namespace kivo

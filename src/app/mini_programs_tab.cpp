@@ -39,8 +39,8 @@ MiniProgramsStore& storeOf(AppState& state) {
 
 } // namespace
 
-QWidget* makeMiniProgramsTab(AppState& state, QWidget* parent) {
-    return new MiniProgramsView(storeOf(state), &RemotePictureLoader::shared(), parent);
+QWidget* makeMiniProgramsTab(AppState& state, WebViews* web, QWidget* parent) {
+    return new MiniProgramsView(storeOf(state), &RemotePictureLoader::shared(), web, parent);
 }
 
 } // namespace kivo

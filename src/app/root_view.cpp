@@ -71,9 +71,10 @@ RootView::Screen RootView::screenFor(bool bootstrapping, bool loggedIn, bool loc
     return Screen::Main;
 }
 
-RootView::RootView(AppState& state, QWidget* parent)
+RootView::RootView(AppState& state, QWidget* parent, WebViews* web)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_web(web) {
     auto* stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     m_toast = new ToastView(this);
@@ -144,7 +145,7 @@ QWidget* RootView::buildScreen(Screen screen) {
         return lock;
     }
     case Screen::Main:
-        return new MainShellView(m_state, makeFeatureTabView, this);
+        return new MainShellView(m_state, featureTabViews(m_web), this);
     }
     return nullptr;
 }

@@ -11,6 +11,7 @@ class AppLockScreen;
 class ErrorAlert;
 class MainShellView;
 class ToastView;
+class WebViews;
 
 // The main window's content. It shows, from the store's flags, the start-up
 // spinner, the login screen, the lock screen or the main shell; above them
@@ -21,7 +22,9 @@ class RootView : public QWidget {
 public:
     enum class Screen { Bootstrapping, Login, Locked, Main };
 
-    explicit RootView(AppState& state, QWidget* parent = nullptr);
+    // web: the web engine's views, for the tabs that show web pages; null:
+    // none.
+    explicit RootView(AppState& state, QWidget* parent = nullptr, WebViews* web = nullptr);
 
     Screen screen() const { return m_screen; }
     QWidget* screenWidget() const { return m_page; }
@@ -49,6 +52,7 @@ private:
     void showError();
 
     AppState& m_state;
+    WebViews* m_web = nullptr;
     Screen m_screen = Screen::Bootstrapping;
     QPointer<QWidget> m_page;
     ToastView* m_toast = nullptr;

@@ -102,13 +102,14 @@ struct MiniRuntimeFixture : MiniFixture {
         app.appId = appId;
         app.name = QStringLiteral("测试程序");
         runtime = std::make_unique<MiniRuntime>(MiniRuntimeLaunch{app, root, pagePath},
+                                                std::make_unique<MiniWebPage>(appId, root),
                                                 environment(), host);
         QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
         runtime->start();
         return loaded.wait(kWait) && loaded.first().first().toBool();
     }
 
-    QWebEnginePage* page() const { return runtime->page().webPage(); }
+    QWebEnginePage* page() const { return qobject_cast<MiniWebPage*>(&runtime->page())->webPage(); }
     MiniBridge& bridge() const { return runtime->bridge(); }
 
     // Runs a script in the page and gives its value.

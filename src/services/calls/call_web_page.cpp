@@ -1,6 +1,9 @@
 #include "services/calls/call_web_page.h"
 
+#include "platform/linux/web_engine_graphics.h"
+#include "platform/linux/web_engine_start.h"
 #include "services/calls/call_page_bridge.h"
+#include "services/calls/unavailable_call_page.h"
 #include "services/web/guarded_web_page.h"
 #include "util/log.h"
 
@@ -93,6 +96,17 @@ CallWebPage::CallWebPage(QObject* parent)
                     Q_EMIT loadFailed(info.errorString());
                 }
             });
+}
+
+std::unique_ptr<CallPage> CallWebPage::make() {
+    // Asked before any engine object exists: the engine ends the program
+    // rather than fail when it cannot start.
+    if (const auto problem = WebEngineStart::problem()) {
+        logLine(QStringLiteral("[webrtc] no web engine: ") + *problem);
+        return std::make_unique<UnavailableCallPage>(*problem);
+    }
+    WebEngineGraphics::prepare();
+    return std::make_unique<CallWebPage>();
 }
 
 CallWebPage::~CallWebPage() {

@@ -26,6 +26,10 @@ public:
     explicit CallWebPage(QObject* parent = nullptr);
     ~CallWebPage() override;
 
+    // The page a call gets: this one, or one that fails to load when the
+    // engine cannot start in this process.
+    static std::unique_ptr<CallPage> make();
+
     void load(const QString& html, const QUrl& baseUrl) override;
     void runScript(const QString& script, ScriptDone done) override;
     void stop() override;

@@ -1,10 +1,7 @@
 #include "services/calls/call_webrtc_engine.h"
 
 #include "config/app_config.h"
-#include "platform/linux/web_engine_graphics.h"
-#include "platform/linux/web_engine_start.h"
 #include "services/calls/call_clock.h"
-#include "services/calls/call_web_page.h"
 #include "services/calls/unavailable_call_page.h"
 #include "settings/user_defaults.h"
 #include "util/log.h"
@@ -45,14 +42,9 @@ CallWebRTCEngine::CallWebRTCEngine(CallPageFactory pageFactory, CallClock* clock
 }
 
 std::unique_ptr<CallPage> CallWebRTCEngine::productPage() {
-    // Asked before any engine object exists: the engine ends the program
-    // rather than fail when it cannot start.
-    if (const auto problem = WebEngineStart::problem()) {
-        logLine(QStringLiteral("[webrtc] no web engine: ") + *problem);
-        return std::make_unique<UnavailableCallPage>(*problem);
-    }
-    WebEngineGraphics::prepare();
-    return std::make_unique<CallWebPage>();
+    // The web engine's pages come from its module, through the factory the
+    // app hands over; an engine given none has no media.
+    return std::make_unique<UnavailableCallPage>(QStringLiteral("no web engine"));
 }
 
 CallWebRTCEngine::~CallWebRTCEngine() {

@@ -65,8 +65,8 @@ public:
     static QUrl pageBaseURL();
     // The call page's document.
     static QString pageHtml();
-    // The page made when no factory is given: the web engine's, or a page
-    // that fails to load when the engine cannot start in this process.
+    // The page made when no factory is given: one that fails to load (the
+    // web engine's pages come from its module through the given factory).
     static std::unique_ptr<CallPage> productPage();
 
     // The bridge calls; every value goes in as JSON.

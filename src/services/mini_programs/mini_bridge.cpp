@@ -4,7 +4,7 @@
 #include "models/json/json_text.h"
 #include "platform/clipboard_text.h"
 #include "services/mini_programs/mini_bridge_network.h"
-#include "services/mini_programs/mini_web_page.h"
+#include "services/mini_programs/mini_page.h"
 #include "util/log.h"
 
 namespace kivo {
@@ -17,7 +17,7 @@ QString okText(const QString& api) {
 
 } // namespace
 
-MiniBridge::MiniBridge(MiniWebPage& page, MiniProgramItem app, MiniRuntimeEnvironment environment,
+MiniBridge::MiniBridge(MiniPage& page, MiniProgramItem app, MiniRuntimeEnvironment environment,
                        MiniBridgeHost& host, QObject* parent)
     : QObject(parent)
     , m_page(&page)
@@ -25,7 +25,7 @@ MiniBridge::MiniBridge(MiniWebPage& page, MiniProgramItem app, MiniRuntimeEnviro
     , m_environment(std::move(environment))
     , m_host(host) {
     m_network = std::make_unique<MiniBridgeNetwork>(m_environment.network, m_environment.nowMs);
-    connect(&page, &MiniWebPage::messagePosted, this, &MiniBridge::receive);
+    connect(&page, &MiniPage::messagePosted, this, &MiniBridge::receive);
 }
 
 MiniBridge::~MiniBridge() {

@@ -16,7 +16,7 @@
 namespace kivo {
 
 class MiniBridgeNetwork;
-class MiniWebPage;
+class MiniPage;
 
 // The native end of a mini-program page's "MiniNative" calls: it reads each
 // call ({"api", "id", "options"}), answers it from the fixed API table and
@@ -37,7 +37,7 @@ public:
     static constexpr qsizetype kMaxButtonChars = 16;
     static constexpr qsizetype kMaxMenuItems = 20;
 
-    MiniBridge(MiniWebPage& page, MiniProgramItem app, MiniRuntimeEnvironment environment,
+    MiniBridge(MiniPage& page, MiniProgramItem app, MiniRuntimeEnvironment environment,
                MiniBridgeHost& host, QObject* parent = nullptr);
     ~MiniBridge() override;
 
@@ -71,7 +71,7 @@ private:
     void reply(const QString& id, const QString& api, const MiniCallResult& result);
     bool dialogBusy(const QString& api, const QString& id);
 
-    QPointer<MiniWebPage> m_page;
+    QPointer<MiniPage> m_page;
     MiniProgramItem m_app;
     MiniRuntimeEnvironment m_environment;
     MiniBridgeHost& m_host;

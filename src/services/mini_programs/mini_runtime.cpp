@@ -1,15 +1,16 @@
 #include "services/mini_programs/mini_runtime.h"
 
 #include "services/mini_programs/mini_bridge.h"
-#include "services/mini_programs/mini_web_page.h"
+#include "services/mini_programs/mini_page.h"
 
 namespace kivo {
 
-MiniRuntime::MiniRuntime(MiniRuntimeLaunch launch, MiniRuntimeEnvironment environment,
-                         MiniBridgeHost& host, QObject* parent)
+MiniRuntime::MiniRuntime(MiniRuntimeLaunch launch, std::unique_ptr<MiniPage> page,
+                         MiniRuntimeEnvironment environment, MiniBridgeHost& host, QObject* parent)
     : QObject(parent)
     , m_launch(std::move(launch)) {
-    m_page = new MiniWebPage(m_launch.app.appId, m_launch.packageRoot, this);
+    m_page = page.release();
+    m_page->setParent(this);
     m_bridge = new MiniBridge(*m_page, m_launch.app, std::move(environment), host, this);
 }
 

@@ -12,6 +12,8 @@ namespace kivo {
 namespace MiniScheme {
 
 void registerScheme() {
+    // Once: the program's module and a test's own start may both ask.
+    if (!QWebEngineUrlScheme::schemeByName(kName).name().isEmpty()) return;
     QWebEngineUrlScheme scheme(kName);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // A secure origin of its own, whose pages may fetch their own files.

@@ -12,8 +12,9 @@ namespace MiniScheme {
 
 inline constexpr const char* kName = "zorq-mp";
 
-// Makes the scheme known to the web engine. Must run before the application
-// object is made (main and the test programs that open a mini program).
+// Makes the scheme known to the web engine (once). Must run before the
+// engine's first object: when the engine's module is loaded, or before the
+// application object of a test program that opens a mini program.
 void registerScheme();
 
 // The content type of a file extension, compared in lower case; "woff2"

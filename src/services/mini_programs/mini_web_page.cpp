@@ -1,7 +1,6 @@
 #include "services/mini_programs/mini_web_page.h"
 
 #include "platform/url_opener.h"
-#include "services/mini_programs/mini_package_manager.h"
 #include "services/mini_programs/mini_scheme.h"
 #include "util/log.h"
 
@@ -21,9 +20,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 namespace kivo {
 
@@ -70,7 +66,7 @@ constexpr const char* kBootstrap = R"JS((function () {
   if (!connect()) document.addEventListener('DOMContentLoaded', connect, { once: true });
 })();)JS";
 
-bool isWebScheme(const QUrl& url) {
+bool isBrowserLink(const QUrl& url) {
     return url.scheme() == u"http" || url.scheme() == u"https";
 }
 
@@ -138,7 +134,7 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (url.scheme() == QLatin1StringView(MiniScheme::kName) && url.host() == m_host)
             return true;
-        if (isMainFrame && type == NavigationTypeLinkClicked && isWebScheme(url) &&
+        if (isMainFrame && type == NavigationTypeLinkClicked && isBrowserLink(url) &&
             m_owner->userActedRecently()) {
             openExternalUrl(url);
             return false;
@@ -158,17 +154,14 @@ private:
 };
 
 MiniWebPage::MiniWebPage(QString appId, QString packageRoot, QObject* parent)
-    : QObject(parent)
-    , m_appId(std::move(appId))
-    , m_packageRoot(std::move(packageRoot))
-    , m_host(MiniPackageManager::pageHost(m_appId)) {
+    : MiniPage(std::move(appId), std::move(packageRoot), parent) {
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpUserAgent(QString::fromLatin1(kUserAgent));
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
     m_profile->setUrlRequestInterceptor(new SchemeInterceptor(m_profile));
-    m_scheme = new MiniSchemeHandler(m_packageRoot, m_profile);
+    m_scheme = new MiniSchemeHandler(this->packageRoot(), m_profile);
     m_profile->installUrlSchemeHandler(MiniScheme::kName, m_scheme);
     connect(m_profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
@@ -205,7 +198,7 @@ MiniWebPage::MiniWebPage(QString appId, QString packageRoot, QObject* parent)
                 // A link meant for a new window is a web link the user
                 // clicked: the browser shows it. Scripts open nothing.
                 if (request.isUserInitiated() && userActedRecently() &&
-                    isWebScheme(request.requestedUrl()))
+                    isBrowserLink(request.requestedUrl()))
                     openExternalUrl(request.requestedUrl());
             });
 
@@ -257,31 +250,8 @@ QWebEnginePage* MiniWebPage::webPage() const {
     return m_page;
 }
 
-QCoro::Task<std::optional<QUrl>> MiniWebPage::resolvePage(QString pagePath) {
-    QPointer<MiniWebPage> self(this);
-    const QString root = m_packageRoot;
-    // Named first: GCC 12 destroys the temporaries of a co_await
-    // full-expression twice.
-    QFuture<std::optional<QString>> resolving = QtConcurrent::run(
-        [root, pagePath] { return MiniPackageManager::resolvePageFile(root, pagePath); });
-    const std::optional<QString> file = co_await resolving;
-    if (!self || !file) co_return std::nullopt;
-    const QUrl url = MiniPackageManager::pageURL(m_appId, *file, m_packageRoot, pagePath);
-    if (!url.isValid()) co_return std::nullopt;
-    co_return url;
-}
-
 void MiniWebPage::load(const QUrl& url) {
     if (m_page) m_page->load(url);
-}
-
-QCoro::Task<bool> MiniWebPage::loadPage(QString pagePath) {
-    QPointer<MiniWebPage> self(this);
-    QCoro::Task<std::optional<QUrl>> resolving = resolvePage(std::move(pagePath));
-    const std::optional<QUrl> url = co_await std::move(resolving);
-    if (!self || !url) co_return false;
-    load(*url);
-    co_return true;
 }
 
 std::optional<QString> MiniWebPage::currentRoute() const {
@@ -294,7 +264,7 @@ std::optional<QString> MiniWebPage::currentRoute() const {
 bool MiniWebPage::isAtOwnOrigin() const {
     if (!m_page) return false;
     const QUrl url = m_page->url();
-    return url.scheme() == QLatin1StringView(MiniScheme::kName) && url.host() == m_host;
+    return url.scheme() == QLatin1StringView(MiniScheme::kName) && url.host() == host();
 }
 
 void MiniWebPage::deliver(const QJsonObject& reply) {
@@ -306,14 +276,6 @@ void MiniWebPage::deliver(const QJsonObject& reply) {
             json + QStringLiteral("}));"),
         QWebEngineScript::MainWorld);
     Q_EMIT replySent(reply);
-}
-
-void MiniWebPage::noteUserInput() {
-    m_lastInput.start();
-}
-
-bool MiniWebPage::userActedRecently() const {
-    return m_lastInput.isValid() && m_lastInput.elapsed() <= kUserInputWindowMs;
 }
 
 void MiniWebPage::setZoom(double factor) {

@@ -1,6 +1,7 @@
 #include "services/store/mini_programs_store.h"
 
 #include "network/api/api_mini_packages.h"
+#include "services/mini_programs/mini_page.h"
 #include "services/mini_programs/mini_runtime.h"
 #include "storage/mini_program_recent_store.h"
 #include "util/api_error.h"
@@ -109,8 +110,9 @@ void MiniProgramsStore::signOut() {
 }
 
 std::unique_ptr<MiniRuntime> MiniProgramsStore::makeRuntime(const MiniRuntimeLaunch& launch,
+                                                            std::unique_ptr<MiniPage> page,
                                                             MiniBridgeHost& host) const {
-    return std::make_unique<MiniRuntime>(launch, m_options.runtime, host);
+    return std::make_unique<MiniRuntime>(launch, std::move(page), m_options.runtime, host);
 }
 
 QCoro::Task<QString> MiniProgramsStore::windowTitle(MiniRuntimeLaunch launch) {

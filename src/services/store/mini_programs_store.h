@@ -15,6 +15,7 @@
 
 namespace kivo {
 
+class MiniPage;
 class MiniRuntime;
 
 // The mini-program tab's state and operations: the programs on offer and
@@ -72,8 +73,9 @@ public:
     // which was that user's, goes. The recent list belongs to the device.
     void signOut();
 
-    // The page and bridge of one run, for the window that shows it.
+    // The bridge of one run over its page, for the window that shows it.
     std::unique_ptr<MiniRuntime> makeRuntime(const MiniRuntimeLaunch& launch,
+                                             std::unique_ptr<MiniPage> page,
                                              MiniBridgeHost& host) const;
     // The window's first title, read from the package off the GUI thread.
     static QCoro::Task<QString> windowTitle(MiniRuntimeLaunch launch);

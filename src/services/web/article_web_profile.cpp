@@ -80,6 +80,7 @@ void lockDown(QWebEngineSettings* settings) {
 } // namespace
 
 void registerScheme() {
+    if (!QWebEngineUrlScheme::schemeByName(kDocumentScheme).name().isEmpty()) return;
     QWebEngineUrlScheme scheme(kDocumentScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);

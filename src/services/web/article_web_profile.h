@@ -13,12 +13,13 @@ class QWebEngineProfile;
 
 namespace kivo::ArticleWebProfile {
 
-// The private scheme of large documents; registered before the application
-// object exists (registerScheme), served by the shared profile.
+// The private scheme of large documents; registered before the engine's
+// first object (registerScheme), served by the shared profile.
 inline constexpr const char* kDocumentScheme = "kivo-article";
 
-// Registers the document scheme with the web engine. Call once, before the
-// application object is made.
+// Registers the document scheme with the web engine (once), before the
+// engine's first object: when its module is loaded, or before a test's
+// application object.
 void registerScheme();
 
 // The shared profile; made on first use. Main thread only.

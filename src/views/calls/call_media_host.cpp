@@ -1,18 +1,18 @@
 #include "views/calls/call_media_host.h"
 
 #include "services/calls/call_controller.h"
-#include "services/calls/call_web_page.h"
 #include "services/calls/call_webrtc_engine.h"
 #include "views/calls/call_style.h"
+#include "views/common/web_views.h"
 
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace kivo {
 
-CallMediaHost::CallMediaHost(CallController& call, QWidget* parent)
+CallMediaHost::CallMediaHost(CallController& call, WebViews* web, QWidget* parent)
     : QWidget(parent)
-    , m_call(&call) {
+    , m_call(&call)
+    , m_web(web) {
     resize(CallStyle::kMediaHostSize);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -30,19 +30,20 @@ CallMediaHost::~CallMediaHost() {
 }
 
 void CallMediaHost::dropView() {
+    m_shown = nullptr;
     if (!m_view) return;
     delete m_view;
     m_view = nullptr;
 }
 
 void CallMediaHost::attach() {
-    auto* page = m_engine ? qobject_cast<CallWebPage*>(m_engine->page()) : nullptr;
-    QWebEnginePage* webPage = page ? page->webPage() : nullptr;
-    if (m_view && m_view->page() == webPage) return;
+    CallPage* page = m_engine ? m_engine->page() : nullptr;
+    if (m_view && m_shown == page) return;
     dropView();
-    if (!webPage) return;
-    m_view = new QWebEngineView(this);
-    m_view->setPage(webPage);
+    if (!page || !m_web) return;
+    m_view = m_web->makeCallView(*page, this);
+    if (!m_view) return;
+    m_shown = page;
     layout()->addWidget(m_view);
 }
 

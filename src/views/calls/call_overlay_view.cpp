@@ -19,7 +19,7 @@
 
 namespace kivo {
 
-CallOverlayView::CallOverlayView(CallController& call, QWidget* parent)
+CallOverlayView::CallOverlayView(CallController& call, WebViews* web, QWidget* parent)
     : QWidget(parent)
     , m_call(&call) {
     setFixedWidth(CallStyle::kCardWidth);
@@ -65,7 +65,7 @@ CallOverlayView::CallOverlayView(CallController& call, QWidget* parent)
     stack->addWidget(buttonArea);
 
     // The call page stays in the window during an audio call too.
-    m_mediaHost = new CallMediaHost(call, this);
+    m_mediaHost = new CallMediaHost(call, web, this);
     m_mediaHost->setFixedSize(CallStyle::kHiddenMediaHostSize);
     m_mediaHost->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* faint = new QGraphicsOpacityEffect(m_mediaHost);

@@ -11,13 +11,15 @@ class AvatarView;
 class CallButtonRow;
 class CallController;
 class CallMediaHost;
+class WebViews;
 
 // The audio call's card: the peer, the status, the buttons, and a nearly
 // invisible media host that keeps the call page in the panel's window.
 class CallOverlayView : public QWidget {
     Q_OBJECT
 public:
-    explicit CallOverlayView(CallController& call, QWidget* parent = nullptr);
+    // web: the web engine's views, which run the call page; null: none.
+    CallOverlayView(CallController& call, WebViews* web, QWidget* parent = nullptr);
 
     // Reads the controller's fields again.
     void refresh();

@@ -34,9 +34,10 @@ CallPanelRoot* CallPanelPresenter::root() const {
     return m_root;
 }
 
-void CallPanelPresenter::attach(CallController* call) {
+void CallPanelPresenter::attach(CallController* call, WebViews* web) {
     disconnect(m_presentation);
     m_call = call;
+    m_web = web;
     if (!call) return;
     m_presentation = connect(call, &CallController::presentationRequested, this,
                              &CallPanelPresenter::onPresentation);
@@ -80,7 +81,7 @@ void CallPanelPresenter::show() {
     // A fresh root for this call; the old one goes first so that its media
     // host lets go of the engine's page.
     m_panel->setContent(nullptr);
-    auto* root = new CallPanelRoot(*m_call, m_panel);
+    auto* root = new CallPanelRoot(*m_call, m_web, m_panel);
     m_panel->setContent(root);
     m_root = root;
 

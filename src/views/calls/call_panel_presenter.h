@@ -8,6 +8,7 @@ namespace kivo {
 class CallController;
 class CallPanelRoot;
 class CallPanelWindow;
+class WebViews;
 
 // Shows the call panel while the call controller presents a call. The panel
 // is made on the first call and then reused, hidden between calls, for the
@@ -24,8 +25,9 @@ public:
     // The program's presenter, made on first use and kept for the run.
     static CallPanelPresenter& shared();
 
-    // Follows this controller from now on, instead of any earlier one.
-    void attach(CallController* call);
+    // Follows this controller from now on, instead of any earlier one; web
+    // (the web engine's views, which show the call page) may be null.
+    void attach(CallController* call, WebViews* web = nullptr);
 
     CallPanelWindow* panel() const;
     CallPanelRoot* root() const;
@@ -36,6 +38,7 @@ private:
     void show();
 
     QPointer<CallController> m_call;
+    WebViews* m_web = nullptr;
     QPointer<CallPanelWindow> m_panel;
     QPointer<CallPanelRoot> m_root;
     QMetaObject::Connection m_presentation;

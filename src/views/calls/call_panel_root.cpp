@@ -10,9 +10,10 @@
 
 namespace kivo {
 
-CallPanelRoot::CallPanelRoot(CallController& call, QWidget* parent)
+CallPanelRoot::CallPanelRoot(CallController& call, WebViews* web, QWidget* parent)
     : QWidget(parent)
-    , m_call(&call) {
+    , m_call(&call)
+    , m_web(web) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, CallStyle::kPanelBackground);
@@ -40,10 +41,10 @@ void CallPanelRoot::build() {
     auto* grid = static_cast<QGridLayout*>(layout());
     m_shownType = m_call->callType();
     if (m_shownType == CallType::video) {
-        m_video = new CallVideoView(*m_call, this);
+        m_video = new CallVideoView(*m_call, m_web, this);
         grid->addWidget(m_video, 0, 0);
     } else {
-        m_audio = new CallOverlayView(*m_call, this);
+        m_audio = new CallOverlayView(*m_call, m_web, this);
         grid->addWidget(m_audio, 0, 0, Qt::AlignCenter);
     }
 }

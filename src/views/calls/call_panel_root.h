@@ -10,13 +10,15 @@ namespace kivo {
 class CallController;
 class CallOverlayView;
 class CallVideoView;
+class WebViews;
 
 // The call panel's content: the video layout for a video call, else the
 // audio card centred on black. It follows every change of the controller.
 class CallPanelRoot : public QWidget {
     Q_OBJECT
 public:
-    explicit CallPanelRoot(CallController& call, QWidget* parent = nullptr);
+    // web: the web engine's views, for the call page; null: none.
+    CallPanelRoot(CallController& call, WebViews* web, QWidget* parent = nullptr);
 
     CallController* call() const;
     // The layout on show; exactly one of them is non-null.
@@ -31,6 +33,7 @@ private:
     void build();
 
     QPointer<CallController> m_call;
+    WebViews* m_web = nullptr;
     CallType m_shownType = CallType::audio;
     CallOverlayView* m_audio = nullptr;
     CallVideoView* m_video = nullptr;

@@ -41,10 +41,10 @@ private:
 };
 } // namespace
 
-CallVideoView::CallVideoView(CallController& call, QWidget* parent)
+CallVideoView::CallVideoView(CallController& call, WebViews* web, QWidget* parent)
     : QWidget(parent)
     , m_call(&call) {
-    m_mediaHost = new CallMediaHost(call, this);
+    m_mediaHost = new CallMediaHost(call, web, this);
 
     m_overlay =
         new FilledLayer(CallStyle::kIncomingOverlayColor, CallStyle::kIncomingOverlayColor, this);

@@ -11,6 +11,7 @@ class AvatarView;
 class CallButtonRow;
 class CallController;
 class CallMediaHost;
+class WebViews;
 
 // The video call's layout: the call page fills it; an incoming call that is
 // not yet answered dims it and shows the peer; a bar at the bottom holds the
@@ -18,7 +19,8 @@ class CallMediaHost;
 class CallVideoView : public QWidget {
     Q_OBJECT
 public:
-    explicit CallVideoView(CallController& call, QWidget* parent = nullptr);
+    // web: the web engine's views, which show the call page; null: none.
+    CallVideoView(CallController& call, WebViews* web, QWidget* parent = nullptr);
 
     void refresh();
 

@@ -35,9 +35,10 @@ QLabel* symbolLabel(const QString& name, int size, const QColor& colour, QWidget
 } // namespace
 
 MiniProgramsView::MiniProgramsView(MiniProgramsStore& store, RemotePictureLoader* pictures,
-                                   QWidget* parent)
+                                   WebViews* web, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_web(web)
     , m_pictures(pictures) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -190,7 +191,7 @@ void MiniProgramsView::updateRuntime() {
     }
     if (m_sheet && m_sheet->launch().identity() == launch->identity()) return;
     if (m_sheet) m_sheet->dismiss();
-    m_sheet = new MiniRuntimeSheet(m_store, *launch, this);
+    m_sheet = new MiniRuntimeSheet(m_store, *launch, m_web, this);
     m_sheet->present();
 }
 

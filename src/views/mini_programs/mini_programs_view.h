@@ -15,6 +15,7 @@ class MiniProgramGridView;
 class MiniProgramsStore;
 class MiniRuntimeSheet;
 class RemotePictureLoader;
+class WebViews;
 
 // The mini-program tab: a header with the title, a spinner while the list
 // loads and a refresh button; below it the recently used programs and all
@@ -25,7 +26,8 @@ class RemotePictureLoader;
 class MiniProgramsView : public QWidget {
     Q_OBJECT
 public:
-    MiniProgramsView(MiniProgramsStore& store, RemotePictureLoader* pictures,
+    // web: the web engine's views, in which the programs run; null: none.
+    MiniProgramsView(MiniProgramsStore& store, RemotePictureLoader* pictures, WebViews* web,
                      QWidget* parent = nullptr);
     ~MiniProgramsView() override;
 
@@ -48,6 +50,7 @@ private:
     void updateRuntime();
 
     MiniProgramsStore& m_store;
+    WebViews* m_web = nullptr;
     RemotePictureLoader* m_pictures = nullptr;
     BusySpinner* m_spinner = nullptr;
     QToolButton* m_refresh = nullptr;

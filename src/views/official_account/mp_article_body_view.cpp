@@ -6,7 +6,7 @@
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
-#include "views/official_account/mp_html_view.h"
+#include "views/common/web_views.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
 
@@ -91,7 +91,7 @@ bool MpArticleBodyView::openLink(const QUrl& url) {
 }
 
 MpArticleBodyView::MpArticleBodyView(const MpArticleBodyPlan& plan, double htmlHeight,
-                                     QWidget* parent)
+                                     WebViews* web, QWidget* parent)
     : QWidget(parent)
     , m_plan(plan) {
     auto* column = new QVBoxLayout(this);
@@ -123,7 +123,13 @@ MpArticleBodyView::MpArticleBodyView(const MpArticleBodyPlan& plan, double htmlH
             addText(kNoWebEngineText, StyleBody::kPlaceholderSize, Theme::textSecondary(), false);
             break;
         }
-        m_html = new MpHTMLView(plan.html, plan.coverURL, htmlHeight, this);
+        m_html =
+            web ? web->makeArticleFragment(plan.html, plan.coverURL, htmlHeight, this) : nullptr;
+        if (!m_html) {
+            logLine(QStringLiteral("[official] no web engine module for an article"));
+            addText(kNoWebModuleText, StyleBody::kPlaceholderSize, Theme::textSecondary(), false);
+            break;
+        }
         column->addWidget(m_html);
         break;
     case Kind::prose:
@@ -170,7 +176,8 @@ void MpArticleBodyView::addText(const QString& text, int size, const QColor& col
     if (selectable) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_prose = label;
-    } else if (text == QStringLiteral("暂无正文内容") || text == kNoWebEngineText) {
+    } else if (text == QStringLiteral("暂无正文内容") || text == kNoWebEngineText ||
+               text == kNoWebModuleText) {
         m_placeholder = label;
     } else {
         m_prose = label;

@@ -15,18 +15,20 @@ class QPushButton;
 
 namespace kivo {
 
-class MpHTMLView;
+class WebViews;
 
 class MpArticleBodyView : public QWidget {
     Q_OBJECT
 public:
-    MpArticleBodyView(const MpArticleBodyPlan& plan, double htmlHeight, QWidget* parent = nullptr);
+    // web: the web engine's views, which show an HTML body; null: none.
+    MpArticleBodyView(const MpArticleBodyPlan& plan, double htmlHeight, WebViews* web,
+                      QWidget* parent = nullptr);
 
     const MpArticleBodyPlan& plan() const { return m_plan; }
     // The pieces, for tests: the media link, the fragment, the prose, the
     // placeholder, and the pictures' boxes.
     QPushButton* mediaLink() const { return m_mediaLink; }
-    MpHTMLView* htmlView() const { return m_html; }
+    QWidget* htmlView() const { return m_html; }
     QLabel* proseLabel() const { return m_prose; }
     QLabel* placeholderLabel() const { return m_placeholder; }
     QList<QWidget*> pictureBoxes() const { return m_pictures; }
@@ -34,6 +36,9 @@ public:
     // Shown in place of an HTML body where the web engine cannot start.
     static inline const QString kNoWebEngineText =
         QStringLiteral("网页文章无法显示：以 root 身份运行且未关闭沙盒时，网页引擎无法启动");
+    // Shown there where the web engine's module could not be loaded.
+    static inline const QString kNoWebModuleText =
+        QStringLiteral("网页文章无法显示：网页引擎无法加载");
 
     // Opens a link of the body: http and https only.
     static bool openLink(const QUrl& url);
@@ -46,7 +51,7 @@ private:
 
     MpArticleBodyPlan m_plan;
     QPushButton* m_mediaLink = nullptr;
-    MpHTMLView* m_html = nullptr;
+    QWidget* m_html = nullptr;
     QLabel* m_prose = nullptr;
     QLabel* m_placeholder = nullptr;
     QList<QWidget*> m_pictures;

@@ -5,6 +5,7 @@
 // article's id, content or cover change, never on a like or a count.
 
 #include "models/official_accounts/mp_article.h"
+#include "views/common/web_views.h"
 
 #include <QString>
 #include <QWebEngineView>
@@ -15,12 +16,13 @@ namespace kivo {
 
 class ArticleWebPage;
 
-class MpArticleDocumentWebView : public QWebEngineView {
+class MpArticleDocumentWebView : public QWebEngineView, public ArticleDocumentView {
     Q_OBJECT
 public:
     explicit MpArticleDocumentWebView(QWidget* parent = nullptr);
 
-    void setArticle(const MpArticle& article);
+    QWidget* widget() override { return this; }
+    void setArticle(const MpArticle& article) override;
     ArticleWebPage* articlePage() const { return m_page; }
     // Documents loaded so far, for tests.
     int loadCount() const { return m_loads; }

@@ -10,26 +10,29 @@
 namespace kivo {
 
 void addOfficialAccountSheets(PaneSheets& sheets,
-                              std::function<OfficialAccountsStore&(AppState&)> storeOf) {
-    sheets.add(PaneSheet::MpAccount,
-               [storeOf](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-                   if (!pane.openMpAccount) return nullptr;
-                   QPointer<MessagePaneState> hop(&pane);
-                   // No conversation callback: the sheet opens the
-                   // conversation over itself.
-                   return new MpAccountDetailSheet(
-                       storeOf(state), *pane.openMpAccount,
-                       [hop](const MpArticle& article) {
-                           if (hop) hop->openArticleFromAccount(article.id);
-                       },
-                       nullptr, parent);
-               });
-    sheets.add(PaneSheet::MpArticle,
-               [storeOf](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-                   if (!pane.openMpArticleId) return nullptr;
-                   return new MpArticleReaderSheet(storeOf(state), *pane.openMpArticleId,
-                                                   std::nullopt, parent);
-               });
+                              std::function<OfficialAccountsStore&(AppState&)> storeOf,
+                              WebViews* web) {
+    sheets.add(
+        PaneSheet::MpAccount,
+        [storeOf, web](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
+            if (!pane.openMpAccount) return nullptr;
+            QPointer<MessagePaneState> hop(&pane);
+            // No conversation callback: the sheet opens the
+            // conversation over itself.
+            return new MpAccountDetailSheet(
+                storeOf(state), *pane.openMpAccount,
+                [hop](const MpArticle& article) {
+                    if (hop) hop->openArticleFromAccount(article.id);
+                },
+                nullptr, web, parent);
+        });
+    sheets.add(
+        PaneSheet::MpArticle,
+        [storeOf, web](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
+            if (!pane.openMpArticleId) return nullptr;
+            return new MpArticleReaderSheet(storeOf(state), *pane.openMpArticleId, std::nullopt,
+                                            web, parent);
+        });
 }
 
 } // namespace kivo

@@ -11,8 +11,11 @@ namespace kivo {
 class AppState;
 class PaneSheets;
 class OfficialAccountsStore;
+class WebViews;
 
+// web: the web engine's views, which show HTML articles; null: none.
 void addOfficialAccountSheets(PaneSheets& sheets,
-                              std::function<OfficialAccountsStore&(AppState&)> storeOf);
+                              std::function<OfficialAccountsStore&(AppState&)> storeOf,
+                              WebViews* web);
 
 } // namespace kivo

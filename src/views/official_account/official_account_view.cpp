@@ -31,9 +31,11 @@ namespace StyleHub = OfficialAccountStyle::Hub;
 namespace W = OfficialAccountWidgets;
 } // namespace
 
-OfficialAccountView::OfficialAccountView(OfficialAccountsStore& store, QWidget* parent)
+OfficialAccountView::OfficialAccountView(OfficialAccountsStore& store, WebViews* web,
+                                         QWidget* parent)
     : QWidget(parent)
-    , m_store(store) {
+    , m_store(store)
+    , m_web(web) {
     // A hub shown afresh starts on the first segment with nothing loaded.
     m_store.resetHub();
     setAutoFillBackground(true);
@@ -211,18 +213,18 @@ void OfficialAccountView::openAccount(const MpAccount& account) {
         m_store, account,
         [this](const MpArticle& article) { handOver([this, article] { openArticle(article); }); },
         [this](const MpAccount& chosen) { handOver([this, chosen] { openSession(chosen); }); },
-        this);
+        m_web, this);
     present(sheet);
 }
 
 void OfficialAccountView::openArticle(const MpArticle& article) {
     if (m_sheet) return;
-    present(new MpArticleReaderSheet(m_store, article.id, article, this));
+    present(new MpArticleReaderSheet(m_store, article.id, article, m_web, this));
 }
 
 void OfficialAccountView::openSession(const MpAccount& account) {
     if (m_sheet) return;
-    present(new MpSessionSheet(m_store, account, this));
+    present(new MpSessionSheet(m_store, account, m_web, this));
 }
 
 void OfficialAccountView::openScan() {

@@ -24,13 +24,15 @@ namespace kivo {
 class CardGridView;
 class MpRowListView;
 class SegmentedControl;
+class WebViews;
 
 class OfficialAccountView : public QWidget {
     Q_OBJECT
 public:
     using HubTab = OfficialAccountsStore::HubTab;
 
-    explicit OfficialAccountView(OfficialAccountsStore& store, QWidget* parent = nullptr);
+    // web: the web engine's views, which show HTML articles; null: none.
+    OfficialAccountView(OfficialAccountsStore& store, WebViews* web, QWidget* parent = nullptr);
 
     // What the content area shows.
     enum class Content {
@@ -71,6 +73,7 @@ private:
     void handOver(std::function<void()> next);
 
     OfficialAccountsStore& m_store;
+    WebViews* m_web = nullptr;
     bool m_loadedOnce = false;
     SegmentedControl* m_segments = nullptr;
     QPushButton* m_scan = nullptr;

@@ -35,7 +35,7 @@ struct EngineStartSide : test::CallSide {
         environment.iceServerSource = []() -> QCoro::Task<QJsonArray> { co_return QJsonArray(); };
         std::unique_ptr<CallMediaEngine> media;
         if (token == u"tokB") {
-            auto real = std::make_unique<CallWebRTCEngine>();
+            auto real = std::make_unique<CallWebRTCEngine>(&CallWebPage::make);
             engine = real.get();
             media = std::move(real);
         } else {

@@ -43,7 +43,7 @@ struct Side : test::CallSide {
         // Both pages run on this machine: host candidates are enough.
         environment.iceServerSource = []() -> QCoro::Task<QJsonArray> { co_return QJsonArray(); };
         auto made = std::make_unique<CallController>(socket.get(), nullptr, environment);
-        auto real = std::make_unique<CallWebRTCEngine>();
+        auto real = std::make_unique<CallWebRTCEngine>(&CallWebPage::make);
         engine = real.get();
         made->setMediaEngine(std::move(real));
         start(server, std::move(made));

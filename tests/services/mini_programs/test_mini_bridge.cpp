@@ -394,10 +394,10 @@ private Q_SLOTS:
         MiniProgramItem app;
         app.appId = kBridgeApp;
         test::RecordingBridgeHost host;
-        MiniRuntime idle(MiniRuntimeLaunch{app,
-                                           MiniPackageManager::installedRoot(kBridgeApp).value(),
-                                           std::nullopt},
-                         m_mini.environment(), host);
+        const QString root = MiniPackageManager::installedRoot(kBridgeApp).value();
+        MiniRuntime idle(MiniRuntimeLaunch{app, root, std::nullopt},
+                         std::make_unique<MiniWebPage>(kBridgeApp, root), m_mini.environment(),
+                         host);
         QSignalSpy idleReplies(&idle.page(), &MiniWebPage::replySent);
         idle.bridge().receive(call);
         QCOMPARE(idleReplies.count(), 0);

@@ -12,6 +12,7 @@
 #include "views/mini_programs/mini_programs_view.h"
 #include "views/mini_programs/sheets/mini_capsule_bar.h"
 #include "views/mini_programs/sheets/mini_runtime_sheet.h"
+#include "views/web/engine_web_views.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -47,10 +48,11 @@ class TestMiniProgramsView : public QObject {
     test::MiniFixture m_mini;
     std::unique_ptr<DemoMiniPrograms> m_demo;
     std::unique_ptr<MiniProgramsStore> m_store;
+    EngineWebViews m_web;
     std::unique_ptr<MiniProgramsView> m_view;
 
     void show() {
-        m_view = std::make_unique<MiniProgramsView>(*m_store, nullptr);
+        m_view = std::make_unique<MiniProgramsView>(*m_store, nullptr, &m_web);
         m_view->resize(760, 640);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

@@ -10,6 +10,7 @@
 #include "views/mini_programs/sheets/iphone16pro_frame.h"
 #include "views/mini_programs/sheets/mini_capsule_bar.h"
 #include "views/mini_programs/sheets/mini_runtime_sheet.h"
+#include "views/web/engine_web_views.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -39,6 +40,7 @@ class TestMiniRuntimeSheet : public QObject {
     Q_OBJECT
 
     test::MiniRuntimeFixture m_mini;
+    EngineWebViews m_web;
     std::unique_ptr<MiniProgramsStore> m_store;
     QPointer<MiniRuntimeSheet> m_sheet;
 
@@ -55,12 +57,15 @@ class TestMiniRuntimeSheet : public QObject {
         MiniProgramsStore::Options options;
         options.runtime = m_mini.environment();
         m_store = std::make_unique<MiniProgramsStore>(options);
-        m_sheet = new MiniRuntimeSheet(*m_store, MiniRuntimeLaunch{app, root, std::nullopt});
+        m_sheet =
+            new MiniRuntimeSheet(*m_store, MiniRuntimeLaunch{app, root, std::nullopt}, &m_web);
         m_sheet->present();
         QVERIFY(QTest::qWaitForWindowExposed(m_sheet));
         QTRY_COMPARE_WITH_TIMEOUT(pagePath(), QStringLiteral("/index.html"), kWait);
     }
-    QWebEnginePage* page() const { return m_sheet->runtime()->page().webPage(); }
+    QWebEnginePage* page() const {
+        return qobject_cast<MiniWebPage*>(&m_sheet->runtime()->page())->webPage();
+    }
     QString pagePath() const {
         return m_sheet && m_sheet->runtime() ? page()->url().path() : QString();
     }
@@ -143,7 +148,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_sheet->title(), QStringLiteral("包名"), kWait);
         pageCalls(QStringLiteral(R"({"api":"navigateTo","id":"n","options":{"url":"a"}})"));
         QTRY_COMPARE_WITH_TIMEOUT(pagePath(), QStringLiteral("/a.html"), kWait);
-        MiniWebPage* first = &m_sheet->runtime()->page();
+        MiniPage* first = &m_sheet->runtime()->page();
         for (int i = 0; i < 2; ++i) {
             m_sheet->showMore();
             QMessageBox* box = m_sheet->moreDialog();

@@ -6,6 +6,7 @@
 #include "services/store/mini_programs_store.h"
 #include "support/mini_runtime_fixture.h"
 #include "views/mini_programs/sheets/mini_runtime_sheet.h"
+#include "views/web/engine_web_views.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -38,8 +39,9 @@ private Q_SLOTS:
         MiniProgramsStore::Options options;
         options.runtime = m_mini.environment();
         MiniProgramsStore store(options);
+        EngineWebViews web;
         QPointer<MiniRuntimeSheet> sheet =
-            new MiniRuntimeSheet(store, MiniRuntimeLaunch{item, root, std::nullopt});
+            new MiniRuntimeSheet(store, MiniRuntimeLaunch{item, root, std::nullopt}, &web);
         sheet->present();
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QVERIFY(!sheet->webView());

@@ -19,6 +19,7 @@
 #include "views/official_account/mp_html_view.h"
 #include "views/official_account/mp_passthrough_web_view.h"
 #include "views/official_account/sheets/mp_article_reader_sheet.h"
+#include "views/web/engine_web_views.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,6 +121,7 @@ class TestArticleWebViews : public QObject {
     StoreFixture f;
     std::unique_ptr<AppState> m_app;
     std::unique_ptr<OfficialAccountsStore> m_store;
+    EngineWebViews m_web;
 
     int requestsUnder(const QByteArray& prefix) const {
         int count = 0;
@@ -145,14 +147,16 @@ private Q_SLOTS:
     // First, while nothing has made the engine yet.
     void noEngineBeforeTheFirstHTMLArticle() {
         QCOMPARE(engineProcesses(), 0);
-        MpArticleReaderSheet native(*m_store, DemoOfficialAccounts::kProseArticle, std::nullopt);
+        MpArticleReaderSheet native(*m_store, DemoOfficialAccounts::kProseArticle, std::nullopt,
+                                    &m_web);
         native.show();
         QTRY_VERIFY_WITH_TIMEOUT(native.bodyView(), kWait);
         QVERIFY(!native.documentView());
         QVERIFY(!ArticleWebProfile::exists());
         QCOMPARE(engineProcesses(), 0);
 
-        MpArticleReaderSheet html(*m_store, DemoOfficialAccounts::kDocumentArticle, std::nullopt);
+        MpArticleReaderSheet html(*m_store, DemoOfficialAccounts::kDocumentArticle, std::nullopt,
+                                  &m_web);
         html.show();
         QTRY_VERIFY_WITH_TIMEOUT(html.documentView(), kWait);
         QVERIFY(ArticleWebProfile::exists());
@@ -167,11 +171,12 @@ private Q_SLOTS:
             opened.append(url.toString());
             return true;
         });
-        MpArticleReaderSheet reader(*m_store, kHostileId, std::nullopt);
+        MpArticleReaderSheet reader(*m_store, kHostileId, std::nullopt, &m_web);
         reader.resize(700, 700);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.documentView(), kWait);
-        ArticleWebPage* page = reader.documentView()->articlePage();
+        ArticleWebPage* page =
+            qobject_cast<MpArticleDocumentWebView*>(reader.documentView())->articlePage();
         QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
         QVERIFY(loaded.wait(kWait));
         const QUrl shown = page->url();
@@ -204,10 +209,11 @@ private Q_SLOTS:
     }
 
     void aLikeDoesNotReload() {
-        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kDocumentArticle, std::nullopt);
+        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kDocumentArticle, std::nullopt,
+                                    &m_web);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.documentView(), kWait);
-        MpArticleDocumentWebView* document = reader.documentView();
+        auto* document = qobject_cast<MpArticleDocumentWebView*>(reader.documentView());
         QTRY_COMPARE_WITH_TIMEOUT(document->loadCount(), 1, kWait);
         // The count goes up when the load is asked for; wait until the article is on the page,
         // so that the first load's own start is not taken for a second one.
@@ -268,10 +274,11 @@ private Q_SLOTS:
             body += paragraph;
         QJsonObject big{{"id", 8888}, {"title", "长文"}, {"contentType", 1}, {"content", body}};
         f.http.setReply(kArticle, Reply::success(big));
-        MpArticleReaderSheet reader(*m_store, 8888, std::nullopt);
+        MpArticleReaderSheet reader(*m_store, 8888, std::nullopt, &m_web);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.documentView(), kWait);
-        ArticleWebPage* page = reader.documentView()->articlePage();
+        ArticleWebPage* page =
+            qobject_cast<MpArticleDocumentWebView*>(reader.documentView())->articlePage();
         QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
         QVERIFY(loaded.wait(kWait));
         QVERIFY(loaded.first().first().toBool());

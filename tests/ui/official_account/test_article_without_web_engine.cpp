@@ -11,6 +11,7 @@
 #include "support/store_fixture.h"
 #include "views/official_account/mp_article_body_view.h"
 #include "views/official_account/sheets/mp_article_reader_sheet.h"
+#include "views/web/engine_web_views.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +33,7 @@ class TestArticleWithoutWebEngine : public QObject {
     StoreFixture f;
     std::unique_ptr<AppState> m_app;
     std::unique_ptr<OfficialAccountsStore> m_store;
+    EngineWebViews m_web;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -60,7 +62,7 @@ private Q_SLOTS:
     }
     void anHTMLArticleSaysWhyInsteadOfStartingTheEngine() {
         QFETCH(qint64, article);
-        MpArticleReaderSheet reader(*m_store, article, std::nullopt);
+        MpArticleReaderSheet reader(*m_store, article, std::nullopt, &m_web);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.bodyView(), kNoEngineWait);
         QVERIFY(!reader.documentView());

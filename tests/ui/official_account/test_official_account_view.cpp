@@ -28,6 +28,7 @@
 #include "views/official_account/sheets/mp_scan_follow_sheet.h"
 #include "views/official_account/sheets/mp_session_sheet.h"
 #include "views/official_account/sheets/mp_submenu_sheet.h"
+#include "views/web/engine_web_views.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,6 +100,7 @@ class TestOfficialAccountView : public QObject {
     StoreFixture f;
     std::unique_ptr<AppState> m_app;
     std::unique_ptr<OfficialAccountsStore> m_store;
+    EngineWebViews m_web;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(f.start()); }
@@ -118,7 +120,7 @@ private Q_SLOTS:
 
     void firstShowingWaitsOnTheLargeIndicator() {
         f.http.delayNth(kRecommend, 1, 400);
-        OfficialAccountView hub(*m_store);
+        OfficialAccountView hub(*m_store, &m_web);
         hub.resize(900, 600);
         hub.show();
         QCOMPARE(hub.content(), Content::largeSpinner);
@@ -140,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, whileLoading);
         if (recommendedEmpty)
             f.http.setReply(kRecommend, Reply::success(QJsonObject{{"list", QJsonArray()}}));
-        OfficialAccountView hub(*m_store);
+        OfficialAccountView hub(*m_store, &m_web);
         hub.show();
         QTRY_VERIFY_WITH_TIMEOUT(!m_store->hubLoading(), kWait);
         f.http.delayNth(kFollowList, 1, 500);
@@ -156,7 +158,7 @@ private Q_SLOTS:
     }
 
     void aFailedLoadKeepsTheListOnScreen() {
-        OfficialAccountView hub(*m_store);
+        OfficialAccountView hub(*m_store, &m_web);
         hub.show();
         QTRY_COMPARE_WITH_TIMEOUT(hub.content(), Content::discoverGrid, kWait);
         f.http.setReply(kRecommend, Reply::failure(QStringLiteral("网络不好")));
@@ -169,7 +171,7 @@ private Q_SLOTS:
     }
 
     void theArticlesSegmentListsRows() {
-        OfficialAccountView hub(*m_store);
+        OfficialAccountView hub(*m_store, &m_web);
         hub.resize(900, 700);
         hub.show();
         hub.segments()->setCurrentIndex(2);
@@ -228,7 +230,7 @@ private Q_SLOTS:
     }
 
     void theProfileHandsOverToTheReaderAMomentLater() {
-        OfficialAccountView hub(*m_store);
+        OfficialAccountView hub(*m_store, &m_web);
         hub.resize(900, 700);
         hub.show();
         hub.openAccount(account(DemoOfficialAccounts::kHiking));
@@ -258,7 +260,7 @@ private Q_SLOTS:
     }
 
     void theProfileHandsOverToTheConversation() {
-        OfficialAccountView hub(*m_store);
+        OfficialAccountView hub(*m_store, &m_web);
         hub.show();
         hub.openAccount(account(DemoOfficialAccounts::kOfficial));
         // The closed sheet may be deleted while the next one opens.
@@ -273,7 +275,8 @@ private Q_SLOTS:
     }
 
     void theDetailSheetsFactLineAndFollowButton() {
-        MpAccountDetailSheet sheet(*m_store, account(DemoOfficialAccounts::kHiking), {}, {});
+        MpAccountDetailSheet sheet(*m_store, account(DemoOfficialAccounts::kHiking), {}, {},
+                                   &m_web);
         sheet.show();
         QCOMPARE(sheet.feedPage(), MpAccountDetailSheet::FeedPage::loading);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet.state()->busy(), kWait);
@@ -300,7 +303,7 @@ private Q_SLOTS:
     void theMenuBarHasOneDividerLessThanButtons() {
         QFETCH(qint64, mpId);
         QFETCH(int, buttons);
-        MpSessionSheet sheet(*m_store, account(mpId));
+        MpSessionSheet sheet(*m_store, account(mpId), &m_web);
         sheet.show();
         QCOMPARE(sheet.menuHint()->text(), QStringLiteral("加载菜单…"));
         QCOMPARE(sheet.feedPage(), MpSessionSheet::FeedPage::loading);
@@ -313,7 +316,7 @@ private Q_SLOTS:
     }
 
     void aParentButtonOpensItsChildrenWithoutARequest() {
-        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kOfficial));
+        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kOfficial), &m_web);
         sheet.resize(560, 620);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.menuButtons().size(), 3, kWait);
@@ -334,7 +337,7 @@ private Q_SLOTS:
     }
 
     void theInputBarSendsOnReturn() {
-        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kOfficial));
+        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kOfficial), &m_web);
         sheet.show();
         QTRY_VERIFY_WITH_TIMEOUT(!sheet.state()->busy(), kWait);
         sheet.keyboardButton()->click();
@@ -351,7 +354,7 @@ private Q_SLOTS:
     }
 
     void anArticleBubbleOpensTheReader() {
-        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kHiking));
+        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kHiking), &m_web);
         sheet.resize(560, 620);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.feedPage(), MpSessionSheet::FeedPage::bubbles, kWait);
@@ -368,7 +371,8 @@ private Q_SLOTS:
 
     void theAccountButtonNeedsALoadedArticleWithAnAccount() {
         f.http.delayNth(kArticle, 1, 300);
-        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kImageArticle, std::nullopt);
+        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kImageArticle, std::nullopt,
+                                    &m_web);
         reader.show();
         QCOMPARE(reader.page(), MpArticleReaderSheet::Page::loading);
         QVERIFY(reader.accountButton()->isHidden());
@@ -381,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(detail->state()->account().name, QStringLiteral("Kivo 官方"));
 
         f.http.setReply(kArticle, Reply::failure(QStringLiteral("文章不存在")));
-        MpArticleReaderSheet failed(*m_store, 42, std::nullopt);
+        MpArticleReaderSheet failed(*m_store, 42, std::nullopt, &m_web);
         failed.show();
         QTRY_COMPARE_WITH_TIMEOUT(failed.page(), MpArticleReaderSheet::Page::failed, kWait);
         QVERIFY(failed.accountButton()->isHidden());
@@ -393,7 +397,7 @@ private Q_SLOTS:
         f.http.setReply(kArticle,
                         Reply::success(QJsonObject{
                             {"id", 9}, {"title", "长文"}, {"contentType", 0}, {"content", body}}));
-        MpArticleReaderSheet reader(*m_store, 9, std::nullopt);
+        MpArticleReaderSheet reader(*m_store, 9, std::nullopt, &m_web);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.bodyView(), kWait);
         QCOMPARE(reader.bodyView()->plan().proseText.size(), 40'000);
@@ -401,7 +405,8 @@ private Q_SLOTS:
     }
 
     void theCommentsButtonShowsTheLargerCount() {
-        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kImageArticle, std::nullopt);
+        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kImageArticle, std::nullopt,
+                                    &m_web);
         reader.show();
         QTRY_COMPARE_WITH_TIMEOUT(reader.page(), MpArticleReaderSheet::Page::article, kWait);
         QCOMPARE(reader.commentsText(), QStringLiteral("评论 0"));
@@ -459,8 +464,8 @@ private Q_SLOTS:
     void anAccountCardsArticleHopsToTheReader() {
         OfficialAccountsStore* store = m_store.get();
         PaneSheets sheets;
-        addOfficialAccountSheets(sheets,
-                                 [store](AppState&) -> OfficialAccountsStore& { return *store; });
+        addOfficialAccountSheets(
+            sheets, [store](AppState&) -> OfficialAccountsStore& { return *store; }, &m_web);
         QWidget host;
         host.resize(900, 700);
         host.show();

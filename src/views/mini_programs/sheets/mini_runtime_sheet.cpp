@@ -1,13 +1,12 @@
 #include "views/mini_programs/sheets/mini_runtime_sheet.h"
 
-#include "platform/linux/web_engine_graphics.h"
 #include "platform/linux/web_engine_start.h"
 #include "services/mini_programs/mini_bridge.h"
 #include "services/mini_programs/mini_runtime.h"
-#include "services/mini_programs/mini_web_page.h"
 #include "services/store/lists/mini_program_list_model.h"
 #include "services/store/mini_programs_store.h"
 #include "util/log.h"
+#include "views/common/web_views.h"
 #include "views/mini_programs/mini_programs_style.h"
 #include "views/mini_programs/sheets/iphone16pro_frame.h"
 #include "views/mini_programs/sheets/mini_capsule_bar.h"
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace kivo {
 
@@ -51,10 +49,11 @@ int availableHeight(const QWidget* widget) {
 } // namespace
 
 MiniRuntimeSheet::MiniRuntimeSheet(MiniProgramsStore& store, MiniRuntimeLaunch launch,
-                                   QWidget* parent)
+                                   WebViews* web, QWidget* parent)
     : QDialog(parent)
     , m_store(store)
-    , m_launch(std::move(launch)) {
+    , m_launch(std::move(launch))
+    , m_web(web) {
     setWindowModality(Qt::WindowModal);
     // The name is the server's: one line, capped, like the list shows it.
     m_launch.app.name = MiniProgramListModel::displayName(m_launch.app.name);
@@ -92,7 +91,7 @@ MiniRuntimeSheet::~MiniRuntimeSheet() {
     dropRuntime();
 }
 
-QWebEngineView* MiniRuntimeSheet::webView() const {
+QWidget* MiniRuntimeSheet::webView() const {
     return m_webView;
 }
 
@@ -123,27 +122,41 @@ void MiniRuntimeSheet::buildRuntime() {
     // rather than fail when it cannot start.
     if (const auto problem = WebEngineStart::problem()) {
         logLine(QStringLiteral("[mini] no web engine: ") + *problem);
-        if (!m_noEngine) {
-            m_noEngine = new QLabel(kNoWebEngineText, m_screen);
-            m_noEngine->setTextFormat(Qt::PlainText);
-            m_noEngine->setWordWrap(true);
-            m_noEngine->setAlignment(Qt::AlignCenter);
-            m_noEngine->setMargin(24);
-            m_noEngine->show();
-        }
-        applyScale(m_phone->scale());
+        showNoEngine(kNoWebEngineText);
         return;
     }
-    WebEngineGraphics::prepare();
-    m_runtime = m_store.makeRuntime(m_launch, *this);
-    m_webView = new QWebEngineView(m_screen);
+    std::unique_ptr<MiniPage> page =
+        m_web ? m_web->makeMiniPage(m_launch.app.appId, m_launch.packageRoot) : nullptr;
+    if (!page) {
+        logLine(QStringLiteral("[mini] no web engine module"));
+        showNoEngine(kNoWebModuleText);
+        return;
+    }
+    m_runtime = m_store.makeRuntime(m_launch, std::move(page), *this);
+    m_webView = m_web->makeMiniView(m_runtime->page(), m_screen);
+    if (!m_webView) {
+        m_runtime.reset();
+        showNoEngine(kNoWebModuleText);
+        return;
+    }
     m_webView->setAccessibleName(m_launch.app.name);
-    m_webView->setPage(m_runtime->page().webPage());
     m_webView->installEventFilter(this);
     m_webView->show();
     m_capsule->raise();
     applyScale(m_phone->scale());
     m_runtime->start();
+}
+
+void MiniRuntimeSheet::showNoEngine(const QString& text) {
+    if (!m_noEngine) {
+        m_noEngine = new QLabel(text, m_screen);
+        m_noEngine->setTextFormat(Qt::PlainText);
+        m_noEngine->setWordWrap(true);
+        m_noEngine->setAlignment(Qt::AlignCenter);
+        m_noEngine->setMargin(24);
+        m_noEngine->show();
+    }
+    applyScale(m_phone->scale());
 }
 
 void MiniRuntimeSheet::dropRuntime() {

@@ -10,7 +10,6 @@
 
 class QMenu;
 class QMessageBox;
-class QWebEngineView;
 
 namespace kivo {
 
@@ -18,6 +17,7 @@ class IPhone16ProFrame;
 class MiniCapsuleBar;
 class MiniProgramsStore;
 class MiniRuntime;
+class WebViews;
 
 // The window in which a mini program runs, window-modal over the main
 // window: a phone on a dark backdrop, scaled to fit, with the program's web
@@ -26,11 +26,13 @@ class MiniRuntime;
 // right. "更多" offers to enter the program again (a fresh page, history and
 // bridge) or to close it. The title comes from the package's "app.json"
 // (read off the GUI thread) and then from the page. The window also shows
-// the dialogs the page's bridge asks for.
+// the dialogs the page's bridge asks for. The page and its view come from
+// the web engine's views (web); without them the screen says so.
 class MiniRuntimeSheet : public QDialog, public MiniBridgeHost {
     Q_OBJECT
 public:
-    MiniRuntimeSheet(MiniProgramsStore& store, MiniRuntimeLaunch launch, QWidget* parent = nullptr);
+    MiniRuntimeSheet(MiniProgramsStore& store, MiniRuntimeLaunch launch, WebViews* web,
+                     QWidget* parent = nullptr);
     ~MiniRuntimeSheet() override;
 
     const MiniRuntimeLaunch& launch() const { return m_launch; }
@@ -38,11 +40,14 @@ public:
     // How many pages this window has made (1 + times entered again).
     int reloadToken() const { return m_reloadToken; }
     MiniRuntime* runtime() const { return m_runtime.get(); }
-    QWebEngineView* webView() const;
+    QWidget* webView() const;
     QLabel* noEngineLabel() const { return m_noEngine; }
     // Shown in the phone's screen where the web engine cannot start.
     static inline const QString kNoWebEngineText =
         QStringLiteral("小程序无法运行：以 root 身份运行且未关闭沙盒时，网页引擎无法启动");
+    // Shown there where the web engine's module could not be loaded.
+    static inline const QString kNoWebModuleText =
+        QStringLiteral("小程序无法运行：网页引擎无法加载");
     IPhone16ProFrame* phone() const { return m_phone; }
     MiniCapsuleBar* capsule() const { return m_capsule; }
     QMessageBox* moreDialog() const;
@@ -78,16 +83,18 @@ private:
     void dropRuntime();
     void applyScale(qreal scale);
     void loadTitle();
+    void showNoEngine(const QString& text);
 
     MiniProgramsStore& m_store;
     MiniRuntimeLaunch m_launch;
+    WebViews* m_web = nullptr;
     QString m_title;
     int m_reloadToken = 0;
     bool m_closing = false;
     IPhone16ProFrame* m_phone = nullptr;
     QWidget* m_screen = nullptr;
     MiniCapsuleBar* m_capsule = nullptr;
-    QPointer<QWebEngineView> m_webView;
+    QPointer<QWidget> m_webView;
     // In the web view's place where the web engine cannot start.
     QPointer<QLabel> m_noEngine;
     std::unique_ptr<MiniRuntime> m_runtime;

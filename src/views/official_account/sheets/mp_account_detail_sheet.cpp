@@ -36,9 +36,10 @@ QString MpAccountDetailSheet::factLine(const MpAccount& account) {
 
 MpAccountDetailSheet::MpAccountDetailSheet(OfficialAccountsStore& store, const MpAccount& account,
                                            OpenArticle onOpenArticle, OpenSession onOpenSession,
-                                           QWidget* parent)
+                                           WebViews* web, QWidget* parent)
     : QDialog(parent)
     , m_store(store)
+    , m_web(web)
     , m_state(store.makeAccountDetail(account, this))
     , m_onOpenArticle(std::move(onOpenArticle))
     , m_onOpenSession(std::move(onOpenSession)) {
@@ -206,7 +207,7 @@ void MpAccountDetailSheet::openSession() {
         return;
     }
     if (m_sessionSheet) return;
-    auto* sheet = new MpSessionSheet(m_store, shown, this);
+    auto* sheet = new MpSessionSheet(m_store, shown, m_web, this);
     m_sessionSheet = sheet;
     sheet->setWindowModality(Qt::WindowModal);
     connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);

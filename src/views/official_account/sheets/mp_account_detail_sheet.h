@@ -24,6 +24,7 @@ class AvatarView;
 class MpAccountDetailState;
 class MpRowListView;
 class OfficialAccountsStore;
+class WebViews;
 
 class MpAccountDetailSheet : public QDialog {
     Q_OBJECT
@@ -31,8 +32,9 @@ public:
     using OpenArticle = std::function<void(const MpArticle&)>;
     using OpenSession = std::function<void(const MpAccount&)>;
 
+    // web: the web engine's views, for the articles opened from here.
     MpAccountDetailSheet(OfficialAccountsStore& store, const MpAccount& account,
-                         OpenArticle onOpenArticle, OpenSession onOpenSession,
+                         OpenArticle onOpenArticle, OpenSession onOpenSession, WebViews* web,
                          QWidget* parent = nullptr);
 
     MpAccountDetailState* state() const { return m_state; }
@@ -59,6 +61,7 @@ private:
     void openSession();
 
     OfficialAccountsStore& m_store;
+    WebViews* m_web = nullptr;
     MpAccountDetailState* m_state = nullptr;
     OpenArticle m_onOpenArticle;
     OpenSession m_onOpenSession;

@@ -2,7 +2,6 @@
 
 #include "config/app_config.h"
 #include "models/official_accounts/mp_article_body_plan.h"
-#include "platform/linux/web_engine_graphics.h"
 #include "platform/linux/web_engine_start.h"
 #include "services/store/official_accounts/mp_article_state.h"
 #include "services/store/official_accounts_store.h"
@@ -11,8 +10,8 @@
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
+#include "views/common/web_views.h"
 #include "views/official_account/mp_article_body_view.h"
-#include "views/official_account/mp_article_document_web_view.h"
 #include "views/official_account/official_account_style.h"
 #include "views/official_account/official_account_widgets.h"
 #include "views/official_account/sheets/mp_account_detail_sheet.h"
@@ -49,9 +48,11 @@ MpArticle bodyFields(MpArticle article) {
 } // namespace
 
 MpArticleReaderSheet::MpArticleReaderSheet(OfficialAccountsStore& store, qint64 articleId,
-                                           std::optional<MpArticle> seed, QWidget* parent)
+                                           std::optional<MpArticle> seed, WebViews* web,
+                                           QWidget* parent)
     : QDialog(parent)
     , m_store(store)
+    , m_web(web)
     , m_state(store.makeArticle(articleId, std::move(seed), this)) {
     setWindowTitle(QStringLiteral("公众号文章"));
     setMinimumSize(OfficialAccountStyle::Hub::kReaderMinW, OfficialAccountStyle::Hub::kReaderMinH);
@@ -211,16 +212,20 @@ void MpArticleReaderSheet::showArticle(const MpArticle& article) {
     if (m_shownBody && *m_shownBody == fields) return;
     m_shownBody = fields;
     // Where the web engine cannot start, the native column says so in its place.
+    // So does the column's body where the engine's module could not be loaded.
     if (articleBodyIsHTML(article) && !WebEngineStart::problem()) {
-        if (!m_document) {
-            // The engine's shared context is made before its first object.
-            WebEngineGraphics::prepare();
-            m_document = new MpArticleDocumentWebView(m_articleHost);
-            m_articleHost->addWidget(m_document);
+        if (!m_document && m_web) {
+            m_document = m_web->makeArticleDocument(m_articleHost);
+            if (m_document) {
+                m_documentView = m_document->widget();
+                m_articleHost->addWidget(m_documentView);
+            }
         }
-        m_articleHost->setCurrentWidget(m_document);
-        m_document->setArticle(article);
-        return;
+        if (m_document) {
+            m_articleHost->setCurrentWidget(m_documentView);
+            m_document->setArticle(article);
+            return;
+        }
     }
     if (m_native) {
         m_articleHost->removeWidget(m_native);
@@ -303,7 +308,8 @@ QCoro::Task<> MpArticleReaderSheet::fillBody(MpArticle article, QPointer<QWidget
     }
     if (!self || !column) co_return;
     auto* layout = static_cast<QVBoxLayout*>(column->layout());
-    self->m_body = new MpArticleBodyView(plan, StyleReader::kInitialHTMLHeight, column);
+    self->m_body =
+        new MpArticleBodyView(plan, StyleReader::kInitialHTMLHeight, self->m_web, column);
     // Before the stretch that ends the column.
     layout->insertWidget(layout->count() - 1, self->m_body);
 }
@@ -318,7 +324,7 @@ void MpArticleReaderSheet::openAccount() {
         [self](const MpArticle&) {
             if (self && self->m_accountSheet) self->m_accountSheet->reject();
         },
-        nullptr, this);
+        nullptr, m_web, this);
     sheet->setMinimumSize(OfficialAccountStyle::Detail::kFromReaderMinW,
                           OfficialAccountStyle::Detail::kFromReaderMinH);
     m_accountSheet = sheet;

@@ -23,15 +23,17 @@ class QStackedWidget;
 namespace kivo {
 
 class MpArticleBodyView;
-class MpArticleDocumentWebView;
+class ArticleDocumentView;
+class WebViews;
 class MpArticleState;
 class OfficialAccountsStore;
 
 class MpArticleReaderSheet : public QDialog {
     Q_OBJECT
 public:
+    // web: the web engine's views, which show HTML articles; null: none.
     MpArticleReaderSheet(OfficialAccountsStore& store, qint64 articleId,
-                         std::optional<MpArticle> seed, QWidget* parent = nullptr);
+                         std::optional<MpArticle> seed, WebViews* web, QWidget* parent = nullptr);
 
     // Whether an article shows as one document rather than a native column.
     static bool articleBodyIsHTML(const MpArticle& article) {
@@ -49,7 +51,7 @@ public:
     QLabel* viewsLabel() const { return m_views; }
     QString commentsText() const;
     // The article's view: the document, or the native column's body.
-    MpArticleDocumentWebView* documentView() const { return m_document; }
+    QWidget* documentView() const { return m_documentView; }
     MpArticleBodyView* bodyView() const { return m_body; }
     QDialog* accountSheet() const { return m_accountSheet; }
     QDialog* commentPanel() const { return m_commentPanel; }
@@ -69,6 +71,7 @@ private:
     QWidget* makeBar();
 
     OfficialAccountsStore& m_store;
+    WebViews* m_web = nullptr;
     MpArticleState* m_state = nullptr;
     bool m_started = false;
     QLabel* m_title = nullptr;
@@ -81,7 +84,8 @@ private:
     QLabel* m_views = nullptr;
     QPushButton* m_comments = nullptr;
     QLabel* m_commentsText = nullptr;
-    MpArticleDocumentWebView* m_document = nullptr;
+    ArticleDocumentView* m_document = nullptr;
+    QWidget* m_documentView = nullptr;
     QScrollArea* m_native = nullptr;
     MpArticleBodyView* m_body = nullptr;
     std::optional<MpArticle> m_shownBody; // what the article view was built from

@@ -69,9 +69,10 @@ QWidget* verticalDivider(QWidget* parent) {
 } // namespace
 
 MpSessionSheet::MpSessionSheet(OfficialAccountsStore& store, const MpAccount& account,
-                               QWidget* parent)
+                               WebViews* web, QWidget* parent)
     : QDialog(parent)
     , m_store(store)
+    , m_web(web)
     , m_state(store.makeConversation(account, this)) {
     setWindowTitle(account.name);
     setMinimumSize(OfficialAccountStyle::Hub::kSessionMinW,
@@ -295,7 +296,7 @@ void MpSessionSheet::openSubmenu(const MpMenuButton& button) {
 
 void MpSessionSheet::openArticle(qint64 articleId) {
     if (m_reader) return;
-    auto* sheet = new MpArticleReaderSheet(m_store, articleId, std::nullopt, this);
+    auto* sheet = new MpArticleReaderSheet(m_store, articleId, std::nullopt, m_web, this);
     m_reader = sheet;
     sheet->setWindowModality(Qt::WindowModal);
     connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);

@@ -23,11 +23,13 @@ namespace kivo {
 class MpConversationState;
 class MpRowListView;
 class OfficialAccountsStore;
+class WebViews;
 
 class MpSessionSheet : public QDialog {
     Q_OBJECT
 public:
-    MpSessionSheet(OfficialAccountsStore& store, const MpAccount& account,
+    // web: the web engine's views, for the articles opened from here.
+    MpSessionSheet(OfficialAccountsStore& store, const MpAccount& account, WebViews* web,
                    QWidget* parent = nullptr);
 
     MpConversationState* state() const { return m_state; }
@@ -66,6 +68,7 @@ private:
     void openSubmenu(const MpMenuButton& button);
 
     OfficialAccountsStore& m_store;
+    WebViews* m_web = nullptr;
     MpConversationState* m_state = nullptr;
     MpRowListView* m_feed = nullptr;
     QStackedWidget* m_feedStack = nullptr;
