@@ -33,6 +33,7 @@
 #include "views/friend/sheets/contacts_sheets.h"
 #include "views/group/group_list_view.h"
 #include "views/moments/moments_view.h"
+#include "views/moments/sheets/moment_composer_sheet.h"
 #include "views/official_account/official_account_sheets.h"
 #include "views/official_account/official_account_view.h"
 #include "views/settings/panes/privacy_pane.h"
@@ -141,6 +142,10 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
     case Navigation::Tab::officialAccounts:
         return new OfficialAccountView(officialAccountsOf(state), parent);
     case Navigation::Tab::moments:
+        // "发布" opens the composer over the same store.
+        MomentsView::setComposerFactory([](AppState& store, QWidget* sheetParent) -> QDialog* {
+            return new MomentComposerSheet(store, sheetParent);
+        });
         return new MomentsView(state, nullptr, parent);
     case Navigation::Tab::channels:
         return new ChannelsView(*state.feeds(), parent);
