@@ -37,6 +37,13 @@ QSet<qint64> idSet(const QString& text) {
     return out;
 }
 
+bool isVideoPath(const QString& path) {
+    static const QStringList kinds{".mp4", ".mov", ".m4v", ".avi", ".mkv", ".webm"};
+    for (const QString& kind : kinds)
+        if (path.endsWith(kind, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 // The assistant's polish of a draft, or a fresh text, set where the user is.
 QString assistantText(const QString& instruction, const QString& theme) {
     const QString place = theme.trimmed();
@@ -82,10 +89,19 @@ void DemoFeeds::installMomentPublishRoutes(FakeZorq& http, const ViewerOf& viewe
             m.text = fields.value(QStringLiteral("text"));
             const QJsonArray images =
                 QJsonDocument::fromJson(fields.value(QStringLiteral("images")).toUtf8()).array();
-            for (const QJsonValue& image : images)
-                if (image.isString()) m.images.append(image.toString());
+            // A video goes in the same list; the demo shows it as the post's
+            // video.
+            for (const QJsonValue& image : images) {
+                const QString path = image.toString();
+                if (path.isEmpty()) continue;
+                if (isVideoPath(path))
+                    m.video = path;
+                else
+                    m.images.append(path);
+            }
+            if (!m.video.isEmpty()) m.images.clear();
             const QString location = fields.value(QStringLiteral("location"));
-            if (!location.isEmpty()) m.text += QStringLiteral("\n📍") + location;
+            if (!location.isEmpty()) m.text += QStringLiteral(" —— ") + location;
             m.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             m.visType = fields.value(QStringLiteral("visType")).toInt();
             m.visUids = idSet(fields.value(QStringLiteral("visUids")));

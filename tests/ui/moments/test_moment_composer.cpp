@@ -322,6 +322,9 @@ private Q_SLOTS:
         QCOMPARE(upload.fieldName, QStringLiteral("uploadFile"));
         QCOMPARE(upload.contentType, QByteArray("video/mp4"));
         QVERIFY(upload.complete);
+        // The demo world shows it as the new post's video.
+        QVERIFY(store->feeds()->moments()->at(0).videoURL.value_or(QString()).endsWith(
+            QStringLiteral("trip.mp4")));
         QCOMPARE(lastPublish().value(QStringLiteral("images")),
                  QStringLiteral("[\"") + QString(upload.url).replace(u'/', QStringLiteral("\\/")) +
                      QStringLiteral("\"]"));

@@ -201,7 +201,8 @@ QWidget* MomentComposerSheet::makeToolbar() {
     row->addWidget(m_emojiButton);
     row->addWidget(m_imageButton);
     row->addWidget(m_videoButton);
-    row->addWidget(m_statusLabel, 1);
+    row->addWidget(m_statusLabel, 3);
+    row->addStretch(1);
     row->addWidget(m_cancel);
     row->addWidget(m_publish);
 
