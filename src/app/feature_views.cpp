@@ -33,6 +33,7 @@
 #include "views/friend/sheets/contacts_sheets.h"
 #include "views/group/group_list_view.h"
 #include "views/moments/moments_view.h"
+#include "views/moments/sheets/moment_composer_sheet.h"
 #include "views/official_account/official_account_sheets.h"
 #include "views/official_account/official_account_view.h"
 #include "views/settings/settings_view.h"
@@ -158,7 +159,13 @@ QWidget* makeTabView(Navigation::Tab tab, AppState& state, WebViews* web, QWidge
     case Navigation::Tab::officialAccounts:
         return new OfficialAccountView(officialAccountsOf(state), web, parent);
     case Navigation::Tab::moments:
-        return new MomentsView(state, nullptr, parent);
+        // "发布" opens the composer over the same store.
+        return new MomentsView(
+            state, nullptr,
+            [](AppState& store, QWidget* sheetParent) -> QDialog* {
+                return new MomentComposerSheet(store, sheetParent);
+            },
+            parent);
     case Navigation::Tab::channels:
         return new ChannelsView(*state.feeds(), parent);
     default:

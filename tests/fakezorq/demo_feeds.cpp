@@ -153,7 +153,7 @@ void DemoFeeds::install(FakeZorq& http, ViewerOf viewerOf) {
         if (!viewer) return signedOut();
         QList<Moment> rows;
         for (const Moment& m : std::as_const(m_moments))
-            if (!author || m.uid == *author) rows.append(m);
+            if ((!author || m.uid == *author) && visibleTo(m, *viewer)) rows.append(m);
         const auto [page, more] =
             pageOf(rows, number(request, "lastId"), int(number(request, "pageSize")));
         QJsonArray list;
@@ -291,6 +291,7 @@ void DemoFeeds::install(FakeZorq& http, ViewerOf viewerOf) {
             return Reply::success(QJsonObject{{"list", list}, {"hasMore", more}});
         });
     installChannelRoutes(http, viewerOf);
+    installMomentPublishRoutes(http, viewerOf);
     QStringList pictures;
     for (const Moment& m : std::as_const(m_moments)) {
         pictures << m.images;

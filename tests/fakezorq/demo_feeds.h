@@ -56,6 +56,8 @@ public:
     int videoCommentCount(qint64 videoId) const;
     // The fields of the publish requests taken, oldest first.
     const QList<QMap<QString, QString>>& publishes() const { return m_publishes; }
+    // The fields of the moment posts taken, oldest first.
+    const QList<QMap<QString, QString>>& momentPublishes() const { return m_momentPublishes; }
 
 private:
     struct Moment {
@@ -69,6 +71,8 @@ private:
         QString time;
         QSet<qint64> likedBy;
         QList<QJsonObject> comments;
+        int visType = 0; // as published: 1 only the author, 2 only visUids, 3 not them
+        QSet<qint64> visUids;
     };
     struct Video {
         qint64 id = 0;
@@ -91,6 +95,10 @@ private:
     // The player's routes: views, comments, publishing, notices and the clip
     // (demo_feeds_channels.cpp).
     void installChannelRoutes(FakeZorq& http, const ViewerOf& viewerOf);
+    // Publishing a moment and the writing assistant
+    // (demo_feeds_moment_publish.cpp).
+    void installMomentPublishRoutes(FakeZorq& http, const ViewerOf& viewerOf);
+    static bool visibleTo(const Moment& moment, qint64 viewer);
     void seedChannelExtras();
 
     QList<Moment> m_moments; // newest first
@@ -102,6 +110,8 @@ private:
     QHash<qint64, QList<QJsonObject>> m_videoComments; // oldest first
     QList<QJsonObject> m_notices;                      // newest first
     QList<QMap<QString, QString>> m_publishes;
+    QList<QMap<QString, QString>> m_momentPublishes;
+    qint64 m_nextMomentId = kFirstMomentId + 10000;
     qint64 m_nextVideoId = kFirstVideoId + 1000;
 };
 

@@ -6,6 +6,9 @@
 #include "network/api/api_helpers.h"
 #include "network/api_request.h"
 #include "util/log.h"
+#include "util/text_util.h"
+
+#include <algorithm>
 
 #include <utility>
 
@@ -100,6 +103,23 @@ QCoro::Task<> momentsSetCover(QString coverUrl) {
     const APIParams body{{QStringLiteral("coverUrl"), coverUrl},
                          {QStringLiteral("cover"), coverUrl}};
     co_await post(QStringLiteral("/moments/setCover"), body);
+}
+
+QCoro::Task<> momentsPublish(MomentPublishFields fields) {
+    const auto sortedIds = [](QList<qint64> ids) {
+        std::sort(ids.begin(), ids.end());
+        return joinIds(ids);
+    };
+    APIParams body{{QStringLiteral("text"), fields.text},
+                   {QStringLiteral("images"),
+                    writeJsonText(QJsonArray::fromStringList(fields.images), SlashStyle::Escaped)}};
+    const QString location = fields.location.trimmed();
+    if (!location.isEmpty()) body.insert(QStringLiteral("location"), location);
+    if (!fields.atUids.isEmpty()) body.insert(QStringLiteral("atUids"), sortedIds(fields.atUids));
+    if (fields.visType != 0) body.insert(QStringLiteral("visType"), fields.visType);
+    if ((fields.visType == 2 || fields.visType == 3) && !fields.visUids.isEmpty())
+        body.insert(QStringLiteral("visUids"), sortedIds(fields.visUids));
+    co_await post(QStringLiteral("/moments/publish"), body);
 }
 
 QCoro::Task<QString> uploadMomentMedia(UploadSource data, QString fileName) {

@@ -38,6 +38,21 @@ QCoro::Task<> momentsComment(qint64 id, QString text, QStringList images,
 QCoro::Task<> momentsDelete(qint64 id);
 QCoro::Task<> momentsSetCover(QString coverUrl);
 
+// A new post. "text" always goes, "images" always as a JSON array text ("[]"
+// when empty, each "/" written "\/"); the location only when it is not
+// blank (trimmed), the mentioned ids when there are any, the visibility rule
+// when it is not public and its friends only for rules 2 and 3. Ids go
+// sorted ascending.
+struct MomentPublishFields {
+    QString text;
+    QStringList images; // server paths, in the order shown
+    QString location;   // as typed
+    QList<qint64> atUids;
+    int visType = 0; // 0 public, 1 only me, 2 only these friends, 3 not these
+    QList<qint64> visUids;
+};
+QCoro::Task<> momentsPublish(MomentPublishFields fields);
+
 // Uploads one photo or video (bytes, or a file streamed from disk) and gives
 // the server's address for it, unchanged.
 QCoro::Task<QString> uploadMomentMedia(UploadSource data, QString fileName);

@@ -10,12 +10,15 @@
 #include "services/store/lists/channel_video_list_model.h"
 #include "services/store/lists/moment_list_model.h"
 
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +30,31 @@ class Navigation;
 class ChannelNotifyState;
 class ChannelPlayerState;
 class ChannelPublishState;
+
+// --- Moments: a new post ---
+// One picture or video of a new post: a local file (uploaded first) or a
+// server path used as it is (a sticker).
+struct MomentPostMedia {
+    std::optional<QString> filePath;
+    std::optional<QString> remotePath;
+};
+struct MomentPost {
+    QString text; // trimmed
+    QList<MomentPostMedia> media;
+    QString location; // as typed
+    QSet<qint64> atUids;
+    int visType = 0; // 0 public, 1 only me, 2 only these friends, 3 not these
+    QSet<qint64> visUids;
+};
+// Where a publish has got to: uploading the file at `index` of the post's
+// media, posting, or published (the server took it; the feed reloads next).
+enum class MomentPublishStep { uploading, posting, published };
+using MomentPublishProgress = std::function<void(MomentPublishStep step, int index)>;
+// The writing assistant's text, or the failure's text.
+struct MomentAssistOutcome {
+    std::optional<QString> text;
+    QString failure;
+};
 
 class FeedStore : public QObject {
     Q_OBJECT
@@ -91,6 +119,20 @@ public:
     // from the disk, and gives the server's address for it. Throws what the
     // upload throws.
     QCoro::Task<QString> uploadMomentFile(QString path);
+
+    // --- Moments: publishing and the writing assistant ----------------------------
+    // Publishes a post: its local files are checked and uploaded one after
+    // another, streamed from the disk (a file that can no longer be opened
+    // fails with "无法读取所选文件"), then the post goes out; once the server
+    // took it the feed reloads from the top. Nothing is kept between tries:
+    // after a failure every file is uploaded again. Gives the failure's text
+    // (empty on success), also put into the error message. Goes on to its
+    // end when whoever started it goes away.
+    QCoro::Task<QString> publishMoment(MomentPost post, MomentPublishProgress progress = {});
+    // Asks the writing assistant for a post's text: a fresh one for a blank
+    // draft, else the draft (trimmed) polished. `theme` goes as typed, with
+    // the signed-in user's name. A failure also goes to the error message.
+    QCoro::Task<MomentAssistOutcome> runMomentsAIAssist(QString draft, QString theme);
 
     // --- Channels -----------------------------------------------------------------
     ChannelVideoListModel* channels() const;

@@ -103,4 +103,59 @@ inline constexpr int kPlayerMinHeight = 400;
 inline constexpr int kPlayerHeaderPadding = 12;
 inline constexpr int kPlayerTitleSize = 15;
 
+// The composer sheet.
+namespace Composer {
+inline constexpr int kWidth = 520;
+inline constexpr int kHeight = 380;
+inline constexpr int kHeightWithFriends = 420; // a visibility list or a mention
+inline constexpr int kHeightWithEmoji = 580;
+inline constexpr int kInset = 24;
+inline constexpr int kSpacing = 12;
+inline constexpr int kTitleSize = 15;
+inline constexpr int kTextMinHeight = 100;
+inline constexpr int kTextMaxHeight = 140;
+inline constexpr int kTextInset = 8;
+inline constexpr qreal kTextCorner = 8;
+inline constexpr qreal kTextFillOpacity = 0.08; // grey
+inline constexpr int kRowSpacing = 12;
+inline constexpr int kVisibilityWidth = 120;
+inline constexpr int kRowTextSize = 13;
+inline constexpr int kRowSymbolSize = 14;
+inline constexpr int kThumbSize = 72;
+inline constexpr int kThumbSpacing = 8;
+inline constexpr qreal kThumbCorner = 6;
+inline constexpr qreal kThumbFillOpacity = 0.2; // grey
+inline constexpr int kThumbSymbolSize = 22;
+inline constexpr int kThumbPlaySize = 26;
+inline constexpr qreal kThumbPlayShadowOpacity = 0.33;
+inline constexpr int kThumbRemoveSize = 18;
+inline constexpr int kThumbRemoveOffset = 4; // right and up
+inline constexpr qreal kThumbRemoveFillOpacity = 0.55;
+inline constexpr qreal kEmojiCorner = 8;
+inline constexpr qreal kEmojiStrokeOpacity = 0.06; // black
+inline constexpr int kToolbarSpacing = 14;
+inline constexpr int kToolSymbolSize = 18;
+inline constexpr qreal kDisabledOpacity = 0.35;
+inline constexpr int kStatusSize = 11;
+inline constexpr int kMaxPictures = 9;
+} // namespace Composer
+
+// The friend picker.
+namespace Picker {
+inline constexpr int kMinWidth = 360;
+inline constexpr int kMinHeight = 420;
+inline constexpr int kInset = 16;
+inline constexpr int kTitleSize = 15;
+inline constexpr int kCountSize = 12;
+inline constexpr int kSearchBottom = 8;
+inline constexpr int kRowHeight = 44;
+inline constexpr int kRowInset = 16;
+inline constexpr int kRowSpacing = 10;
+inline constexpr int kCheckSize = 18;
+inline constexpr int kAvatarSize = 32;
+inline constexpr qreal kAvatarCorner = 6;
+inline constexpr int kNameSize = 13;
+inline constexpr int kEmptyTextSize = 13;
+} // namespace Picker
+
 } // namespace kivo::MomentsStyle

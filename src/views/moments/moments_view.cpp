@@ -33,11 +33,6 @@ namespace {
 
 namespace S = MomentsStyle;
 
-MomentsView::ComposerFactory& composerFactory() {
-    static MomentsView::ComposerFactory factory;
-    return factory;
-}
-
 QToolButton* headerSymbolButton(const QString& symbol, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
@@ -66,13 +61,11 @@ QLabel* plainLabel(const QString& text, int pixelSize, const QColor& colour, QWi
 
 } // namespace
 
-void MomentsView::setComposerFactory(ComposerFactory factory) {
-    composerFactory() = std::move(factory);
-}
-
-MomentsView::MomentsView(AppState& state, RemotePictureLoader* pictures, QWidget* parent)
+MomentsView::MomentsView(AppState& state, RemotePictureLoader* pictures, ComposerFactory composer,
+                         QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_makeComposer(std::move(composer))
     , m_pictures(pictures ? *pictures : RemotePictureLoader::shared()) {
     setObjectName(QStringLiteral("momentsView"));
     setAutoFillBackground(true);
@@ -318,8 +311,8 @@ QCoro::Task<> MomentsView::changeCover(QString path) {
 }
 
 void MomentsView::openComposer() {
-    if (!composerFactory()) return;
-    QDialog* sheet = composerFactory()(m_state, window());
+    if (!m_makeComposer) return;
+    QDialog* sheet = m_makeComposer(m_state, window());
     if (!sheet) return;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);

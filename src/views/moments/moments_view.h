@@ -32,11 +32,10 @@ class MomentsView : public QWidget {
 public:
     // Makes the composer sheet behind "发布"; none: the button opens nothing.
     using ComposerFactory = std::function<QDialog*(AppState& state, QWidget* parent)>;
-    static void setComposerFactory(ComposerFactory factory);
 
     // Pictures come through `pictures`, else the shared loader.
     explicit MomentsView(AppState& state, RemotePictureLoader* pictures = nullptr,
-                         QWidget* parent = nullptr);
+                         ComposerFactory composer = {}, QWidget* parent = nullptr);
     ~MomentsView() override;
 
     // Whether the feed shown is the signed-in user's own (no focus, or a
@@ -77,6 +76,7 @@ private:
     void openComposer();
 
     AppState& m_state;
+    ComposerFactory m_makeComposer;
     RemotePictureLoader& m_pictures;
     bool m_shown = false;
     // The focus changed while a page was loading: the new focus loads once

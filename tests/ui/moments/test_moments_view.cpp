@@ -10,7 +10,9 @@
 #include "views/common/busy_spinner.h"
 #include "views/moments/moments_cover_banner.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -105,6 +107,31 @@ private Q_SLOTS:
         QVERIFY(!view.isOwnFeed());
         QVERIFY(!view.coverButton()->isVisibleTo(&view));
         QVERIFY(!view.publishButton()->isVisibleTo(&view));
+    }
+
+    // "发布" opens what the view was given, window-modal over its window.
+    void publishOpensTheGivenComposer() {
+        m.f.reset();
+        m.store = m.f.makeStore();
+        m.pictures = std::make_unique<RemotePictureLoader>();
+        QPointer<QDialog> opened;
+        AppState* seen = nullptr;
+        MomentsView view(*m.store, m.pictures.get(), [&](AppState& state, QWidget* parent) {
+            seen = &state;
+            opened = new QDialog(parent);
+            return opened.data();
+        });
+        view.show();
+        view.publishButton()->click();
+        QVERIFY(opened);
+        QCOMPARE(seen, m.store.get());
+        QCOMPARE(opened->windowModality(), Qt::WindowModal);
+        QVERIFY(opened->isVisible());
+        opened->close();
+        QTRY_VERIFY(!opened); // deleted once closed
+
+        MomentsView without(*m.store, m.pictures.get());
+        without.publishButton()->click(); // opens nothing, and does not fail
     }
 
     void emptyFeedShowsTheEmptyState_data() {

@@ -91,6 +91,56 @@ private Q_SLOTS:
         QTest::newRow("delete sends the id twice")
             << call([] { return APIService::momentsDelete(12); }) << QString()
             << QList<QByteArray>{"POST /myzorq/moments/del.zorq_x id=12&momentId=12"} << true;
+        QTest::newRow("publish, text alone")
+            << call([] {
+                   APIService::MomentPublishFields fields;
+                   fields.text = QStringLiteral("好 看");
+                   fields.location = QStringLiteral("   ");
+                   return APIService::momentsPublish(fields);
+               })
+            << QString()
+            << QList<QByteArray>{"POST /myzorq/moments/publish.zorq_x "
+                                 "images=%5B%5D&text=%E5%A5%BD%20%E7%9C%8B"}
+            << true;
+        QTest::newRow("publish, every field")
+            << call([] {
+                   APIService::MomentPublishFields fields;
+                   fields.text = QStringLiteral("a");
+                   fields.images = {QStringLiteral("/u/1.jpg"), QStringLiteral("s/2.gif")};
+                   fields.location = QStringLiteral(" 西湖 ");
+                   fields.atUids = {30, 4, 12};
+                   fields.visType = 2;
+                   fields.visUids = {9, 3};
+                   return APIService::momentsPublish(fields);
+               })
+            << QString()
+            << QList<QByteArray>{"POST /myzorq/moments/publish.zorq_x "
+                                 "atUids=4,12,30&images=%5B%22%5C/u%5C/1.jpg%22,%22s%5C/"
+                                 "2.gif%22%5D&location=%E8%A5%BF%E6%B9%96&text=a&visType=2"
+                                 "&visUids=3,9"}
+            << true;
+        QTest::newRow("publish, only me sends no friends")
+            << call([] {
+                   APIService::MomentPublishFields fields;
+                   fields.text = QStringLiteral("x");
+                   fields.visType = 1;
+                   fields.visUids = {5};
+                   return APIService::momentsPublish(fields);
+               })
+            << QString()
+            << QList<QByteArray>{"POST /myzorq/moments/publish.zorq_x "
+                                 "images=%5B%5D&text=x&visType=1"}
+            << true;
+        QTest::newRow("publish, a friends rule without friends")
+            << call([] {
+                   APIService::MomentPublishFields fields;
+                   fields.visType = 3;
+                   return APIService::momentsPublish(fields);
+               })
+            << QString()
+            << QList<QByteArray>{"POST /myzorq/moments/publish.zorq_x "
+                                 "images=%5B%5D&text=&visType=3"}
+            << true;
         QTest::newRow("cover sends the text twice")
             << call([] { return APIService::momentsSetCover("/c/1.jpg"); }) << QString()
             << QList<QByteArray>{"POST /myzorq/moments/setCover.zorq_x "
