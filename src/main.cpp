@@ -2,7 +2,7 @@
 #include "app/single_instance.h"
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
-#include "platform/linux/web_engine_graphics.h"
+#include "platform/web_engine_graphics.h"
 #include "services/mini_programs/mini_scheme.h"
 #include "services/web/article_web_profile.h"
 #include "views/common/theme.h"

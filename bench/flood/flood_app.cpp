@@ -248,8 +248,9 @@ int appMain(int argc, char* argv[]) {
     controller->didFinishLaunching();
     bool reached = settle(probe, [&] { return chatListRows(*controller) >= flood->listRows; });
     if (!launchPhase && !reached) return 5;
-    if (flood->inactive) DesktopNotify::setApplicationActiveProbe([] { return false; });
-    const bool active = DesktopNotify::applicationIsActive();
+    DesktopNotify& notify = controller->desktop().notify();
+    if (flood->inactive) notify.setApplicationActiveProbe([] { return false; });
+    const bool active = notify.applicationIsActive();
 
     if (flood->start == Start::openChat) {
         openChat(fakezorq::FloodWorld::kOpenChat);

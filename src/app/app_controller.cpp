@@ -1,12 +1,12 @@
 #include "app/app_controller.h"
 
 #include "app/debug_log.h"
+#include "app/desktop_services.h"
 #include "app/feature_views.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_webrtc_engine.h"
-#include "services/media/screenshot_helper.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
 #include "services/shortcuts/shortcut_hotkey_center.h"
@@ -18,8 +18,6 @@
 #include "storage/app_cache.h"
 #include "util/log.h"
 #include "views/calls/call_panel_presenter.h"
-#include "views/common/rounded_desktop_banner.h"
-#include "views/common/screenshot_selection_overlay.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -38,11 +36,13 @@ QString& fileLogPath() {
 } // namespace
 
 AppController::AppController(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_desktop(std::make_unique<DesktopServices>()) {
 }
 
 AppController::~AppController() {
     if (m_mainWindow) delete m_mainWindow.data();
+    m_appState.reset();
 }
 
 void AppController::fileLog(const QString& message) {
@@ -62,7 +62,7 @@ void AppController::didFinishLaunching() {
                                                         QStringLiteral("system")));
     startMouseProbe();
     startDesktopServices();
-    installFeatureViews();
+    installFeatureViews(*m_desktop);
     showMainWindow();
     qCInfo(lcApp) << "didFinishLaunching";
     logLine(QStringLiteral("[app] didFinishLaunching"));
@@ -71,7 +71,10 @@ void AppController::didFinishLaunching() {
 
 AppState& AppController::appState() {
     if (!m_appState) {
-        m_appState = std::make_unique<AppState>();
+        AppStateOptions options;
+        options.notify = &m_desktop->notify();
+        options.screenshots = &m_desktop->screenshots();
+        m_appState = std::make_unique<AppState>(options);
         // The web engine page of calls is made only when a call needs it.
         m_appState->calls()->setMediaEngine(std::make_unique<CallWebRTCEngine>());
         CallPanelPresenter::shared().attach(m_appState->calls());
@@ -94,7 +97,7 @@ MainWindow* AppController::showMainWindow() {
     if (m_mainWindow) m_mainWindow->deleteLater();
     auto* window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setCentralWidget(new RootView(appState(), window));
+    window->setCentralWidget(new RootView(appState(), *m_desktop, window));
     window->show();
     window->raise();
     window->activateWindow();
@@ -105,10 +108,8 @@ MainWindow* AppController::showMainWindow() {
 }
 
 void AppController::startDesktopServices() {
-    static ScreenshotOverlayPicker overlayPicker;
-    ScreenshotHelper::setRegionPicker(&overlayPicker);
-    DesktopNotify::setBannerPresenter(&RoundedDesktopBanner::shared());
-    DesktopNotify::setActivator([this] { showMainWindow(); });
+    DesktopNotify& notify = m_desktop->notify();
+    notify.setActivator([this] { showMainWindow(); });
     // Notification clicks and the global shortcuts arrive as notices.
     connect(&AppNoticeCenter::shared(), &AppNoticeCenter::posted, this,
             [this](const QString& name, const QVariantMap& userInfo) {
@@ -124,8 +125,8 @@ void AppController::startDesktopServices() {
                     if (RootView* root = rootView()) root->toggleMainWindow();
                 }
             });
-    DesktopNotify::bootstrap();
-    ShortcutHotkeyCenter::shared().start();
+    notify.bootstrap();
+    m_desktop->shortcuts().start();
 }
 
 void AppController::startMouseProbe() {

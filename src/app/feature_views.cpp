@@ -1,5 +1,6 @@
 #include "app/feature_views.h"
 
+#include "app/desktop_services.h"
 #include "app/mini_programs_tab.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/location/location_helper.h"
@@ -47,10 +48,11 @@ namespace {
 // The settings' store lives beside the app's stores for the whole run, so
 // that what a closed settings page sent still completes; made the first time
 // the tab is shown.
-SettingsStore& settingsOf(AppState& state) {
+SettingsStore& settingsOf(AppState& state, FileRevealer& revealer) {
     if (auto* store = state.findChild<SettingsStore*>(QString(), Qt::FindDirectChildrenOnly))
         return *store;
-    return *new SettingsStore(*state.account(), *state.sessions(), *state.navigation(), &state);
+    return *new SettingsStore(*state.account(), *state.sessions(), *state.navigation(), revealer,
+                              &state);
 }
 
 OfficialAccountsStore& officialAccountsOf(AppState& state) {
@@ -72,11 +74,11 @@ QCoro::Task<std::optional<QPointF>> fetchDesktopCoordinate(std::chrono::millisec
     co_return co_await helper->fetchCoordinate(timeout);
 }
 
-void installMessagePanePieces() {
+void installMessagePanePieces(FileRevealer& revealer) {
     MessagePanePieces pieces;
-    pieces.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
-                     QWidget* parent) -> QWidget* {
-        auto* list = new MessageListView(state, pane, player, parent);
+    pieces.list = [&revealer](AppState& state, MessagePaneState& pane, VoicePlayer& player,
+                              QWidget* parent) -> QWidget* {
+        auto* list = new MessageListView(state, pane, player, revealer, parent);
         RemotePictureLoader& pictures = RemotePictureLoader::shared();
         list->setPictureLoader(&pictures);
         list->actions()->setCoordinateFetcher(fetchDesktopCoordinate);
@@ -106,7 +108,8 @@ void installMessagePanePieces() {
 
 } // namespace
 
-QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent) {
+QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, DesktopServices& desktop,
+                            QWidget* parent) {
     switch (tab) {
     case Navigation::Tab::chat: {
         // The chat information sheet's partner and "添加" cells open
@@ -120,7 +123,7 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
             [root](const QList<qint64>& preselected, QWidget* sheetParent) -> QDialog* {
                 return root ? makeCreateGroupSheet(*root, preselected, sheetParent) : nullptr;
             });
-        return new ChatHomeView(state, parent);
+        return new ChatHomeView(state, desktop.voice(), parent);
     }
     case Navigation::Tab::miniprograms:
         return makeMiniProgramsTab(state, parent);
@@ -136,7 +139,8 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
             if (!emotions) return nullptr;
             return new CollectListSheet(*emotions, nullptr, sheetParent);
         });
-        return new SettingsView(settingsOf(state), parent);
+        return new SettingsView(settingsOf(state, desktop.fileRevealer()), desktop.settings(),
+                                parent);
     }
     case Navigation::Tab::officialAccounts:
         return new OfficialAccountView(officialAccountsOf(state), parent);
@@ -149,8 +153,8 @@ QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* paren
     }
 }
 
-void installFeatureViews() {
-    installMessagePanePieces();
+void installFeatureViews(DesktopServices& desktop) {
+    installMessagePanePieces(desktop.fileRevealer());
     registerChatPaneSheets();
     registerChatInfoSheets(makeDesktopLocator);
     registerComposerSheets();

@@ -2,6 +2,7 @@
 
 #include "app/app_lock_screen.h"
 #include "app/app_style.h"
+#include "app/desktop_services.h"
 #include "app/feature_views.h"
 #include "services/store/account_store.h"
 #include "views/common/busy_spinner.h"
@@ -71,9 +72,10 @@ RootView::Screen RootView::screenFor(bool bootstrapping, bool loggedIn, bool loc
     return Screen::Main;
 }
 
-RootView::RootView(AppState& state, QWidget* parent)
+RootView::RootView(AppState& state, DesktopServices& desktop, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_desktop(desktop) {
     auto* stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     m_toast = new ToastView(this);
@@ -144,7 +146,12 @@ QWidget* RootView::buildScreen(Screen screen) {
         return lock;
     }
     case Screen::Main:
-        return new MainShellView(m_state, makeFeatureTabView, this);
+        return new MainShellView(
+            m_state, m_desktop.fileRevealer(),
+            [this](Navigation::Tab tab, AppState& state, QWidget* parent) {
+                return makeFeatureTabView(tab, state, m_desktop, parent);
+            },
+            this);
     }
     return nullptr;
 }

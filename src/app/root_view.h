@@ -8,6 +8,7 @@
 namespace kivo {
 
 class AppLockScreen;
+class DesktopServices;
 class ErrorAlert;
 class MainShellView;
 class ToastView;
@@ -21,7 +22,8 @@ class RootView : public QWidget {
 public:
     enum class Screen { Bootstrapping, Login, Locked, Main };
 
-    explicit RootView(AppState& state, QWidget* parent = nullptr);
+    // desktop serves the main shell and its tabs; it outlives the view.
+    RootView(AppState& state, DesktopServices& desktop, QWidget* parent = nullptr);
 
     Screen screen() const { return m_screen; }
     QWidget* screenWidget() const { return m_page; }
@@ -49,6 +51,7 @@ private:
     void showError();
 
     AppState& m_state;
+    DesktopServices& m_desktop;
     Screen m_screen = Screen::Bootstrapping;
     QPointer<QWidget> m_page;
     ToastView* m_toast = nullptr;

@@ -1,8 +1,8 @@
 #include "services/calls/call_webrtc_engine.h"
 
 #include "config/app_config.h"
-#include "platform/linux/web_engine_graphics.h"
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_graphics.h"
+#include "platform/web_engine_start.h"
 #include "services/calls/call_clock.h"
 #include "services/calls/call_web_page.h"
 #include "services/calls/unavailable_call_page.h"

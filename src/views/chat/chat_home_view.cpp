@@ -16,9 +16,10 @@ namespace kivo {
 
 using namespace ChatStyle;
 
-ChatHomeView::ChatHomeView(AppState& state, QWidget* parent)
+ChatHomeView::ChatHomeView(AppState& state, VoiceBackends voice, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_voice(std::move(voice)) {
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -54,7 +55,7 @@ void ChatHomeView::updateDetail() {
         delete m_detail.data();
     }
     if (open) {
-        m_pane = new MessagePaneView(m_state, this);
+        m_pane = new MessagePaneView(m_state, m_voice, this);
         m_detail = m_pane.data();
     } else {
         m_detail = new PaneEmptyState(QStringLiteral("bubble.left.and.bubble.right"),

@@ -19,7 +19,8 @@ class ChatListView;
 class ChatHomeView : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatHomeView(AppState& state, QWidget* parent = nullptr);
+    // voice serves the conversation pane.
+    ChatHomeView(AppState& state, VoiceBackends voice, QWidget* parent = nullptr);
 
     ChatListView* list() const { return m_list; }
     // The open conversation; null while the empty pane shows.
@@ -30,6 +31,7 @@ private:
     void updateDetail();
 
     AppState& m_state;
+    VoiceBackends m_voice;
     QHBoxLayout* m_layout = nullptr;
     ChatListView* m_list = nullptr;
     QPointer<QWidget> m_detail;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/voice_backends.h"
 #include "views/chat/message_pane_state.h"
 
 #include <QPointer>
@@ -28,7 +29,9 @@ class VoiceRecorder;
 class MessagePaneView : public QWidget {
     Q_OBJECT
 public:
-    explicit MessagePaneView(AppState& state, QWidget* parent = nullptr);
+    // voice holds the back-ends of the pane's voice recorder, speech input
+    // and voice player.
+    MessagePaneView(AppState& state, VoiceBackends voice, QWidget* parent = nullptr);
     ~MessagePaneView() override;
 
     MessagePaneState& paneState() { return *m_pane; }
@@ -56,6 +59,7 @@ private:
     void resetForChatSwitch();
 
     AppState& m_state;
+    VoiceBackends m_voice;
     MessagePaneState* m_pane = nullptr;
     PaneSheetPresenter* m_presenter = nullptr;
     QVBoxLayout* m_layout = nullptr;

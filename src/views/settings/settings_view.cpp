@@ -27,9 +27,10 @@ namespace kivo {
 
 using namespace SettingsStyle;
 
-SettingsView::SettingsView(SettingsStore& store, QWidget* parent)
+SettingsView::SettingsView(SettingsStore& store, SettingsDesktop desktop, QWidget* parent)
     : QWidget(parent)
-    , m_store(store) {
+    , m_store(store)
+    , m_desktop(desktop) {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
     QPalette dark = palette();
@@ -149,7 +150,7 @@ QWidget* SettingsView::makePane(SettingsPane pane) {
     case SettingsPane::about:
         return new AboutPane(m_store.account(), this);
     default:
-        return makeMorePane(pane, m_store, this);
+        return makeMorePane(pane, m_store, m_desktop, this);
     }
 }
 

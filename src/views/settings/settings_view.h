@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/settings/settings_pane.h"
+#include "views/settings/settings_panes_more.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,8 @@ class SheetChrome;
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsView(SettingsStore& store, QWidget* parent = nullptr);
+    // desktop serves the general, notifications and shortcuts panes.
+    SettingsView(SettingsStore& store, SettingsDesktop desktop, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     SettingsPane pane() const { return m_pane; }
@@ -59,6 +61,7 @@ private:
     void updateSidebar();
 
     SettingsStore& m_store;
+    SettingsDesktop m_desktop;
     SettingsPane m_pane = SettingsPane::account;
     QList<QAbstractButton*> m_sidebarButtons;
     QVBoxLayout* m_detail = nullptr;

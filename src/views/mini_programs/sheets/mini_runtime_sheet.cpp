@@ -1,7 +1,7 @@
 #include "views/mini_programs/sheets/mini_runtime_sheet.h"
 
-#include "platform/linux/web_engine_graphics.h"
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_graphics.h"
+#include "platform/web_engine_start.h"
 #include "services/mini_programs/mini_bridge.h"
 #include "services/mini_programs/mini_runtime.h"
 #include "services/mini_programs/mini_web_page.h"
