@@ -9,6 +9,7 @@
 #include "flood/loop_probe.h"
 
 #include "app/app_controller.h"
+#include "app/desktop_services.h"
 #include "fakezorq/demo_world.h"
 #include "network/cookie_store.h"
 #include "platform/linux/media_backend.h"
