@@ -5,7 +5,7 @@
 
 #include "network/im_frame.h"
 #include "network/im_socket_client.h"
-#include "platform/recording_notification_backend.h"
+#include "platform/fake_notification_backend.h"
 #include "services/notifications/desktop_notify.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
@@ -60,8 +60,9 @@ QList<MessageRow> makeMessages(qint64 chat, int count) {
     return rows;
 }
 
-std::unique_ptr<AppState> makeStore(int sessions) {
+std::unique_ptr<AppState> makeStore(int sessions, kivo::DesktopNotify* notify = nullptr) {
     kivo::AppStateOptions options;
+    options.notify = notify;
     options.startBootstrap = false;
     options.installAuthExpiredHandler = false;
     auto store = std::make_unique<AppState>(options);
@@ -91,9 +92,9 @@ void sendTextInto(benchmark::State& state) {
 // 1,000 messages from others over 100 chats in one turn: rows moved once,
 // unread counts, and a notification each.
 void incomingBurstOver100Chats(benchmark::State& state) {
-    kivo::RecordingNotificationBackend backend;
-    kivo::DesktopNotify::setBackend(&backend);
-    auto store = makeStore(int(state.range(0)));
+    kivo::FakeNotificationBackend backend;
+    kivo::DesktopNotify notify(backend);
+    auto store = makeStore(int(state.range(0)), &notify);
     qint64 mid = 1;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
@@ -112,7 +113,6 @@ void incomingBurstOver100Chats(benchmark::State& state) {
         backend.added.clear();
         state.ResumeTiming();
     }
-    kivo::DesktopNotify::setBackend(nullptr);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 

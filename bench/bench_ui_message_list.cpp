@@ -4,6 +4,8 @@
 // first paint. The view is the real one over the store's model, on the
 // offscreen platform, painted into an image.
 
+#include "platform/fake_file_revealer.h"
+#include "platform/linux/qt_audio_clip_player.h"
 #include "services/media/voice_player.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
@@ -74,6 +76,7 @@ struct Fixture {
     std::unique_ptr<AppState> store;
     std::unique_ptr<MessagePaneState> pane;
     std::unique_ptr<VoicePlayer> player;
+    FakeFileRevealer revealer;
     std::unique_ptr<MessageListView> view;
     QImage canvas;
 
@@ -88,8 +91,9 @@ struct Fixture {
             rows.append(textRow(++g_nextMid, i % 3 ? 42 : 7));
         store->conversation()->messages()->replaceAll(std::move(rows));
         pane = std::make_unique<MessagePaneState>();
-        player = std::make_unique<VoicePlayer>();
-        view = std::make_unique<MessageListView>(*store, *pane, *player);
+        player =
+            std::make_unique<VoicePlayer>([] { return std::make_unique<QtAudioClipPlayer>(); });
+        view = std::make_unique<MessageListView>(*store, *pane, *player, revealer);
         view->resize(600, 800);
         view->show();
         settle();

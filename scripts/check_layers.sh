@@ -9,7 +9,10 @@
 #   storage, network
 # Besides, the views never include the network part (they reach the server
 # through a store), and the record areas (models/<area>, models/json aside)
-# include each other without a circle.
+# include each other without a circle. The Linux back-ends (platform/linux)
+# are chosen by the app: only the app, the program's entry (main.cpp) and
+# the back-ends themselves include them; services take them through the
+# interfaces in platform/.
 # One pass in perl: a process per include made the check take minutes.
 set -u
 src=${1:-$(dirname "$0")/../src}
@@ -41,10 +44,17 @@ my $status = 0;
 while (my $file = <STDIN>) {
     chomp $file;
     my $own = layer_of($file);
-    next if $own < 0;
     open(my $fh, "<", $file) or die "cannot read $file\n";
     my @lines = <$fh>;
     close($fh);
+    if ($file !~ m{^(?:app|platform/linux)/} && $file ne "main.cpp") {
+        for (@lines) {
+            next unless /^\s*#\s*include\s*"(platform\/linux\/[^"]+)"/;
+            print "$file includes \"$1\"; only the app chooses the Linux back-ends\n";
+            $status = 1;
+        }
+    }
+    next if $own < 0;
     for (@lines) {
         next unless /^\s*#\s*include\s*"([^"]+)"/;
         my $inc = $1;

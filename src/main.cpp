@@ -2,7 +2,7 @@
 #include "app/single_instance.h"
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
-#include "platform/linux/web_engine_graphics.h"
+#include "platform/web_engine_graphics.h"
 #include "views/common/theme.h"
 
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "flood/loop_probe.h"
 
 #include "app/app_controller.h"
+#include "app/desktop_services.h"
 #include "fakezorq/demo_world.h"
 #include "network/cookie_store.h"
 #include "platform/linux/media_backend.h"
@@ -248,8 +249,9 @@ int appMain(int argc, char* argv[]) {
     controller->didFinishLaunching();
     bool reached = settle(probe, [&] { return chatListRows(*controller) >= flood->listRows; });
     if (!launchPhase && !reached) return 5;
-    if (flood->inactive) DesktopNotify::setApplicationActiveProbe([] { return false; });
-    const bool active = DesktopNotify::applicationIsActive();
+    DesktopNotify& notify = controller->desktop().notify();
+    if (flood->inactive) notify.setApplicationActiveProbe([] { return false; });
+    const bool active = notify.applicationIsActive();
 
     if (flood->start == Start::openChat) {
         openChat(fakezorq::FloodWorld::kOpenChat);

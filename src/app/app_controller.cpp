@@ -1,12 +1,12 @@
 #include "app/app_controller.h"
 
 #include "app/debug_log.h"
+#include "app/desktop_services.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
 #include "app/web_engine_module.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_webrtc_engine.h"
-#include "services/media/screenshot_helper.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
 #include "services/shortcuts/shortcut_hotkey_center.h"
@@ -18,8 +18,6 @@
 #include "storage/app_cache.h"
 #include "util/log.h"
 #include "views/calls/call_panel_presenter.h"
-#include "views/common/rounded_desktop_banner.h"
-#include "views/common/screenshot_selection_overlay.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -39,11 +37,13 @@ QString& fileLogPath() {
 
 AppController::AppController(QObject* parent)
     : QObject(parent)
+    , m_desktop(std::make_unique<DesktopServices>())
     , m_web(std::make_unique<WebEngineModule>()) {
 }
 
 AppController::~AppController() {
     if (m_mainWindow) delete m_mainWindow.data();
+    m_appState.reset();
 }
 
 void AppController::fileLog(const QString& message) {
@@ -71,7 +71,10 @@ void AppController::didFinishLaunching() {
 
 AppState& AppController::appState() {
     if (!m_appState) {
-        m_appState = std::make_unique<AppState>();
+        AppStateOptions options;
+        options.notify = &m_desktop->notify();
+        options.screenshots = &m_desktop->screenshots();
+        m_appState = std::make_unique<AppState>(options);
         // The web engine page of calls is made only when a call needs it.
         WebEngineModule* web = m_web.get();
         m_appState->calls()->setMediaEngine(
@@ -96,7 +99,7 @@ MainWindow* AppController::showMainWindow() {
     if (m_mainWindow) m_mainWindow->deleteLater();
     auto* window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setCentralWidget(new RootView(appState(), window, m_web.get()));
+    window->setCentralWidget(new RootView(appState(), *m_desktop, window, m_web.get()));
     window->show();
     window->raise();
     window->activateWindow();
@@ -107,10 +110,8 @@ MainWindow* AppController::showMainWindow() {
 }
 
 void AppController::startDesktopServices() {
-    static ScreenshotOverlayPicker overlayPicker;
-    ScreenshotHelper::setRegionPicker(&overlayPicker);
-    DesktopNotify::setBannerPresenter(&RoundedDesktopBanner::shared());
-    DesktopNotify::setActivator([this] { showMainWindow(); });
+    DesktopNotify& notify = m_desktop->notify();
+    notify.setActivator([this] { showMainWindow(); });
     // Notification clicks and the global shortcuts arrive as notices.
     connect(&AppNoticeCenter::shared(), &AppNoticeCenter::posted, this,
             [this](const QString& name, const QVariantMap& userInfo) {
@@ -126,8 +127,8 @@ void AppController::startDesktopServices() {
                     if (RootView* root = rootView()) root->toggleMainWindow();
                 }
             });
-    DesktopNotify::bootstrap();
-    ShortcutHotkeyCenter::shared().start();
+    notify.bootstrap();
+    m_desktop->shortcuts().start();
 }
 
 void AppController::startMouseProbe() {

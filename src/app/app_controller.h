@@ -10,6 +10,7 @@
 namespace kivo {
 
 class AppState;
+class DesktopServices;
 
 class RootView;
 class WebEngineModule;
@@ -29,6 +30,8 @@ public:
     void didFinishLaunching();
 
     AppState& appState();
+    // The desktop's back-ends and the services over them.
+    DesktopServices& desktop() { return *m_desktop; }
     // Shows the main window: brings it forward while it is visible, else
     // builds a new one with a new root view.
     MainWindow* showMainWindow();
@@ -53,6 +56,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Made first and kept until after the store, which uses it.
+    std::unique_ptr<DesktopServices> m_desktop;
     // Before the store: the engine's pages go with the store.
     std::unique_ptr<WebEngineModule> m_web;
     std::unique_ptr<AppState> m_appState;

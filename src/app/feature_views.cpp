@@ -1,5 +1,6 @@
 #include "app/feature_views.h"
 
+#include "app/desktop_services.h"
 #include "app/mini_programs_tab.h"
 #include "services/avatars/remote_picture_loader.h"
 #include "services/location/location_helper.h"
@@ -47,10 +48,11 @@ namespace {
 // The settings' store lives beside the app's stores for the whole run, so
 // that what a closed settings page sent still completes; made the first time
 // the tab is shown.
-SettingsStore& settingsOf(AppState& state) {
+SettingsStore& settingsOf(AppState& state, FileRevealer& revealer) {
     if (auto* store = state.findChild<SettingsStore*>(QString(), Qt::FindDirectChildrenOnly))
         return *store;
-    return *new SettingsStore(*state.account(), *state.sessions(), *state.navigation(), &state);
+    return *new SettingsStore(*state.account(), *state.sessions(), *state.navigation(), revealer,
+                              &state);
 }
 
 OfficialAccountsStore& officialAccountsOf(AppState& state) {
@@ -99,14 +101,15 @@ PaneSheets chatPaneSheets(AppState& state, WebViews* web) {
 }
 
 // The conversation pane's pieces and sheets, shared by every pane the chat
-// tab opens.
-SharedPanePieces chatPanePieces(AppState& state, WebViews* web) {
+// tab opens; the desktop services outlive every view.
+SharedPanePieces chatPanePieces(AppState& state, DesktopServices& desktop, WebViews* web) {
     auto pieces = std::make_shared<MessagePanePieces>();
     pieces->sheets = chatPaneSheets(state, web);
     MessagePanePieces& p = *pieces;
-    p.list = [](AppState& state, MessagePaneState& pane, VoicePlayer& player,
-                QWidget* parent) -> QWidget* {
-        auto* list = new MessageListView(state, pane, player, parent);
+    FileRevealer* revealer = &desktop.fileRevealer();
+    p.list = [revealer](AppState& state, MessagePaneState& pane, VoicePlayer& player,
+                        QWidget* parent) -> QWidget* {
+        auto* list = new MessageListView(state, pane, player, *revealer, parent);
         RemotePictureLoader& pictures = RemotePictureLoader::shared();
         list->setPictureLoader(&pictures);
         list->actions()->setCoordinateFetcher(fetchDesktopCoordinate);
@@ -134,12 +137,14 @@ SharedPanePieces chatPanePieces(AppState& state, WebViews* web) {
     return pieces;
 }
 
-// A tab's view, with the web engine's views (null: none) for the tabs that
-// show web pages.
-QWidget* makeTabView(Navigation::Tab tab, AppState& state, WebViews* web, QWidget* parent) {
+// A tab's view over the app's desktop services, with the web engine's views
+// (null: none) for the tabs that show web pages.
+QWidget* makeTabView(Navigation::Tab tab, AppState& state, DesktopServices& desktop, WebViews* web,
+                     QWidget* parent) {
     switch (tab) {
     case Navigation::Tab::chat:
-        return new ChatHomeView(state, chatListContactSheets(), chatPanePieces(state, web), parent);
+        return new ChatHomeView(state, desktop.voice(), chatListContactSheets(),
+                                chatPanePieces(state, desktop, web), parent);
     case Navigation::Tab::miniprograms:
         return makeMiniProgramsTab(state, web, parent);
     case Navigation::Tab::friends:
@@ -154,7 +159,8 @@ QWidget* makeTabView(Navigation::Tab tab, AppState& state, WebViews* web, QWidge
             if (!emotions) return nullptr;
             return new CollectListSheet(*emotions, nullptr, sheetParent);
         };
-        return new SettingsView(settingsOf(state), std::move(favourites), parent);
+        return new SettingsView(settingsOf(state, desktop.fileRevealer()), desktop.settings(),
+                                std::move(favourites), parent);
     }
     case Navigation::Tab::officialAccounts:
         return new OfficialAccountView(officialAccountsOf(state), web, parent);
@@ -175,13 +181,15 @@ QWidget* makeTabView(Navigation::Tab tab, AppState& state, WebViews* web, QWidge
 
 } // namespace
 
-QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, QWidget* parent) {
-    return makeTabView(tab, state, nullptr, parent);
+QWidget* makeFeatureTabView(Navigation::Tab tab, AppState& state, DesktopServices& desktop,
+                            QWidget* parent) {
+    return makeTabView(tab, state, desktop, nullptr, parent);
 }
 
-std::function<QWidget*(Navigation::Tab, AppState&, QWidget*)> featureTabViews(WebViews* web) {
-    return [web](Navigation::Tab tab, AppState& state, QWidget* parent) {
-        return makeTabView(tab, state, web, parent);
+std::function<QWidget*(Navigation::Tab, AppState&, QWidget*)>
+featureTabViews(DesktopServices& desktop, WebViews* web) {
+    return [&desktop, web](Navigation::Tab tab, AppState& state, QWidget* parent) {
+        return makeTabView(tab, state, desktop, web, parent);
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_lock_screen.h"
 #include "app/app_style.h"
+#include "app/desktop_services.h"
 #include "app/feature_views.h"
 #include "services/store/account_store.h"
 #include "views/common/busy_spinner.h"
@@ -71,9 +72,10 @@ RootView::Screen RootView::screenFor(bool bootstrapping, bool loggedIn, bool loc
     return Screen::Main;
 }
 
-RootView::RootView(AppState& state, QWidget* parent, WebViews* web)
+RootView::RootView(AppState& state, DesktopServices& desktop, QWidget* parent, WebViews* web)
     : QWidget(parent)
     , m_state(state)
+    , m_desktop(desktop)
     , m_web(web) {
     auto* stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +147,8 @@ QWidget* RootView::buildScreen(Screen screen) {
         return lock;
     }
     case Screen::Main:
-        return new MainShellView(m_state, featureTabViews(m_web), this);
+        return new MainShellView(m_state, m_desktop.fileRevealer(),
+                                 featureTabViews(m_desktop, m_web), this);
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 namespace kivo {
 
 class AppLockScreen;
+class DesktopServices;
 class ErrorAlert;
 class MainShellView;
 class ToastView;
@@ -22,9 +23,11 @@ class RootView : public QWidget {
 public:
     enum class Screen { Bootstrapping, Login, Locked, Main };
 
-    // web: the web engine's views, for the tabs that show web pages; null:
+    // `desktop` serves the main shell and its tabs and outlives the view;
+    // `web`: the web engine's views, for the tabs that show web pages; null:
     // none.
-    explicit RootView(AppState& state, QWidget* parent = nullptr, WebViews* web = nullptr);
+    RootView(AppState& state, DesktopServices& desktop, QWidget* parent = nullptr,
+             WebViews* web = nullptr);
 
     Screen screen() const { return m_screen; }
     QWidget* screenWidget() const { return m_page; }
@@ -52,6 +55,7 @@ private:
     void showError();
 
     AppState& m_state;
+    DesktopServices& m_desktop;
     WebViews* m_web = nullptr;
     Screen m_screen = Screen::Bootstrapping;
     QPointer<QWidget> m_page;

@@ -146,14 +146,14 @@ bool isRunnableFile(const QString& path) {
     return hasRunnableContentType(target);
 }
 
-LocalFileOpenResult openLocalFile(const QString& path) {
+LocalFileOpenResult openLocalFile(const QString& path, FileRevealer& revealer) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return LocalFileOpenResult::Missing;
     const QString absolute = info.absoluteFilePath();
     if (isRunnableFile(absolute)) {
         logLine(
             QStringLiteral("[file] shown in its folder instead of run: %1").arg(info.fileName()));
-        FileRevealer::shared().reveal(absolute);
+        revealer.reveal(absolute);
         return LocalFileOpenResult::Revealed;
     }
     if (handOverToDesktop(QUrl::fromLocalFile(absolute))) return LocalFileOpenResult::Opened;

@@ -5,6 +5,8 @@
 
 namespace kivo {
 
+class FileRevealer;
+
 // What became of a request to open a local file.
 enum class LocalFileOpenResult {
     Opened,   // handed to its default application (or a folder to the file manager)
@@ -15,9 +17,9 @@ enum class LocalFileOpenResult {
 
 // Opens a local file (a download, a cached picture) with its default
 // application. A downloaded file is never run: launchers, scripts,
-// executables and installers are shown in their folder through the shared
-// FileRevealer instead. Main thread only.
-LocalFileOpenResult openLocalFile(const QString& path);
+// executables and installers are shown in their folder through the revealer
+// instead. Main thread only.
+LocalFileOpenResult openLocalFile(const QString& path, FileRevealer& revealer);
 
 // Whether opening the file could run code: an execute bit, a program or
 // script header, a launcher or installer by name or content. Symbolic links

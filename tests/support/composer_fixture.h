@@ -27,7 +27,9 @@ struct ComposerFixture {
     std::unique_ptr<AppState> store;
     std::unique_ptr<MessagePaneState> pane;
     std::shared_ptr<MicState> mic;
+    std::unique_ptr<FakeMicrophone> microphone;
     std::unique_ptr<VoiceRecorder> recorder;
+    std::unique_ptr<FakeSpeechRecognizer> ownRecognizer;
     FakeSpeechRecognizer* recognizer = nullptr;
     std::unique_ptr<SpeechInputHelper> speech;
 
@@ -44,10 +46,13 @@ struct ComposerFixture {
         if (!QTest::qWaitFor([&] { return store->wsConnected(); }, 5000)) return false;
         pane = std::make_unique<MessagePaneState>();
         mic = std::make_shared<MicState>();
-        recorder = std::make_unique<VoiceRecorder>(std::make_shared<FakeMicrophone>(mic));
-        auto fake = std::make_unique<FakeSpeechRecognizer>();
-        recognizer = fake.get();
-        speech = std::make_unique<SpeechInputHelper>(std::move(fake));
+        speech.reset();
+        recorder.reset();
+        microphone = std::make_unique<FakeMicrophone>(mic);
+        recorder = std::make_unique<VoiceRecorder>(*microphone);
+        ownRecognizer = std::make_unique<FakeSpeechRecognizer>();
+        recognizer = ownRecognizer.get();
+        speech = std::make_unique<SpeechInputHelper>(*ownRecognizer);
         return chat == 0 || select(chat);
     }
 

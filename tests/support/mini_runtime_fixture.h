@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/recording_clipboard_text.h"
+#include "platform/fake_clipboard_text.h"
 #include "services/mini_programs/mini_bridge.h"
 #include "services/mini_programs/mini_runtime.h"
 #include "services/mini_programs/mini_web_page.h"
@@ -78,7 +78,7 @@ struct MiniRuntimeFixture : MiniFixture {
     static constexpr int kWait = 30000;
 
     RecordingBridgeHost host;
-    std::shared_ptr<RecordingClipboardText> clipboard = std::make_shared<RecordingClipboardText>();
+    std::shared_ptr<FakeClipboardText> clipboard = std::make_shared<FakeClipboardText>();
     MiniCurrentUser user{10001, QStringLiteral("演示用户"), QStringLiteral("/avatars/1.png")};
     qint64 now = 1'700'000'000'123;
     MiniNetworkLimits limits;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fake_file_revealer.h"
 #include "services/store/account_store.h"
 #include "services/store/navigation.h"
 #include "services/store/session_store.h"
@@ -16,6 +17,7 @@ namespace kivo::test {
 // "demo" and the settings' store beside it.
 struct SettingsFixture {
     DemoStoreFixture demo;
+    FakeFileRevealer revealer;
     std::unique_ptr<AppState> state;
     std::unique_ptr<SettingsStore> settings;
 
@@ -39,7 +41,7 @@ struct SettingsFixture {
         if (!DemoStoreFixture::waitForBootstrap(*state)) return false;
         if (!DemoStoreFixture::loginAs(*state, fakezorq::DemoWorld::demo())) return false;
         settings = std::make_unique<SettingsStore>(*state->account(), *state->sessions(),
-                                                   *state->navigation());
+                                                   *state->navigation(), revealer);
         demo.http.clearRequests();
         return true;
     }

@@ -27,6 +27,9 @@ struct StoreFixture {
     fakezorq::FakeZorqIM im;
     std::unique_ptr<fakezorq::DemoWorld> world;
     QDateTime clock = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+    // The desktop services the stores get; none unless a test gives them.
+    DesktopNotify* notify = nullptr;
+    ScreenshotHelper* screenshots = nullptr;
 
     bool start() {
         if (!http.start() || !im.start()) return false;
@@ -56,6 +59,8 @@ struct StoreFixture {
         o.imTimings.heartbeat = std::chrono::milliseconds(60000);
         o.imTimings.reconnectDelay = std::chrono::milliseconds(50);
         o.startBootstrap = false;
+        o.notify = notify;
+        o.screenshots = screenshots;
         return o;
     }
 

@@ -1,7 +1,7 @@
 #include "services/calls/call_web_page.h"
 
-#include "platform/linux/web_engine_graphics.h"
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_graphics.h"
+#include "platform/web_engine_start.h"
 #include "services/calls/call_page_bridge.h"
 #include "services/calls/unavailable_call_page.h"
 #include "services/web/guarded_web_page.h"

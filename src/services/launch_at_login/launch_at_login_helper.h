@@ -8,21 +8,22 @@ class LoginItemService;
 
 // The settings' open-at-login switch. The stored flag is the user's wish,
 // written before the desktop is asked and kept when the desktop refuses.
-namespace LaunchAtLoginHelper {
+class LaunchAtLoginHelper {
+public:
+    static constexpr const char* kOpenAtLoginKey = "kivo.openAtLogin";
 
-inline constexpr const char* kOpenAtLoginKey = "kivo.openAtLogin";
+    // service is the desktop's list of login items; it is not owned.
+    explicit LaunchAtLoginHelper(LoginItemService& service);
 
-// Stores the flag, then registers or unregisters the login item; a refusal
-// is only logged ("[LaunchAtLogin] " and the desktop's error text).
-void setEnabled(bool enabled);
+    // Stores the flag, then registers or unregisters the login item; a
+    // refusal is only logged ("[LaunchAtLogin] " and the desktop's error text).
+    void setEnabled(bool enabled);
 
-// The stored wish; false when never set.
-bool isEnabled();
+    // The stored wish; false when never set.
+    static bool isEnabled();
 
-// The login-item service used by setEnabled: the XDG autostart entry unless
-// a test put a stand-in in its place (not owned; nullptr restores it).
-void setService(LoginItemService* service);
-
-} // namespace LaunchAtLoginHelper
+private:
+    LoginItemService& m_service;
+};
 
 } // namespace kivo

@@ -1,6 +1,6 @@
 #include "services/media/screenshot_helper.h"
 
-#include "platform/linux/portal_screen_capture.h"
+#include "platform/screen_capture_backend.h"
 #include "storage/app_cache.h"
 
 #include <QFile>
@@ -9,19 +9,9 @@
 
 #include <QCoroFuture>
 
-namespace kivo::ScreenshotHelper {
+namespace kivo {
 
 namespace {
-
-ScreenCaptureBackend*& chosenBackend() {
-    static ScreenCaptureBackend* chosen = nullptr;
-    return chosen;
-}
-
-PortalScreenCapture& desktopBackend() {
-    static PortalScreenCapture desktop;
-    return desktop;
-}
 
 // What reading the captured file gave.
 struct ReadResult {
@@ -60,28 +50,20 @@ ReadResult readAndRemove(const QString& path) {
 
 } // namespace
 
-QString makeTempFile() {
+ScreenshotHelper::ScreenshotHelper(ScreenCaptureBackend& backend)
+    : m_backend(backend) {
+}
+
+QString ScreenshotHelper::makeTempFile() {
     const QString name =
         QFileInfo(AppCache::makeTempFile(QStringLiteral("shot"), QStringLiteral("png"))).fileName();
     return AppCache::tempDir() + u'/' + name;
 }
 
-void setBackend(ScreenCaptureBackend* backend) {
-    chosenBackend() = backend;
-}
-
-ScreenCaptureBackend& backend() {
-    ScreenCaptureBackend* chosen = chosenBackend();
-    return chosen ? *chosen : desktopBackend();
-}
-
-void setRegionPicker(ScreenRegionPicker* picker) {
-    desktopBackend().setRegionPicker(picker);
-}
-
-QCoro::Task<QByteArray> captureInteractive() {
+QCoro::Task<QByteArray> ScreenshotHelper::captureInteractive() {
     const QString path = makeTempFile();
-    QCoro::Task<CaptureOutcome> capturing = backend().capture(path);
+    // Nothing of this object is touched after the first wait.
+    QCoro::Task<CaptureOutcome> capturing = m_backend.capture(path);
     const CaptureOutcome outcome = co_await std::move(capturing);
     switch (outcome.kind) {
     case CaptureOutcome::Kind::cancelled:
@@ -101,4 +83,4 @@ QCoro::Task<QByteArray> captureInteractive() {
     co_return read.bytes;
 }
 
-} // namespace kivo::ScreenshotHelper
+} // namespace kivo

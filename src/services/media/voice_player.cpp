@@ -1,6 +1,5 @@
 #include "services/media/voice_player.h"
 
-#include "platform/linux/qt_audio_clip_player.h"
 #include "services/http/reply_size_limit.h"
 #include "storage/app_cache.h"
 #include "util/log.h"
@@ -26,10 +25,6 @@ void VoicePlayer::Deleter::operator()(AudioClipPlayer* player) const {
     // It may be inside one of its own signals.
     player->disconnect();
     player->deleteLater();
-}
-
-AudioClipPlayerFactory VoicePlayer::defaultFactory() {
-    return [] { return std::make_unique<QtAudioClipPlayer>(); };
 }
 
 VoicePlayer::VoicePlayer(AudioClipPlayerFactory factory, QObject* parent)

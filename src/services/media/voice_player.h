@@ -24,10 +24,8 @@ public:
     static constexpr qint64 kMaxClipBytes = 16 * 1024 * 1024;
     static constexpr int kDownloadTimeoutMs = 60'000;
 
-    static AudioClipPlayerFactory defaultFactory();
-
-    explicit VoicePlayer(AudioClipPlayerFactory factory = defaultFactory(),
-                         QObject* parent = nullptr);
+    // factory makes the desktop's player for each clip.
+    explicit VoicePlayer(AudioClipPlayerFactory factory, QObject* parent = nullptr);
     ~VoicePlayer() override;
 
     // The remote URL of the clip that plays; none while nothing plays.

@@ -1,6 +1,5 @@
 #include "services/media/voice_recorder.h"
 
-#include "platform/linux/qt_audio_capture_device.h"
 #include "platform/media_error.h"
 #include "storage/app_cache.h"
 
@@ -40,13 +39,9 @@ int wholeSeconds(double duration) {
 
 } // namespace
 
-std::shared_ptr<AudioCaptureDevice> VoiceRecorder::makeDefaultDevice() {
-    return std::make_shared<QtAudioCaptureDevice>();
-}
-
-VoiceRecorder::VoiceRecorder(std::shared_ptr<AudioCaptureDevice> device, QObject* parent)
+VoiceRecorder::VoiceRecorder(AudioCaptureDevice& device, QObject* parent)
     : QObject(parent)
-    , m_device(std::move(device)) {
+    , m_device(device) {
     m_timer.setInterval(kTickMs);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &VoiceRecorder::tick);
@@ -64,11 +59,11 @@ void VoiceRecorder::start() {
     m_recorder.reset();
     discardFile();
 
-    switch (m_device->microphonePermission()) {
+    switch (m_device.microphonePermission()) {
     case AudioCaptureDevice::Permission::denied:
         throw MediaError(kDomain, -2, QStringLiteral("未获得麦克风权限，请在系统设置中开启"));
     case AudioCaptureDevice::Permission::notDetermined:
-        m_device->requestMicrophoneAccess();
+        m_device.requestMicrophoneAccess();
         break;
     case AudioCaptureDevice::Permission::authorized:
         break;
@@ -78,7 +73,7 @@ void VoiceRecorder::start() {
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".m4a");
     m_fileURL = path;
-    std::unique_ptr<AudioClipRecorder> recorder = m_device->makeRecorder(path);
+    std::unique_ptr<AudioClipRecorder> recorder = m_device.makeRecorder(path);
     // A recorder that will not start leaves the file name set: the next
     // start or cancel removes whatever it wrote.
     if (!recorder->prepareToRecord() || !recorder->record())

@@ -27,10 +27,8 @@ public:
     static constexpr qint64 kMinBytes = 100; // a clip needs more than this
     static constexpr int kTickMs = 100;
 
-    static std::shared_ptr<AudioCaptureDevice> makeDefaultDevice();
-
-    explicit VoiceRecorder(std::shared_ptr<AudioCaptureDevice> device = makeDefaultDevice(),
-                           QObject* parent = nullptr);
+    // device is the desktop's microphone; it outlives the recorder.
+    explicit VoiceRecorder(AudioCaptureDevice& device, QObject* parent = nullptr);
     ~VoiceRecorder() override;
 
     bool isRecording() const { return m_isRecording; }
@@ -61,7 +59,7 @@ private:
     void setRecording(bool recording);
     void setElapsed(double elapsed);
 
-    std::shared_ptr<AudioCaptureDevice> m_device;
+    AudioCaptureDevice& m_device;
     std::unique_ptr<AudioClipRecorder> m_recorder;
     QTimer m_timer;
     std::optional<QString> m_fileURL;

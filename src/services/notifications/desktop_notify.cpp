@@ -1,6 +1,5 @@
 #include "services/notifications/desktop_notify.h"
 
-#include "platform/linux/freedesktop_notification_backend.h"
 #include "platform/notification_backend.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/notify_center_delegate.h"
@@ -13,65 +12,33 @@
 
 #include <limits>
 
-namespace kivo::DesktopNotify {
+namespace kivo {
 
 namespace {
 
-struct State {
-    QPointer<NotificationBackend> chosen;
-    QPointer<NotificationBackend> hooked;
-    BannerPresenter* banner = nullptr;
-    std::function<bool()> activeProbe;
-    std::function<void()> activator;
-    NotifyCenterDelegate* delegate = nullptr;
-};
-
-State& state() {
-    static State s;
-    return s;
+void playFallbackSound(DesktopNotify& notify) {
+    if (LocalPrefs::messageSoundEnabled()) notify.playMessageSound();
 }
 
-NotifyCenterDelegate& delegate() {
-    if (!state().delegate) state().delegate = new NotifyCenterDelegate;
-    return *state().delegate;
-}
-
-NotificationBackend& defaultBackend() {
-    static FreedesktopNotificationBackend* desktop = new FreedesktopNotificationBackend;
-    return *desktop;
-}
-
-// Connects the clicks of the backend in use to the delegate, once.
-void hookBackend(NotificationBackend& current) {
-    State& s = state();
-    if (s.hooked == &current) return;
-    if (s.hooked)
-        QObject::disconnect(s.hooked, &NotificationBackend::clicked, &delegate(), nullptr);
-    QObject::connect(&current, &NotificationBackend::clicked, &delegate(),
-                     &NotifyCenterDelegate::didReceive);
-    s.hooked = &current;
-}
-
-void playFallbackSound() {
-    if (LocalPrefs::messageSoundEnabled()) backend().playMessageSound();
-}
-
-QCoro::Task<> deliver(QString title, QString body, std::optional<qint64> sessionId) {
+// The operations run on after the call returns: each holds the centre and
+// its backend across every wait and ends when either is gone.
+QCoro::Task<> deliver(QPointer<DesktopNotify> self, NotifyCenterDelegate* delegate, QString title,
+                      QString body, std::optional<qint64> sessionId) {
     const DesktopNotification notification =
-        makeNotification(title, body, sessionId, LocalPrefs::messageSoundEnabled());
-    if (applicationIsActive()) {
-        delegate().willPresent(notification);
+        DesktopNotify::makeNotification(title, body, sessionId, LocalPrefs::messageSoundEnabled());
+    if (self->applicationIsActive()) {
+        delegate->willPresent(notification);
         logLine(QStringLiteral("[notify] delivered: ") + title);
         co_return;
     }
-    QPointer<NotificationBackend> target(&backend());
+    QPointer<NotificationBackend> target(&self->backend());
     try {
         QCoro::Task<> adding = target->add(notification);
         co_await std::move(adding);
         logLine(QStringLiteral("[notify] delivered: ") + title);
     } catch (const NotificationError& error) {
         logLine(QStringLiteral("[notify] add failed: ") + error.description());
-        playFallbackSound();
+        if (self) playFallbackSound(*self);
     }
 }
 
@@ -82,16 +49,17 @@ void logSkipped(const QString& title, const QString& body) {
             QStringLiteral("(%1 chars)").arg(body.size()));
 }
 
-QCoro::Task<> postMessageTask(QString title, QString body, std::optional<qint64> sessionId) {
-    QPointer<NotificationBackend> target(&backend());
+QCoro::Task<> postMessageTask(QPointer<DesktopNotify> self, NotifyCenterDelegate* delegate,
+                              QString title, QString body, std::optional<qint64> sessionId) {
+    QPointer<NotificationBackend> target(&self->backend());
     QCoro::Task<NotificationAuthorization> reading = target->authorizationStatus();
     const NotificationAuthorization status = co_await std::move(reading);
-    if (!target) co_return;
+    if (!target || !self) co_return;
     switch (status) {
     case NotificationAuthorization::authorized:
     case NotificationAuthorization::provisional:
     case NotificationAuthorization::ephemeral: {
-        QCoro::Task<> delivering = deliver(title, body, sessionId);
+        QCoro::Task<> delivering = deliver(self, delegate, title, body, sessionId);
         co_await std::move(delivering);
         co_return;
     }
@@ -103,24 +71,24 @@ QCoro::Task<> postMessageTask(QString title, QString body, std::optional<qint64>
         } catch (const NotificationError&) {
             granted = false;
         }
+        if (!self) co_return;
         if (granted) {
-            QCoro::Task<> delivering = deliver(title, body, sessionId);
+            QCoro::Task<> delivering = deliver(self, delegate, title, body, sessionId);
             co_await std::move(delivering);
         } else {
-            playFallbackSound();
+            playFallbackSound(*self);
         }
         co_return;
     }
     case NotificationAuthorization::denied:
-        playFallbackSound();
+        playFallbackSound(*self);
         logSkipped(title, body);
         co_return;
     }
-    playFallbackSound();
+    playFallbackSound(*self);
 }
 
-QCoro::Task<> requestAuthorizationTask() {
-    QPointer<NotificationBackend> target(&backend());
+QCoro::Task<> requestAuthorizationTask(QPointer<NotificationBackend> target) {
     QCoro::Task<NotificationAuthorization> reading = target->authorizationStatus();
     const NotificationAuthorization status = co_await std::move(reading);
     if (!target) co_return;
@@ -141,31 +109,45 @@ QCoro::Task<> requestAuthorizationTask() {
 
 } // namespace
 
+DesktopNotify::DesktopNotify(NotificationBackend& backend, QObject* parent)
+    : QObject(parent)
+    , m_backend(backend)
+    , m_delegate(new NotifyCenterDelegate(*this, this)) {
+    connect(&m_backend, &NotificationBackend::clicked, m_delegate,
+            &NotifyCenterDelegate::didReceive);
+}
+
+DesktopNotify::~DesktopNotify() = default;
+
 // --- Operations --------------------------------------------------------------
 
-void bootstrap() {
-    hookBackend(backend());
+void DesktopNotify::bootstrap() {
     requestAuthorizationIfNeeded();
 }
 
-void requestAuthorizationIfNeeded() {
-    requestAuthorizationTask();
+void DesktopNotify::requestAuthorizationIfNeeded() {
+    requestAuthorizationTask(&m_backend);
 }
 
-void postMessage(const QString& title, const QString& body, std::optional<qint64> sessionId) {
+void DesktopNotify::postMessage(const QString& title, const QString& body,
+                                std::optional<qint64> sessionId) {
     if (LocalPrefs::desktopNotifyEnabled())
-        postMessageTask(title, body, sessionId);
+        postMessageTask(this, m_delegate, title, body, sessionId);
     else if (LocalPrefs::messageSoundEnabled())
-        backend().playMessageSound();
+        playMessageSound();
 }
 
-void postTest() {
+void DesktopNotify::postTest() {
     requestAuthorizationIfNeeded();
-    deliver(QStringLiteral("Kivo"), QStringLiteral("通知测试：若能看到本条，桌面通知已正常工作"),
-            std::nullopt);
+    deliver(this, m_delegate, QStringLiteral("Kivo"),
+            QStringLiteral("通知测试：若能看到本条，桌面通知已正常工作"), std::nullopt);
 }
 
-void openFromBanner(const QString& identifier) {
+void DesktopNotify::playMessageSound() {
+    m_backend.playMessageSound();
+}
+
+void DesktopNotify::openFromBanner(const QString& identifier) {
     const QString prefix = QStringLiteral("sid:");
     if (identifier.startsWith(prefix)) {
         const std::optional<qint64> id = parseSessionId(identifier.mid(prefix.size()));
@@ -177,9 +159,9 @@ void openFromBanner(const QString& identifier) {
     activateApplication();
 }
 
-void activateApplication() {
-    if (state().activator) {
-        state().activator();
+void DesktopNotify::activateApplication() {
+    if (m_activator) {
+        m_activator();
         return;
     }
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -191,15 +173,20 @@ void activateApplication() {
     }
 }
 
+bool DesktopNotify::applicationIsActive() const {
+    if (m_activeProbe) return m_activeProbe();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
 // --- Pieces ------------------------------------------------------------------
 
-QString notificationIdentifier(std::optional<qint64> sessionId, const QUuid& uuid) {
+QString DesktopNotify::notificationIdentifier(std::optional<qint64> sessionId, const QUuid& uuid) {
     const QString id = sessionId ? QString::number(*sessionId) : QStringLiteral("test");
     return QStringLiteral("kivo-msg-") + id + u'-' + uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
-DesktopNotification makeNotification(const QString& title, const QString& body,
-                                     std::optional<qint64> sessionId, bool sound) {
+DesktopNotification DesktopNotify::makeNotification(const QString& title, const QString& body,
+                                                    std::optional<qint64> sessionId, bool sound) {
     DesktopNotification notification;
     notification.identifier = notificationIdentifier(sessionId, QUuid::createUuid());
     notification.title = title.isEmpty() ? QStringLiteral("Kivo") : title;
@@ -211,7 +198,7 @@ DesktopNotification makeNotification(const QString& title, const QString& body,
     return notification;
 }
 
-std::optional<qint64> parseSessionId(const QString& text) {
+std::optional<qint64> DesktopNotify::parseSessionId(const QString& text) {
     qsizetype i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
@@ -235,7 +222,7 @@ std::optional<qint64> parseSessionId(const QString& text) {
     return -value;
 }
 
-std::optional<qint64> sessionIdFromValue(const QVariant& value) {
+std::optional<qint64> DesktopNotify::sessionIdFromValue(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -257,41 +244,8 @@ std::optional<qint64> sessionIdFromValue(const QVariant& value) {
     }
 }
 
-QString bannerIdentifier(std::optional<qint64> sessionId) {
+QString DesktopNotify::bannerIdentifier(std::optional<qint64> sessionId) {
     return QStringLiteral("sid:") + (sessionId ? QString::number(*sessionId) : QString());
 }
 
-// --- Desktop reach -----------------------------------------------------------
-
-NotificationBackend& backend() {
-    NotificationBackend* chosen = state().chosen;
-    return chosen ? *chosen : defaultBackend();
-}
-
-void setBackend(NotificationBackend* chosen) {
-    state().chosen = chosen;
-    hookBackend(backend());
-}
-
-void setBannerPresenter(BannerPresenter* presenter) {
-    state().banner = presenter;
-}
-
-BannerPresenter* bannerPresenter() {
-    return state().banner;
-}
-
-void setApplicationActiveProbe(std::function<bool()> probe) {
-    state().activeProbe = std::move(probe);
-}
-
-bool applicationIsActive() {
-    if (state().activeProbe) return state().activeProbe();
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
-void setActivator(std::function<void()> activator) {
-    state().activator = std::move(activator);
-}
-
-} // namespace kivo::DesktopNotify
+} // namespace kivo

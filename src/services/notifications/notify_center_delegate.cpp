@@ -11,9 +11,9 @@ namespace kivo {
 void NotifyCenterDelegate::willPresent(const DesktopNotification& notification) {
     const std::optional<qint64> sessionId = DesktopNotify::sessionIdFromValue(
         notification.userInfo.value(QString::fromLatin1(DesktopNotify::kChatLinkIdKey)));
-    if (BannerPresenter* banner = DesktopNotify::bannerPresenter())
+    if (BannerPresenter* banner = m_notify.bannerPresenter())
         banner->present(notification.title, notification.body, sessionId);
-    if (LocalPrefs::messageSoundEnabled()) DesktopNotify::backend().playMessageSound();
+    if (LocalPrefs::messageSoundEnabled()) m_notify.playMessageSound();
 }
 
 void NotifyCenterDelegate::didReceive(const QVariantMap& userInfo) {
@@ -24,7 +24,7 @@ void NotifyCenterDelegate::didReceive(const QVariantMap& userInfo) {
                 QString::fromLatin1(DesktopNotify::kOpenSessionFromNotify),
                 {{key, QVariant::fromValue<qint64>(*id)}});
     }
-    DesktopNotify::activateApplication();
+    m_notify.activateApplication();
 }
 
 } // namespace kivo

@@ -5,6 +5,7 @@
 
 namespace kivo {
 
+class DesktopNotify;
 struct DesktopNotification;
 
 // What happens when the desktop shows or the user clicks one of our
@@ -12,7 +13,9 @@ struct DesktopNotification;
 class NotifyCenterDelegate : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit NotifyCenterDelegate(DesktopNotify& notify, QObject* parent = nullptr)
+        : QObject(parent)
+        , m_notify(notify) {}
 
     // A notification while the application is in front: our banner instead
     // of the desktop's, and the message sound when it is on.
@@ -21,6 +24,9 @@ public:
     // when its user info holds a readable "chatlinkid" (0 and negative ids
     // too), then activates the application.
     void didReceive(const QVariantMap& userInfo);
+
+private:
+    DesktopNotify& m_notify;
 };
 
 } // namespace kivo

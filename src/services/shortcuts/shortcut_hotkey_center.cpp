@@ -1,7 +1,6 @@
 #include "services/shortcuts/shortcut_hotkey_center.h"
 
 #include "platform/global_key_grabber.h"
-#include "platform/linux/xcb_key_grabber.h"
 #include "services/notices/app_notice_center.h"
 #include "services/shortcuts/key_code_table.h"
 
@@ -11,17 +10,10 @@
 
 namespace kivo {
 
-ShortcutHotkeyCenter& ShortcutHotkeyCenter::shared() {
-    static XcbKeyGrabber* grabber = new XcbKeyGrabber;
-    static ShortcutHotkeyCenter* center = new ShortcutHotkeyCenter(grabber);
-    return *center;
-}
-
-ShortcutHotkeyCenter::ShortcutHotkeyCenter(GlobalKeyGrabber* grabber, QObject* parent)
+ShortcutHotkeyCenter::ShortcutHotkeyCenter(GlobalKeyGrabber& grabber, QObject* parent)
     : QObject(parent)
-    , m_grabber(grabber) {
-    if (m_grabber)
-        connect(m_grabber, &GlobalKeyGrabber::pressed, this, &ShortcutHotkeyCenter::onGlobalPress);
+    , m_grabber(&grabber) {
+    connect(m_grabber, &GlobalKeyGrabber::pressed, this, &ShortcutHotkeyCenter::onGlobalPress);
 }
 
 ShortcutHotkeyCenter::~ShortcutHotkeyCenter() {

@@ -18,11 +18,8 @@ class GlobalKeyGrabber;
 class ShortcutHotkeyCenter : public QObject {
     Q_OBJECT
 public:
-    // The process-wide centre with the desktop's key grabber.
-    static ShortcutHotkeyCenter& shared();
-
-    // grabber may be null (no global shortcuts); it is not owned.
-    explicit ShortcutHotkeyCenter(GlobalKeyGrabber* grabber, QObject* parent = nullptr);
+    // grabber is the desktop's global key grabber; it is not owned.
+    explicit ShortcutHotkeyCenter(GlobalKeyGrabber& grabber, QObject* parent = nullptr);
     ~ShortcutHotkeyCenter() override;
 
     // (Re)installs the in-application filter and grabs the current bindings

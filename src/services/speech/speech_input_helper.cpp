@@ -1,7 +1,5 @@
 #include "services/speech/speech_input_helper.h"
 
-#include "platform/linux/unavailable_speech_recognizer.h"
-
 #include <QPointer>
 
 namespace kivo {
@@ -13,30 +11,22 @@ const QString kUnavailable = QStringLiteral("语音识别不可用");
 
 } // namespace
 
-std::unique_ptr<SpeechRecognizer> SpeechInputHelper::makeDefaultRecognizer() {
-    return std::make_unique<UnavailableSpeechRecognizer>();
-}
-
-SpeechInputHelper::SpeechInputHelper(std::unique_ptr<SpeechRecognizer> recognizer, QObject* parent)
+SpeechInputHelper::SpeechInputHelper(SpeechRecognizer& recognizer, QObject* parent)
     : QObject(parent)
-    , m_recognizer(std::move(recognizer)) {
-    if (!m_recognizer) return;
+    , m_recognizer(recognizer) {
     // Results come from the recogniser's thread; they are handled here, on
     // this object's thread, and not at all once it is gone.
-    connect(m_recognizer.get(), &SpeechRecognizer::recognized, this,
-            &SpeechInputHelper::onRecognized);
-    connect(m_recognizer.get(), &SpeechRecognizer::failed, this, &SpeechInputHelper::onFailed);
+    connect(&m_recognizer, &SpeechRecognizer::recognized, this, &SpeechInputHelper::onRecognized);
+    connect(&m_recognizer, &SpeechRecognizer::failed, this, &SpeechInputHelper::onFailed);
 }
 
-// Released without a stop, as the session's owner goes; the recogniser ends
-// its own session when it is destroyed.
-SpeechInputHelper::~SpeechInputHelper() = default;
+// The session ends with its owner, without the state changes of a stop.
+SpeechInputHelper::~SpeechInputHelper() {
+    m_recognizer.stopSession();
+}
 
 QCoro::Task<bool> SpeechInputHelper::requestPermission() {
-    // Without a recogniser there is nothing to ask; start then reports it
-    // unavailable.
-    if (!m_recognizer) co_return true;
-    QCoro::Task<bool> asking = m_recognizer->requestAuthorization();
+    QCoro::Task<bool> asking = m_recognizer.requestAuthorization();
     co_return co_await std::move(asking);
 }
 
@@ -50,14 +40,14 @@ QCoro::Task<> SpeechInputHelper::start(TextCallback onUpdate, TextCallback onFin
         setErrorMessage(kNotAuthorized);
         co_return;
     }
-    if (!m_recognizer || !m_recognizer->isAvailable()) {
+    if (!m_recognizer.isAvailable()) {
         setErrorMessage(kUnavailable);
         co_return;
     }
     stop();
     m_onUpdate = std::move(onUpdate);
     m_onFinal = std::move(onFinal);
-    if (const auto failure = m_recognizer->startSession()) {
+    if (const auto failure = m_recognizer.startSession()) {
         setErrorMessage(*failure);
         co_return;
     }
@@ -66,7 +56,7 @@ QCoro::Task<> SpeechInputHelper::start(TextCallback onUpdate, TextCallback onFin
 }
 
 void SpeechInputHelper::stop() {
-    if (m_recognizer) m_recognizer->stopSession();
+    m_recognizer.stopSession();
     setListening(false);
 }
 

@@ -23,14 +23,9 @@ class SpeechInputHelper : public QObject {
 public:
     using TextCallback = std::function<void(const QString&)>;
 
-    // The recogniser for "zh-CN" that this desktop offers (a stand-in that
-    // reports itself unavailable).
-    static std::unique_ptr<SpeechRecognizer> makeDefaultRecognizer();
-
-    // recognizer may be null: then there is no recogniser at all.
-    explicit SpeechInputHelper(
-        std::unique_ptr<SpeechRecognizer> recognizer = makeDefaultRecognizer(),
-        QObject* parent = nullptr);
+    // recognizer is the desktop's recogniser for "zh-CN"; it outlives the
+    // helper, which ends its session when it goes.
+    explicit SpeechInputHelper(SpeechRecognizer& recognizer, QObject* parent = nullptr);
     ~SpeechInputHelper() override;
 
     bool isListening() const { return m_isListening; }
@@ -58,7 +53,7 @@ private:
     void setPartialText(const QString& text);
     void setErrorMessage(std::optional<QString> message);
 
-    std::unique_ptr<SpeechRecognizer> m_recognizer;
+    SpeechRecognizer& m_recognizer;
     bool m_isListening = false;
     QString m_partialText;
     std::optional<QString> m_errorMessage;

@@ -9,6 +9,8 @@
 
 namespace kivo {
 
+class DesktopNotify;
+class ScreenshotHelper;
 class TranslateService;
 
 // The store's sense of "now" for its throttles (the 300 s list reload, the
@@ -43,6 +45,11 @@ struct AppStateOptions {
     bool installAuthExpiredHandler = true;
     // The message translator; the shared service when null.
     TranslateService* translator = nullptr;
+    // The desktop services the app made over its back-ends; they outlive the
+    // store. Without them (tests that do not look) incoming messages are
+    // announced by nothing and a screenshot ends as if cancelled.
+    DesktopNotify* notify = nullptr;
+    ScreenshotHelper* screenshots = nullptr;
 };
 
 } // namespace kivo

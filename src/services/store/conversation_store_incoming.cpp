@@ -88,20 +88,22 @@ void ConversationStore::Private::announceIncoming(const ChatMessage& message,
                                                   const QString& displayText,
                                                   const std::optional<ChatSession>& session) {
     const bool open = message.chatlinkid && m_selectedSessionID == *message.chatlinkid;
+    DesktopNotify* notify = options.notify;
+    if (!notify) return;
     const bool inView = open && peers.navigation->selectedTab() == Navigation::Tab::chat &&
-                        DesktopNotify::applicationIsActive();
+                        notify->applicationIsActive();
     if (inView) return;
     if (peers.account->userSettings().remindOn) {
         if (session && session->msgfreeflag == 1) return;
         const QString title =
             session ? session->displayName() : message.nick.value_or(kFallbackTitle);
-        DesktopNotify::postMessage(title, displayText, message.chatlinkid);
+        notify->postMessage(title, displayText, message.chatlinkid);
         return;
     }
     // With reminders off only the sound remains, and only where desktop
     // notifications would not have played it already.
     if (LocalPrefs::messageSoundEnabled() && !LocalPrefs::desktopNotifyEnabled())
-        DesktopNotify::backend().playMessageSound();
+        notify->playMessageSound();
 }
 
 void ConversationStore::Private::maybeAutoDownload(const ChatMessage& message) {

@@ -56,7 +56,9 @@ QCoro::Task<> ConversationStore::captureScreenshotAndSendOrCopy() {
     std::optional<QString> failure;
     bool cancelled = false;
     try {
-        auto capturing = ScreenshotHelper::captureInteractive();
+        // Without the desktop's capture nothing is taken, as when cancelled.
+        if (!d->options.screenshots) throw ShotError::cancelled();
+        auto capturing = d->options.screenshots->captureInteractive();
         png = co_await std::move(capturing);
     } catch (const ShotError& error) {
         if (error.kind() == ShotError::Kind::cancelled)

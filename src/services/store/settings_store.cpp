@@ -82,11 +82,12 @@ bool SettingsStore::privacyFlag(const UserSettings& s, PrivacyFlag flag) {
 }
 
 SettingsStore::SettingsStore(AccountStore& account, SessionStore& sessions, Navigation& navigation,
-                             QObject* parent)
+                             FileRevealer& revealer, QObject* parent)
     : QObject(parent)
     , m_account(account)
     , m_sessions(sessions)
-    , m_navigation(navigation) {
+    , m_navigation(navigation)
+    , m_revealer(revealer) {
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -272,7 +273,7 @@ SettingsStore::downloadUpdate(QUrl url, std::function<void(double)> progress) {
     QPointer<SettingsStore> self(this);
     std::optional<QString> failure;
     try {
-        auto call = AppUpdateInstaller::downloadAndOpen(url, std::move(progress));
+        auto call = AppUpdateInstaller::downloadAndOpen(url, m_revealer, std::move(progress));
         co_await std::move(call);
     } catch (const AppUpdateInstaller::InstallError& error) {
         failure = error.localizedDescription();

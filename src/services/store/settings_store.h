@@ -26,6 +26,7 @@
 namespace kivo {
 
 class AccountStore;
+class FileRevealer;
 class SessionStore;
 
 class SettingsStore : public QObject {
@@ -54,8 +55,10 @@ public:
         std::optional<QString> error; // set when the list could not be loaded
     };
 
+    // revealer shows a downloaded update in the file manager; it outlives
+    // the store.
     SettingsStore(AccountStore& account, SessionStore& sessions, Navigation& navigation,
-                  QObject* parent = nullptr);
+                  FileRevealer& revealer, QObject* parent = nullptr);
     ~SettingsStore() override;
 
     AccountStore& account() const { return m_account; }
@@ -119,6 +122,7 @@ private:
     AccountStore& m_account;
     SessionStore& m_sessions;
     Navigation& m_navigation;
+    FileRevealer& m_revealer;
 };
 
 } // namespace kivo

@@ -259,7 +259,8 @@ QString prepareForInstall(const QString& path, const Options& options) {
     return pickInstaller(folder);
 }
 
-QCoro::Task<> downloadAndOpen(QUrl url, Progress progress, Options options) {
+QCoro::Task<> downloadAndOpen(QUrl url, FileRevealer& revealer, Progress progress,
+                              Options options) {
     QCoro::Task<QString> downloading = download(url, progress, options);
     const QString downloaded = co_await std::move(downloading);
     // QtConcurrent passes on only its own exception type: the error travels
@@ -277,7 +278,7 @@ QCoro::Task<> downloadAndOpen(QUrl url, Progress progress, Options options) {
     });
     const Prepared prepared = co_await preparing;
     if (prepared.error) throw *prepared.error;
-    FileRevealer::shared().reveal(prepared.target);
+    revealer.reveal(prepared.target);
 }
 
 } // namespace kivo::AppUpdateInstaller

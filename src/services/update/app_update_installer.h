@@ -10,6 +10,8 @@
 
 namespace kivo {
 
+class FileRevealer;
+
 // Downloads an update package into a private folder, unpacks a zip archive
 // in-process, picks the installer inside it and shows it to the user in the
 // file manager. Nothing downloaded is ever opened or run by the program.
@@ -42,10 +44,12 @@ QString downloadFolder();
 // "pkg" when nothing is left.
 QString safeExtension(const QString& suggestedName);
 
-// Downloads the package, prepares it and shows the result. progress, when
-// given, is called once on the main thread with 1.0 after the download.
-// Call on the main thread.
-QCoro::Task<> downloadAndOpen(QUrl url, Progress progress = {}, Options options = {});
+// Downloads the package, prepares it and shows the result through the
+// revealer (which outlives the operation). progress, when given, is called
+// once on the main thread with 1.0 after the download. Call on the main
+// thread.
+QCoro::Task<> downloadAndOpen(QUrl url, FileRevealer& revealer, Progress progress = {},
+                              Options options = {});
 
 // The package as a local file in downloadFolder(), under a name of its own.
 // Call on the main thread.

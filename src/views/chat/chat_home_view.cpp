@@ -16,10 +16,11 @@ namespace kivo {
 
 using namespace ChatStyle;
 
-ChatHomeView::ChatHomeView(AppState& state, ChatListView::Sheets listSheets,
+ChatHomeView::ChatHomeView(AppState& state, VoiceBackends voice, ChatListView::Sheets listSheets,
                            SharedPanePieces panePieces, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_voice(std::move(voice))
     , m_panePieces(std::move(panePieces)) {
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +57,7 @@ void ChatHomeView::updateDetail() {
         delete m_detail.data();
     }
     if (open) {
-        m_pane = new MessagePaneView(m_state, m_panePieces, this);
+        m_pane = new MessagePaneView(m_state, m_voice, m_panePieces, this);
         m_detail = m_pane.data();
     } else {
         m_detail = new PaneEmptyState(QStringLiteral("bubble.left.and.bubble.right"),

@@ -20,10 +20,10 @@ class AppState;
 class ChatHomeView : public QWidget {
     Q_OBJECT
 public:
-    // `listSheets` go to the list's "+" menu, `panePieces` to every
-    // conversation pane the tab opens.
-    explicit ChatHomeView(AppState& state, ChatListView::Sheets listSheets = {},
-                          SharedPanePieces panePieces = {}, QWidget* parent = nullptr);
+    // `voice` serves the conversation pane, `listSheets` go to the list's
+    // "+" menu, `panePieces` to every conversation pane the tab opens.
+    ChatHomeView(AppState& state, VoiceBackends voice, ChatListView::Sheets listSheets = {},
+                 SharedPanePieces panePieces = {}, QWidget* parent = nullptr);
 
     ChatListView* list() const { return m_list; }
     // The open conversation; null while the empty pane shows.
@@ -34,6 +34,7 @@ private:
     void updateDetail();
 
     AppState& m_state;
+    VoiceBackends m_voice;
     SharedPanePieces m_panePieces;
     QHBoxLayout* m_layout = nullptr;
     ChatListView* m_list = nullptr;

@@ -59,11 +59,12 @@ MpAccount minimalAccount(qint64 id, const MsgCardInfo& card) {
 } // namespace
 
 MessageListActions::MessageListActions(AppState& store, MessagePaneState& pane, VoicePlayer& player,
-                                       QObject* parent)
+                                       FileRevealer& revealer, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_pane(pane)
     , m_player(player)
+    , m_revealer(revealer)
     , m_fetchCoordinate(noFix) {
 }
 
@@ -138,7 +139,7 @@ QCoro::Task<> MessageListActions::openRemoteFile(QUrl url, QString name) {
         auto download = m_store.conversation()->localFileOf(url, name);
         const QUrl local = co_await std::move(download);
         if (!self) co_return;
-        const auto opened = openLocalFile(local.toLocalFile());
+        const auto opened = openLocalFile(local.toLocalFile(), m_revealer);
         if (!self) co_return;
         failure = openFailureText(opened);
     } catch (const std::exception& error) {

@@ -25,6 +25,7 @@ namespace kivo {
 
 class AppState;
 class MessagePaneState;
+class FileRevealer;
 class VoicePlayer;
 
 class MessageListActions : public QObject {
@@ -36,8 +37,9 @@ public:
         std::function<QCoro::Task<std::optional<QPointF>>(std::chrono::milliseconds timeout)>;
     static constexpr std::chrono::milliseconds kLocationTimeout{8000};
 
+    // revealer shows downloaded files that could run instead of opening them.
     MessageListActions(AppState& store, MessagePaneState& pane, VoicePlayer& player,
-                       QObject* parent = nullptr);
+                       FileRevealer& revealer, QObject* parent = nullptr);
 
     // The bubble's callbacks.
     void withdraw(const ChatMessage& message);
@@ -79,6 +81,7 @@ private:
     AppState& m_store;
     MessagePaneState& m_pane;
     VoicePlayer& m_player;
+    FileRevealer& m_revealer;
     CoordinateFetcher m_fetchCoordinate;
 };
 

@@ -38,7 +38,7 @@ namespace L = MessageListStyle;
 } // namespace
 
 MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoicePlayer& player,
-                                 QWidget* parent)
+                                 FileRevealer& revealer, QWidget* parent)
     : QListView(parent)
     , m_store(store)
     , m_paintContext(*store.account(), *store.conversation())
@@ -57,7 +57,7 @@ MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoiceP
     m_delegate =
         new MessageBubbleDelegate(*store.conversation()->messages(), m_paintContext, player, this);
     m_delegate->setBaseFont(font());
-    m_actions = new MessageListActions(store, pane, player, this);
+    m_actions = new MessageListActions(store, pane, player, revealer, this);
     setItemDelegate(m_delegate);
     setModel(store.conversation()->messages());
 

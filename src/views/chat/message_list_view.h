@@ -31,6 +31,7 @@ namespace kivo {
 class AppState;
 class MessageListActions;
 class MessagePaneState;
+class FileRevealer;
 class VoicePlayer;
 class RemotePictureLoader;
 
@@ -38,7 +39,7 @@ class MessageListView : public QListView {
     Q_OBJECT
 public:
     MessageListView(AppState& store, MessagePaneState& pane, VoicePlayer& player,
-                    QWidget* parent = nullptr);
+                    FileRevealer& revealer, QWidget* parent = nullptr);
     ~MessageListView() override;
 
     MessageBubbleDelegate* bubbleDelegate() const { return m_delegate; }

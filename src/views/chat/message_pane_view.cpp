@@ -40,9 +40,11 @@ QWidget* makePlaceholder(QWidget* parent, bool fills) {
 
 } // namespace
 
-MessagePaneView::MessagePaneView(AppState& state, SharedPanePieces pieces, QWidget* parent)
+MessagePaneView::MessagePaneView(AppState& state, VoiceBackends voice, SharedPanePieces pieces,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_voice(std::move(voice))
     , m_pieces(pieces ? std::move(pieces) : std::make_shared<const MessagePanePieces>())
     , m_pane(new MessagePaneState(this))
     , m_shownChat(state.conversation()->selectedSessionID()) {
@@ -79,9 +81,9 @@ MessagePaneView::~MessagePaneView() {
 void MessagePaneView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_recorder) return;
-    m_recorder = std::make_unique<VoiceRecorder>();
-    m_speech = std::make_unique<SpeechInputHelper>();
-    m_player = std::make_unique<VoicePlayer>();
+    m_recorder = std::make_unique<VoiceRecorder>(m_voice.microphone);
+    m_speech = std::make_unique<SpeechInputHelper>(m_voice.speech);
+    m_player = std::make_unique<VoicePlayer>(m_voice.clipPlayers);
     buildPieces();
 }
 

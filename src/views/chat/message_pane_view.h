@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/voice_backends.h"
 #include "views/chat/message_pane_state.h"
 
 #include <QPointer>
@@ -28,9 +29,11 @@ class VoiceRecorder;
 class MessagePaneView : public QWidget {
     Q_OBJECT
 public:
-    // Without pieces the pane shows placeholders and opens no sheet.
-    explicit MessagePaneView(AppState& state, SharedPanePieces pieces = {},
-                             QWidget* parent = nullptr);
+    // `voice` holds the back-ends of the pane's voice recorder, speech input
+    // and voice player; without pieces the pane shows placeholders and opens
+    // no sheet.
+    MessagePaneView(AppState& state, VoiceBackends voice, SharedPanePieces pieces = {},
+                    QWidget* parent = nullptr);
     ~MessagePaneView() override;
 
     MessagePaneState& paneState() { return *m_pane; }
@@ -58,6 +61,7 @@ private:
     void resetForChatSwitch();
 
     AppState& m_state;
+    VoiceBackends m_voice;
     SharedPanePieces m_pieces;
     MessagePaneState* m_pane = nullptr;
     PaneSheetPresenter* m_presenter = nullptr;

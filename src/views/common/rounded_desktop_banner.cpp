@@ -115,13 +115,9 @@ private:
 
 } // namespace
 
-RoundedDesktopBanner& RoundedDesktopBanner::shared() {
-    static RoundedDesktopBanner* banner = new RoundedDesktopBanner;
-    return *banner;
-}
-
-RoundedDesktopBanner::RoundedDesktopBanner(QObject* parent)
-    : QObject(parent) {
+RoundedDesktopBanner::RoundedDesktopBanner(DesktopNotify& notify, QObject* parent)
+    : QObject(parent)
+    , m_notify(notify) {
     m_hideWork.setSingleShot(true);
     m_hideWork.setInterval(Style::kHideAfterMs);
     connect(&m_hideWork, &QTimer::timeout, this, &RoundedDesktopBanner::dismiss);
@@ -173,7 +169,7 @@ void RoundedDesktopBanner::dismiss() {
 
 void RoundedDesktopBanner::clicked() {
     const QString identifier = m_identifier;
-    DesktopNotify::openFromBanner(identifier);
+    m_notify.openFromBanner(identifier);
     dismiss();
 }
 

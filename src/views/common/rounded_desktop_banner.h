@@ -11,6 +11,8 @@ class QWidget;
 
 namespace kivo {
 
+class DesktopNotify;
+
 // The application's own message banner: a borderless panel that does not
 // take focus, 16 pixels in from the top-right corner of the primary screen,
 // hidden after 4.2 s. A message that comes while the banner is on screen
@@ -20,11 +22,9 @@ namespace kivo {
 class RoundedDesktopBanner : public QObject, public BannerPresenter {
     Q_OBJECT
 public:
-    // Created on first use; the shell registers it with
+    // notify carries out a click; the shell gives the banner to it with
     // DesktopNotify::setBannerPresenter.
-    static RoundedDesktopBanner& shared();
-
-    explicit RoundedDesktopBanner(QObject* parent = nullptr);
+    explicit RoundedDesktopBanner(DesktopNotify& notify, QObject* parent = nullptr);
     ~RoundedDesktopBanner() override;
 
     void present(const QString& title, const QString& body,
@@ -45,6 +45,7 @@ public:
 private:
     void clicked();
 
+    DesktopNotify& m_notify;
     QPointer<QWidget> m_panel;
     QString m_identifier;
     QTimer m_hideWork;

@@ -89,11 +89,12 @@ QWidget* MainShellView::makeEmptyPane(Navigation::Tab tab, QWidget* parent) {
                               parent);
 }
 
-MainShellView::MainShellView(AppState& state, QWidget* parent)
-    : MainShellView(state, TabViewFactory(), parent) {
+MainShellView::MainShellView(AppState& state, FileRevealer& revealer, QWidget* parent)
+    : MainShellView(state, revealer, TabViewFactory(), parent) {
 }
 
-MainShellView::MainShellView(AppState& state, TabViewFactory tabViews, QWidget* parent)
+MainShellView::MainShellView(AppState& state, FileRevealer& revealer, TabViewFactory tabViews,
+                             QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_tabViews(std::move(tabViews)) {
@@ -132,7 +133,7 @@ MainShellView::MainShellView(AppState& state, TabViewFactory tabViews, QWidget* 
     connect(&GlassPreference::shared(), &GlassPreference::changed, this,
             &MainShellView::applyGlass);
 
-    attachMoreMenuSheets(*this, m_state);
+    attachMoreMenuSheets(*this, m_state, revealer);
 
     updateUser();
     applyGlass(GlassPreference::enabled());

@@ -11,6 +11,7 @@
 
 namespace kivo {
 
+class FileRevealer;
 class SidebarMoreMenu;
 class SidebarView;
 
@@ -25,8 +26,10 @@ public:
     // empty pane. The app hands in the features' views.
     using TabViewFactory = std::function<QWidget*(Navigation::Tab, AppState&, QWidget*)>;
 
-    explicit MainShellView(AppState& state, QWidget* parent = nullptr);
-    MainShellView(AppState& state, TabViewFactory tabViews, QWidget* parent = nullptr);
+    // revealer serves the more menu's chat files sheet; it outlives the shell.
+    MainShellView(AppState& state, FileRevealer& revealer, QWidget* parent = nullptr);
+    MainShellView(AppState& state, FileRevealer& revealer, TabViewFactory tabViews,
+                  QWidget* parent = nullptr);
 
     SidebarView* sidebar() const { return m_sidebar; }
     QWidget* tabView() const { return m_tabView; }

@@ -1,7 +1,7 @@
 #include "views/official_account/mp_article_body_view.h"
 
-#include "platform/linux/web_engine_start.h"
 #include "platform/url_opener.h"
+#include "platform/web_engine_start.h"
 #include "util/log.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"

@@ -1,8 +1,8 @@
 #include "views/official_account/mp_html_view.h"
 
 #include "models/official_accounts/mp_article_html.h"
-#include "platform/linux/web_engine_graphics.h"
 #include "platform/url_opener.h"
+#include "platform/web_engine_graphics.h"
 #include "services/web/article_web_page.h"
 #include "views/official_account/mp_passthrough_web_view.h"
 

@@ -1,6 +1,5 @@
 #include "views/settings/settings_panes_more.h"
 
-#include "services/shortcuts/shortcut_hotkey_center.h"
 #include "views/settings/panes/general_pane.h"
 #include "views/settings/panes/notifications_pane.h"
 #include "views/settings/panes/privacy_pane.h"
@@ -10,15 +9,15 @@
 
 namespace kivo {
 
-QWidget* makeMorePane(SettingsPane pane, SettingsStore& store, const FavouritesSheet& favourites,
-                      QWidget* parent) {
+QWidget* makeMorePane(SettingsPane pane, SettingsStore& store, const SettingsDesktop& desktop,
+                      const FavouritesSheet& favourites, QWidget* parent) {
     switch (pane) {
     case SettingsPane::general:
-        return new GeneralPane(store, parent);
+        return new GeneralPane(store, desktop.launchAtLogin, parent);
     case SettingsPane::notifications:
-        return new NotificationsPane(store, parent);
+        return new NotificationsPane(store, desktop.notify, parent);
     case SettingsPane::shortcuts:
-        return new ShortcutsPane(store, ShortcutHotkeyCenter::shared(), parent);
+        return new ShortcutsPane(store, desktop.shortcuts, parent);
     case SettingsPane::privacy:
         return new PrivacyPane(store, favourites, parent);
     default:

@@ -27,9 +27,11 @@ namespace kivo {
 
 using namespace SettingsStyle;
 
-SettingsView::SettingsView(SettingsStore& store, FavouritesSheet favourites, QWidget* parent)
+SettingsView::SettingsView(SettingsStore& store, SettingsDesktop desktop,
+                           FavouritesSheet favourites, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_desktop(desktop)
     , m_favourites(std::move(favourites)) {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
@@ -150,7 +152,7 @@ QWidget* SettingsView::makePane(SettingsPane pane) {
     case SettingsPane::about:
         return new AboutPane(m_store.account(), this);
     default:
-        return makeMorePane(pane, m_store, m_favourites, this);
+        return makeMorePane(pane, m_store, m_desktop, m_favourites, this);
     }
 }
 

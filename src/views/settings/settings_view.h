@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/settings/settings_pane.h"
+#include "views/settings/settings_panes_more.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,9 +25,10 @@ class SheetChrome;
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
+    // `desktop` serves the general, notifications and shortcuts panes;
     // `favourites` is what the privacy pane's "我的收藏" opens.
-    explicit SettingsView(SettingsStore& store, FavouritesSheet favourites = {},
-                          QWidget* parent = nullptr);
+    SettingsView(SettingsStore& store, SettingsDesktop desktop, FavouritesSheet favourites = {},
+                 QWidget* parent = nullptr);
     ~SettingsView() override;
 
     SettingsPane pane() const { return m_pane; }
@@ -61,6 +63,7 @@ private:
     void updateSidebar();
 
     SettingsStore& m_store;
+    SettingsDesktop m_desktop;
     FavouritesSheet m_favourites;
     SettingsPane m_pane = SettingsPane::account;
     QList<QAbstractButton*> m_sidebarButtons;

@@ -1,6 +1,6 @@
 #include "views/web/engine_web_views.h"
 
-#include "platform/linux/web_engine_graphics.h"
+#include "platform/web_engine_graphics.h"
 #include "services/calls/call_web_page.h"
 #include "services/mini_programs/mini_scheme.h"
 #include "services/mini_programs/mini_web_page.h"

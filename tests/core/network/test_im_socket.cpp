@@ -46,7 +46,7 @@ QList<int> codes(const QList<WsFrame>& frames) {
 }
 
 // Records the delegate's notices in the order they arrive.
-class RecordingDelegate : public QObject, public IMSocketClientDelegate {
+class FakeSocketDelegate : public QObject, public IMSocketClientDelegate {
 public:
     QStringList events;
     void imSocketDidConnect(IMSocketClient*) override { events << QStringLiteral("connect"); }
@@ -377,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         server.setHandshake(FakeZorqIM::Handshake::Twice);
         auto client = makeClient();
-        RecordingDelegate delegate;
+        FakeSocketDelegate delegate;
         client->setDelegate(&delegate);
         client->open(server.host(), server.port(), false);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 3, kWait);
@@ -484,7 +484,7 @@ private Q_SLOTS:
         FakeZorqIM server;
         QVERIFY(server.start());
         auto client = makeClient();
-        RecordingDelegate delegate;
+        FakeSocketDelegate delegate;
         client->setDelegate(&delegate);
         client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
@@ -512,7 +512,7 @@ private Q_SLOTS:
         FakeZorqIM server;
         QVERIFY(server.start());
         auto client = makeClient();
-        RecordingDelegate delegate;
+        FakeSocketDelegate delegate;
         client->setDelegate(&delegate);
         QSignalSpy disconnected(client.get(), &IMSocketClient::didDisconnect);
         client->open(server.host(), server.port(), false);
@@ -567,7 +567,7 @@ private Q_SLOTS:
         QVERIFY(server.start());
         server.setEchoChats(false);
         auto client = makeClient();
-        RecordingDelegate delegate;
+        FakeSocketDelegate delegate;
         client->setDelegate(&delegate);
         client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);
@@ -600,7 +600,7 @@ private Q_SLOTS:
         FakeZorqIM server;
         QVERIFY(server.start());
         auto client = makeClient();
-        auto delegate = std::make_unique<RecordingDelegate>();
+        auto delegate = std::make_unique<FakeSocketDelegate>();
         client->setDelegate(delegate.get());
         client->open(server.host(), server.port(), false);
         QTRY_VERIFY_WITH_TIMEOUT(client->handshakeDone(), kWait);

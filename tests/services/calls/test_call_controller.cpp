@@ -28,7 +28,7 @@ using kivo::test::ManualCallClock;
 namespace {
 constexpr int kWait = test::CallSide::kWait;
 
-class RecordingAttention : public CallAttention {
+class FakeCallAttention : public CallAttention {
 public:
     int fronts = 0;
     int beeps = 0;
@@ -39,7 +39,7 @@ public:
 // One side of a call: its connection, controller, fake engine and clock.
 struct Side : test::CallSide {
     ManualCallClock clock;
-    RecordingAttention attention;
+    FakeCallAttention attention;
     FakeCallMediaEngine* engine = nullptr;
 
     Side(FakeZorqIM& server, const QString& token)

@@ -4,7 +4,7 @@
 // goes on.
 
 #include "config/app_config.h"
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_start.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_web_page.h"
 #include "services/calls/call_webrtc_engine.h"

@@ -24,7 +24,7 @@ using kivo::test::ManualCallClock;
 namespace {
 
 // A page that records what the engine asks of it and posts what it is told.
-class ScriptedCallPage : public CallPage {
+class FakeCallPage : public CallPage {
 public:
     QString html;
     QUrl baseUrl;
@@ -69,10 +69,10 @@ class TestCallWebRTCEngine : public QObject {
     test::TestEnvironment m_env;
     ManualCallClock m_clock;
     std::unique_ptr<CallWebRTCEngine> m_engine;
-    QList<QPointer<ScriptedCallPage>> m_pages;
+    QList<QPointer<FakeCallPage>> m_pages;
     QList<CallMediaEvent> m_events;
 
-    ScriptedCallPage* page() const { return m_pages.isEmpty() ? nullptr : m_pages.last().data(); }
+    FakeCallPage* page() const { return m_pages.isEmpty() ? nullptr : m_pages.last().data(); }
     QList<CallMediaEvent> eventsOf(CallMediaEvent::Kind kind) const {
         QList<CallMediaEvent> found;
         for (const auto& event : m_events)
@@ -89,7 +89,7 @@ private Q_SLOTS:
         m_events.clear();
         m_engine = std::make_unique<CallWebRTCEngine>(
             [this] {
-                auto page = std::make_unique<ScriptedCallPage>();
+                auto page = std::make_unique<FakeCallPage>();
                 m_pages << page.get();
                 return page;
             },
@@ -181,7 +181,7 @@ private Q_SLOTS:
         m_engine->setConnectedNotified(true);
         m_engine->startAsCaller();
         m_engine->addRemoteIce(kCandidateA);
-        QPointer<ScriptedCallPage> old = page();
+        QPointer<FakeCallPage> old = page();
         QSignalSpy changed(m_engine.get(), &CallWebRTCEngine::pageChanged);
         m_engine->close();
         QVERIFY(!m_engine->hasWebView());

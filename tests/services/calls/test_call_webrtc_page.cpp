@@ -3,7 +3,7 @@
 // signalling, and Chromium's fake camera and microphone feed the media.
 
 #include "config/app_config.h"
-#include "platform/linux/web_engine_graphics.h"
+#include "platform/web_engine_graphics.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_web_page.h"
 #include "services/calls/call_webrtc_engine.h"

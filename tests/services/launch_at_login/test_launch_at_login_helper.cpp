@@ -1,5 +1,5 @@
+#include "platform/fake_login_item_service.h"
 #include "platform/linux/xdg_autostart_entry.h"
-#include "platform/recording_login_item_service.h"
 #include "services/launch_at_login/launch_at_login_helper.h"
 #include "settings/user_defaults.h"
 #include "support/log_capture.h"
@@ -58,22 +58,21 @@ class TestLaunchAtLoginHelper : public QObject {
     Q_OBJECT
 private:
     test::TestEnvironment m_env;
-    RecordingLoginItemService m_recording;
+    FakeLoginItemService m_recording;
+    LaunchAtLoginHelper m_helper{m_recording};
 
 private slots:
     void init() {
         m_env.resetDefaults();
         m_recording = {};
-        LaunchAtLoginHelper::setService(&m_recording);
     }
-    void cleanupTestCase() { LaunchAtLoginHelper::setService(nullptr); }
 
     void switchingStoresTheWishAndAsksTheDesktop() {
-        LaunchAtLoginHelper::setEnabled(true);
+        m_helper.setEnabled(true);
         QCOMPARE(UserDefaults::json(QStringLiteral("kivo.openAtLogin")), QJsonValue(true));
         QVERIFY(LaunchAtLoginHelper::isEnabled());
-        LaunchAtLoginHelper::setEnabled(true);
-        LaunchAtLoginHelper::setEnabled(false);
+        m_helper.setEnabled(true);
+        m_helper.setEnabled(false);
         QCOMPARE(UserDefaults::json(QStringLiteral("kivo.openAtLogin")), QJsonValue(false));
         QCOMPARE(m_recording.calls, QStringList({"register", "register", "unregister"}));
     }
@@ -81,7 +80,7 @@ private slots:
     void refusalIsLoggedAndTheWishKept() {
         m_recording.failure = QStringLiteral("Operation not permitted");
         test::LogCapture log;
-        LaunchAtLoginHelper::setEnabled(true);
+        m_helper.setEnabled(true);
         QVERIFY(LaunchAtLoginHelper::isEnabled());
         QCOMPARE(log.linesStartingWith(QStringLiteral("[LaunchAtLogin] ")),
                  QStringList({"[LaunchAtLogin] Operation not permitted"}));
@@ -89,7 +88,7 @@ private slots:
 
     void successLogsNothing() {
         test::LogCapture log;
-        LaunchAtLoginHelper::setEnabled(true);
+        m_helper.setEnabled(true);
         QVERIFY(!log.anyStartsWith(QStringLiteral("[LaunchAtLogin]")));
     }
 
@@ -147,9 +146,9 @@ private slots:
         blocker.close();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         XdgAutostartEntry entry(QStringLiteral("/usr/bin/kivo"));
-        LaunchAtLoginHelper::setService(&entry);
+        LaunchAtLoginHelper helper(entry);
         test::LogCapture log;
-        LaunchAtLoginHelper::setEnabled(true);
+        helper.setEnabled(true);
         QVERIFY(LaunchAtLoginHelper::isEnabled());
         QCOMPARE(log.linesStartingWith(QStringLiteral("[LaunchAtLogin] ")).size(), 1);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_env.path() + QStringLiteral("/config")));

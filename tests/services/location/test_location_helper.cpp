@@ -1,6 +1,6 @@
 #include "services/location/location_helper.h"
 #include "services/location/qt_location_source.h"
-#include "support/scripted_location_source.h"
+#include "support/fake_location_source.h"
 #include "support/task_runner.h"
 
 #include <QBuffer>
@@ -15,7 +15,7 @@
 using namespace kivo;
 using namespace std::chrono_literals;
 
-using test::ScriptedLocationSource;
+using test::FakeLocationSource;
 
 class TestLocationHelper : public QObject {
     Q_OBJECT
@@ -32,11 +32,11 @@ class TestLocationHelper : public QObject {
 
     struct Built {
         std::unique_ptr<LocationHelper> helper;
-        ScriptedLocationSource* source = nullptr;
+        FakeLocationSource* source = nullptr;
     };
     Built build(std::chrono::milliseconds attempt = 10s) {
-        auto source = std::make_unique<ScriptedLocationSource>();
-        ScriptedLocationSource* raw = source.get();
+        auto source = std::make_unique<FakeLocationSource>();
+        FakeLocationSource* raw = source.get();
         return {std::make_unique<LocationHelper>(std::move(source), manualClock(attempt)), raw};
     }
 
@@ -164,8 +164,8 @@ private Q_SLOTS:
     }
 
     void aGoneHelperAsksNothingMore() {
-        auto source = std::make_unique<ScriptedLocationSource>();
-        ScriptedLocationSource* raw = source.get();
+        auto source = std::make_unique<FakeLocationSource>();
+        FakeLocationSource* raw = source.get();
         auto helper = std::make_unique<LocationHelper>(std::move(source), manualClock(50ms));
         helper->request();
         raw->fail(LocationSource::Failure::timeout);
@@ -236,7 +236,7 @@ private Q_SLOTS:
     }
 
     void fetchCoordinateReturnsWhenTheHelperIsGone() {
-        auto source = std::make_unique<ScriptedLocationSource>();
+        auto source = std::make_unique<FakeLocationSource>();
         auto* helper = new LocationHelper(std::move(source), manualClock());
         bool finished = false;
         std::optional<QPointF> result = QPointF(1, 1);

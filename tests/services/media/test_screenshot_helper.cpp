@@ -42,15 +42,14 @@ class TestScreenshotHelper : public QObject {
 private:
     test::TestEnvironment m_env;
     FakeCapture m_capture;
+    ScreenshotHelper m_helper{m_capture};
 
 private slots:
-    void initTestCase() { ScreenshotHelper::setBackend(&m_capture); }
-    void cleanupTestCase() { ScreenshotHelper::setBackend(nullptr); }
     void init() { m_capture = {}; }
 
     void capturedImageIsReturnedAndItsFileRemoved() {
         m_capture.write = QByteArray("\x89PNG fake image bytes");
-        const auto outcome = test::runTask(ScreenshotHelper::captureInteractive());
+        const auto outcome = test::runTask(m_helper.captureInteractive());
         QCOMPARE(outcome.value, std::optional(QByteArray("\x89PNG fake image bytes")));
         QVERIFY(!QFile::exists(m_capture.lastPath));
         // In the private temporary folder, named as the media cache names
@@ -90,7 +89,7 @@ private slots:
         QFETCH(QString, description);
         m_capture.outcome = {CaptureOutcome::Kind(kind), error};
         if (writeEmpty) m_capture.write = QByteArray();
-        const auto outcome = test::runTask(ScreenshotHelper::captureInteractive());
+        const auto outcome = test::runTask(m_helper.captureInteractive());
         QVERIFY(!outcome.value);
         const auto shot = outcome.errorAs<ShotError>();
         QVERIFY(shot);
@@ -103,7 +102,7 @@ private slots:
 
     void unreadableFileFailsAndStays() {
         m_capture.makeDirectory = true;
-        const auto outcome = test::runTask(ScreenshotHelper::captureInteractive());
+        const auto outcome = test::runTask(m_helper.captureInteractive());
         const auto shot = outcome.errorAs<ShotError>();
         QVERIFY(shot);
         QCOMPARE(shot->kind(), ShotError::Kind::failed);

@@ -186,7 +186,7 @@ private Q_SLOTS:
     // output it still runs the clip to its end.
     void theDesktopPlayerPlaysAGeneratedClip() {
         serve(QStringLiteral("tone.wav"), wavClip(300));
-        VoicePlayer voice;
+        VoicePlayer voice([] { return std::make_unique<QtAudioClipPlayer>(); });
         test::LogCapture log;
         QSignalSpy changed(&voice, &VoicePlayer::playingURLChanged);
         voice.playRemote(clipURL(QStringLiteral("tone.wav")));
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
     void theDesktopPlayerRefusesBytesThatAreNoAudio() {
         serve(QStringLiteral("page.m4a"), "<html><body>error page</body></html>");
-        VoicePlayer voice;
+        VoicePlayer voice([] { return std::make_unique<QtAudioClipPlayer>(); });
         test::LogCapture log;
         voice.playRemote(clipURL(QStringLiteral("page.m4a")));
         QTRY_VERIFY_WITH_TIMEOUT(log.anyStartsWith(QStringLiteral("[voice] download/play failed ")),

@@ -29,6 +29,7 @@ class TestVoiceRecorder : public QObject {
 
     test::TestEnvironment m_env;
     std::shared_ptr<MicState> m_mic;
+    std::unique_ptr<FakeMicrophone> m_microphone;
     std::unique_ptr<VoiceRecorder> m_recorder;
 
     std::optional<VoiceClip> finish() {
@@ -47,8 +48,10 @@ class TestVoiceRecorder : public QObject {
 private Q_SLOTS:
     void init() {
         QDir(AppCache::voiceDir()).removeRecursively();
+        m_recorder.reset();
         m_mic = std::make_shared<MicState>();
-        m_recorder = std::make_unique<VoiceRecorder>(std::make_shared<FakeMicrophone>(m_mic));
+        m_microphone = std::make_unique<FakeMicrophone>(m_mic);
+        m_recorder = std::make_unique<VoiceRecorder>(*m_microphone);
     }
 
     void recordsIntoANamedFileInTheVoiceFolder() {
@@ -193,7 +196,8 @@ private Q_SLOTS:
     // This machine has no microphone; the desktop recorder must fail with
     // one of its errors rather than record nothing.
     void theDesktopRecorderFailsCleanlyWithoutAMicrophone() {
-        VoiceRecorder recorder;
+        QtAudioCaptureDevice microphone;
+        VoiceRecorder recorder(microphone);
         try {
             recorder.start();
         } catch (const MediaError& error) {

@@ -63,7 +63,7 @@ private Q_SLOTS:
         m_mini.reset();
         QDir(AppCache::miniDir()).removeRecursively();
         m_mini.host = test::RecordingBridgeHost();
-        m_mini.clipboard = std::make_shared<RecordingClipboardText>();
+        m_mini.clipboard = std::make_shared<FakeClipboardText>();
         m_mini.user = {10001, QStringLiteral("演示用户"), QStringLiteral("/avatars/1.png")};
     }
 

@@ -1,4 +1,4 @@
-#include "platform/recording_notification_backend.h"
+#include "platform/fake_notification_backend.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/banner_presenter.h"
 #include "services/notifications/desktop_notify.h"
@@ -23,7 +23,7 @@ struct Presented {
     std::optional<qint64> sessionId;
 };
 
-class RecordingBanner : public BannerPresenter {
+class FakeBanner : public BannerPresenter {
 public:
     void present(const QString& title, const QString& body,
                  std::optional<qint64> sessionId) override {
@@ -41,8 +41,10 @@ class TestDesktopNotify : public QObject {
     Q_OBJECT
 private:
     test::TestEnvironment m_env;
-    RecordingNotificationBackend* m_backend = nullptr;
-    RecordingBanner m_banner;
+    std::unique_ptr<FakeNotificationBackend> m_ownBackend;
+    FakeNotificationBackend* m_backend = nullptr;
+    std::unique_ptr<DesktopNotify> m_notify;
+    FakeBanner m_banner;
     bool m_active = false;
     int m_activations = 0;
 
@@ -58,25 +60,20 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        DesktopNotify::setApplicationActiveProbe([this] { return m_active; });
-        DesktopNotify::setActivator([this] { ++m_activations; });
-        DesktopNotify::setBannerPresenter(&m_banner);
-    }
     void init() {
         m_env.resetDefaults();
-        delete m_backend;
-        m_backend = new RecordingNotificationBackend;
-        DesktopNotify::setBackend(m_backend);
+        m_notify.reset();
+        m_ownBackend = std::make_unique<FakeNotificationBackend>();
+        m_backend = m_ownBackend.get();
+        m_notify = std::make_unique<DesktopNotify>(*m_backend);
+        m_notify->setApplicationActiveProbe([this] { return m_active; });
+        m_notify->setActivator([this] { ++m_activations; });
+        m_notify->setBannerPresenter(&m_banner);
         m_banner.shown.clear();
         m_active = false;
         m_activations = 0;
     }
-    void cleanupTestCase() {
-        DesktopNotify::setBackend(nullptr);
-        DesktopNotify::setBannerPresenter(nullptr);
-        delete m_backend;
-    }
+    void cleanupTestCase() { m_notify.reset(); }
 
     void preferencesAreOnWhenNeverSet() {
         QVERIFY(LocalPrefs::desktopNotifyEnabled());
@@ -85,7 +82,7 @@ private slots:
 
     void authorisedMessageIsDelivered() {
         test::LogCapture log;
-        DesktopNotify::postMessage(QStringLiteral("Alice"), QStringLiteral("hi"), 1234);
+        m_notify->postMessage(QStringLiteral("Alice"), QStringLiteral("hi"), 1234);
         QTRY_COMPARE(m_backend->added.size(), 1);
         const DesktopNotification& n = m_backend->added.constFirst();
         QCOMPARE(n.title, QStringLiteral("Alice"));
@@ -100,7 +97,7 @@ private slots:
 
     void emptyTextsGetStandIns() {
         test::LogCapture log;
-        DesktopNotify::postMessage({}, {}, std::nullopt);
+        m_notify->postMessage({}, {}, std::nullopt);
         QTRY_COMPARE(m_backend->added.size(), 1);
         QCOMPARE(m_backend->added[0].title, QStringLiteral("Kivo"));
         QCOMPARE(m_backend->added[0].body, QStringLiteral("你收到一条新消息"));
@@ -111,8 +108,8 @@ private slots:
     }
 
     void identifiersAreUnique() {
-        DesktopNotify::postMessage(QStringLiteral("a"), QStringLiteral("b"), 7);
-        DesktopNotify::postMessage(QStringLiteral("a"), QStringLiteral("b"), 7);
+        m_notify->postMessage(QStringLiteral("a"), QStringLiteral("b"), 7);
+        m_notify->postMessage(QStringLiteral("a"), QStringLiteral("b"), 7);
         QTRY_COMPARE(m_backend->added.size(), 2);
         QVERIFY(m_backend->added[0].identifier != m_backend->added[1].identifier);
         QCOMPARE(DesktopNotify::notificationIdentifier(
@@ -122,7 +119,7 @@ private slots:
 
     void soundOffMeansSilentNotifications() {
         setPrefs(true, false);
-        DesktopNotify::postMessage(QStringLiteral("t"), QStringLiteral("b"), 1);
+        m_notify->postMessage(QStringLiteral("t"), QStringLiteral("b"), 1);
         QTRY_COMPARE(m_backend->added.size(), 1);
         QVERIFY(!m_backend->added[0].sound);
     }
@@ -149,7 +146,7 @@ private slots:
         m_backend->grant = grant;
         if (fails) m_backend->requestError = QStringLiteral("boom");
         test::LogCapture log;
-        DesktopNotify::postMessage(QStringLiteral("t"), QStringLiteral("b"), 1);
+        m_notify->postMessage(QStringLiteral("t"), QStringLiteral("b"), 1);
         settle();
         QTRY_COMPARE(m_backend->authorizationRequests, 1);
         settle();
@@ -163,7 +160,7 @@ private slots:
         m_backend->status = NotificationAuthorization::denied;
         test::LogCapture log;
         const QString secret = QStringLiteral("the decrypted secret text");
-        DesktopNotify::postMessage(QStringLiteral("Bob"), secret, 9);
+        m_notify->postMessage(QStringLiteral("Bob"), secret, 9);
         QTRY_COMPARE(m_backend->soundsPlayed, 1);
         QCOMPARE(m_backend->added.size(), 0);
         const QStringList lines = log.linesStartingWith(QStringLiteral("[notify] skipped"));
@@ -175,7 +172,7 @@ private slots:
     void addFailureIsLoggedWithTheFallbackSound() {
         m_backend->addError = QStringLiteral("service gone");
         test::LogCapture log;
-        DesktopNotify::postMessage(QStringLiteral("t"), QStringLiteral("b"), 1);
+        m_notify->postMessage(QStringLiteral("t"), QStringLiteral("b"), 1);
         QTRY_COMPARE(m_backend->soundsPlayed, 1);
         QVERIFY(log.contains(QStringLiteral("[notify] add failed: service gone")));
         QVERIFY(!log.anyStartsWith(QStringLiteral("[notify] delivered")));
@@ -189,7 +186,7 @@ private slots:
     void preferencesOffSkipThePermission() {
         QFETCH(bool, sound);
         setPrefs(false, sound);
-        DesktopNotify::postMessage(QStringLiteral("t"), QStringLiteral("b"), 1);
+        m_notify->postMessage(QStringLiteral("t"), QStringLiteral("b"), 1);
         // At once, without reading the permission.
         QCOMPARE(m_backend->soundsPlayed, sound ? 1 : 0);
         settle();
@@ -206,7 +203,7 @@ private slots:
         QFETCH(bool, sound);
         setPrefs(true, sound);
         m_active = true;
-        DesktopNotify::postMessage(QStringLiteral("Carol"), QStringLiteral("<b>x</b>"), 55);
+        m_notify->postMessage(QStringLiteral("Carol"), QStringLiteral("<b>x</b>"), 55);
         QTRY_COMPARE(m_banner.shown.size(), 1);
         QCOMPARE(m_banner.shown[0].title, QStringLiteral("Carol"));
         QCOMPARE(m_banner.shown[0].body, QStringLiteral("<b>x</b>"));
@@ -217,7 +214,7 @@ private slots:
 
     void testNotificationIgnoresThePreference() {
         setPrefs(false, true);
-        DesktopNotify::postTest();
+        m_notify->postTest();
         QTRY_COMPARE(m_backend->added.size(), 1);
         QCOMPARE(m_backend->added[0].title, QStringLiteral("Kivo"));
         QCOMPARE(m_backend->added[0].body,
@@ -256,7 +253,7 @@ private slots:
         m_backend->grant = grant;
         if (fails) m_backend->requestError = QStringLiteral("no bus");
         test::LogCapture log;
-        DesktopNotify::bootstrap();
+        m_notify->bootstrap();
         QTRY_COMPARE(m_backend->statusReads, 1);
         settle();
         QCOMPARE(m_backend->authorizationRequests, requests);
@@ -311,7 +308,7 @@ private slots:
         QFETCH(QString, identifier);
         QFETCH(std::optional<qint64>, posted);
         QSignalSpy spy(&AppNoticeCenter::shared(), &AppNoticeCenter::posted);
-        DesktopNotify::openFromBanner(identifier);
+        m_notify->openFromBanner(identifier);
         QCOMPARE(m_activations, 1);
         QCOMPARE(spy.size(), posted ? 1 : 0);
         if (posted)

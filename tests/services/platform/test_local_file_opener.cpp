@@ -1,5 +1,5 @@
 #include "platform/desktop_url_handler.h"
-#include "platform/file_revealer.h"
+#include "platform/fake_file_revealer.h"
 #include "platform/local_file_opener.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ class TestLocalFileOpener : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    RecordingFileRevealer m_revealer;
+    FakeFileRevealer m_revealer;
     QList<QUrl> m_opened;
     bool m_desktopAccepts = true;
 
@@ -41,8 +41,7 @@ private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void init() {
-        m_revealer = RecordingFileRevealer();
-        FileRevealer::setShared(&m_revealer);
+        m_revealer = FakeFileRevealer();
         m_opened.clear();
         m_desktopAccepts = true;
         setDesktopUrlHandler([this](const QUrl& url) {
@@ -50,10 +49,7 @@ private slots:
             return m_desktopAccepts;
         });
     }
-    void cleanup() {
-        setDesktopUrlHandler({});
-        FileRevealer::setShared(nullptr);
-    }
+    void cleanup() { setDesktopUrlHandler({}); }
 
     void openOrReveal_data() {
         QTest::addColumn<QString>("name");
@@ -98,7 +94,7 @@ private slots:
         const QString file = writeFile(dir.filePath(name), data, permissions);
         QVERIFY(!file.isEmpty());
         QCOMPARE(isRunnableFile(file), revealed);
-        const LocalFileOpenResult result = openLocalFile(file);
+        const LocalFileOpenResult result = openLocalFile(file, m_revealer);
         if (revealed) {
             QCOMPARE(result, LocalFileOpenResult::Revealed);
             QCOMPARE(m_revealer.revealed(), QStringList{file});
@@ -118,30 +114,30 @@ private slots:
                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString link = path(u"holiday.jpg"_qs);
         QVERIFY(QFile::link(target, link));
-        QCOMPARE(openLocalFile(link), LocalFileOpenResult::Revealed);
+        QCOMPARE(openLocalFile(link, m_revealer), LocalFileOpenResult::Revealed);
         QVERIFY(m_opened.isEmpty());
     }
 
     void missingFile() {
-        QCOMPARE(openLocalFile(path(u"gone.txt"_qs)), LocalFileOpenResult::Missing);
-        QCOMPARE(openLocalFile(QString()), LocalFileOpenResult::Missing);
+        QCOMPARE(openLocalFile(path(u"gone.txt"_qs), m_revealer), LocalFileOpenResult::Missing);
+        QCOMPARE(openLocalFile(QString(), m_revealer), LocalFileOpenResult::Missing);
         const QString dangling = path(u"dangling.txt"_qs);
         QVERIFY(QFile::link(path(u"nothing-here"_qs), dangling));
-        QCOMPARE(openLocalFile(dangling), LocalFileOpenResult::Missing);
+        QCOMPARE(openLocalFile(dangling, m_revealer), LocalFileOpenResult::Missing);
         QVERIFY(m_opened.isEmpty());
         QVERIFY(m_revealer.revealed().isEmpty());
     }
 
     void folderOpensInFileManager() {
         QVERIFY(QDir(m_dir.path()).mkpath(u"folder"_qs));
-        QCOMPARE(openLocalFile(path(u"folder"_qs)), LocalFileOpenResult::Opened);
+        QCOMPARE(openLocalFile(path(u"folder"_qs), m_revealer), LocalFileOpenResult::Opened);
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(path(u"folder"_qs))});
     }
 
     void desktopRefusalIsFailed() {
         m_desktopAccepts = false;
         const QString file = writeFile(path(u"plain.txt"_qs), "text");
-        QCOMPARE(openLocalFile(file), LocalFileOpenResult::Failed);
+        QCOMPARE(openLocalFile(file, m_revealer), LocalFileOpenResult::Failed);
     }
 
     void downloadsAreWrittenWithoutExecuteBit() {
@@ -165,7 +161,7 @@ private slots:
                                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(clearExecutePermission(file));
         QCOMPARE(QFileInfo(file).permissions() & kAnyExecute, QFile::Permissions());
-        QCOMPARE(openLocalFile(file), LocalFileOpenResult::Opened);
+        QCOMPARE(openLocalFile(file, m_revealer), LocalFileOpenResult::Opened);
         QVERIFY(!clearExecutePermission(path(u"absent"_qs)));
     }
 };

@@ -1,4 +1,4 @@
-#include "platform/recording_key_grabber.h"
+#include "platform/fake_key_grabber.h"
 #include "services/notices/app_notice_center.h"
 #include "services/shortcuts/shortcut_hotkey_center.h"
 #include "services/shortcuts/shortcut_prefs.h"
@@ -46,7 +46,8 @@ private slots:
         QFETCH(quint16, keyCode);
         QFETCH(quint64, modifiers);
         QFETCH(QString, notice);
-        ShortcutHotkeyCenter center(nullptr);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         QSignalSpy spy(&AppNoticeCenter::shared(), &AppNoticeCenter::posted);
         QVERIFY(center.handle(keyCode, modifiers));
         QCOMPARE(spy.size(), 0); // not within the key press
@@ -55,7 +56,8 @@ private slots:
     }
 
     void modifiersMustMatchExactly() {
-        ShortcutHotkeyCenter center(nullptr);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         QSignalSpy spy(&AppNoticeCenter::shared(), &AppNoticeCenter::posted);
         QVERIFY(!center.handle(37, 0x120000)); // shift + command + L
         QVERIFY(!center.handle(0, 0x100000));  // command + A
@@ -66,7 +68,8 @@ private slots:
 
     void firstMatchingBindingWins() {
         ShortcutPrefs::setScreenshot({37, 0x100000}); // the lock's combination
-        ShortcutHotkeyCenter center(nullptr);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         QSignalSpy spy(&AppNoticeCenter::shared(), &AppNoticeCenter::posted);
         QVERIFY(center.handle(37, 0x100000));
         QTRY_COMPARE(postedNames(spy), QStringList{"kivo.shortcut.screenshot"});
@@ -74,14 +77,16 @@ private slots:
 
     void clearedBindingNeverFires() {
         ShortcutPrefs::setLockApp({0xFFFF, 0x100000});
-        ShortcutHotkeyCenter center(nullptr);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         QVERIFY(!center.handle(37, 0x100000));
         QVERIFY(!center.handle(0xFFFF, 0x100000));
         QVERIFY(ShortcutPrefs::lockApp().displaySymbols().isEmpty());
     }
 
     void savedBindingAppliesAtTheNextPress() {
-        ShortcutHotkeyCenter center(nullptr);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         QVERIFY(center.handle(37, 0x100000));
         ShortcutPrefs::setLockApp({38, 0x100000});
         QVERIFY(!center.handle(37, 0x100000));
@@ -89,8 +94,8 @@ private slots:
     }
 
     void recordingIgnoresEveryPress() {
-        RecordingKeyGrabber grabber;
-        ShortcutHotkeyCenter center(&grabber);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         center.start();
         center.setRecording(true);
         QSignalSpy spy(&AppNoticeCenter::shared(), &AppNoticeCenter::posted);
@@ -107,8 +112,8 @@ private slots:
 
     void startGrabsTheBindingsAndStopReleasesThem() {
         ShortcutPrefs::setToggleWindow({0xFFFF, 0});
-        RecordingKeyGrabber grabber;
-        ShortcutHotkeyCenter center(&grabber);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         QVERIFY(center.isTrusted());
         center.start();
         QCOMPARE(grabber.grabs,
@@ -118,12 +123,12 @@ private slots:
         QVERIFY(grabber.grabs.isEmpty());
         grabber.trusted = false;
         QVERIFY(!center.isTrusted());
-        QVERIFY(!ShortcutHotkeyCenter(nullptr).isTrusted());
+        QVERIFY(!ShortcutHotkeyCenter(grabber).isTrusted());
     }
 
     void globalPressPostsItsNotice() {
-        RecordingKeyGrabber grabber;
-        ShortcutHotkeyCenter center(&grabber);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         center.start();
         QSignalSpy spy(&AppNoticeCenter::shared(), &AppNoticeCenter::posted);
         grabber.simulatePress(Qt::Key_W, Qt::ShiftModifier | Qt::ControlModifier);
@@ -131,8 +136,8 @@ private slots:
     }
 
     void keyPressInsideTheApplicationIsSwallowed() {
-        RecordingKeyGrabber grabber;
-        ShortcutHotkeyCenter center(&grabber);
+        FakeKeyGrabber grabber;
+        ShortcutHotkeyCenter center(grabber);
         center.start();
 
         // A window that counts the key presses that reach it.

@@ -45,6 +45,7 @@ struct Calls {
 class TestSpeechInputHelper : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<FakeRecognizer> m_ownFake;
     FakeRecognizer* m_fake = nullptr;
     std::unique_ptr<SpeechInputHelper> m_helper;
     Calls m_calls;
@@ -56,9 +57,10 @@ class TestSpeechInputHelper : public QObject {
 
 private Q_SLOTS:
     void init() {
-        auto fake = std::make_unique<FakeRecognizer>();
-        m_fake = fake.get();
-        m_helper = std::make_unique<SpeechInputHelper>(std::move(fake));
+        m_helper.reset();
+        m_ownFake = std::make_unique<FakeRecognizer>();
+        m_fake = m_ownFake.get();
+        m_helper = std::make_unique<SpeechInputHelper>(*m_ownFake);
         m_calls = {};
     }
 
@@ -164,12 +166,15 @@ private Q_SLOTS:
     }
 
     void theDesktopStandInReportsSpeechUnavailable() {
-        SpeechInputHelper helper;
+        UnavailableSpeechRecognizer desktop;
+        SpeechInputHelper helper(desktop);
         test::runTask(helper.start({}, {}));
         QCOMPARE(helper.errorMessage(), std::optional(QStringLiteral("语音识别不可用")));
         QVERIFY(!helper.isListening());
 
-        SpeechInputHelper without(nullptr);
+        FakeRecognizer none;
+        none.available = false;
+        SpeechInputHelper without(none);
         test::runTask(without.start({}, {}));
         QCOMPARE(without.errorMessage(), std::optional(QStringLiteral("语音识别不可用")));
     }

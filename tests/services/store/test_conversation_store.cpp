@@ -7,7 +7,7 @@
 
 #include "crypto/p2p_sm_crypto.h"
 #include "fakezorq/fake_translate.h"
-#include "platform/recording_notification_backend.h"
+#include "platform/fake_notification_backend.h"
 #include "platform/screen_capture_backend.h"
 #include "services/calls/call_controller.h"
 #include "services/media/screenshot_helper.h"
@@ -595,6 +595,7 @@ class TestMediaSending : public QObject {
 
     StoreFixture f;
     FakeCapture capture;
+    ScreenshotHelper screenshots{capture};
 
     std::unique_ptr<AppState> loggedIn() {
         auto store = f.makeStore();
@@ -626,9 +627,8 @@ class TestMediaSending : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(f.start());
-        ScreenshotHelper::setBackend(&capture);
+        f.screenshots = &screenshots;
     }
-    void cleanupTestCase() { ScreenshotHelper::setBackend(nullptr); }
     void init() {
         f.reset();
         capture = FakeCapture();
@@ -1753,7 +1753,8 @@ class TestIncoming : public QObject {
     Q_OBJECT
 
     StoreFixture f;
-    RecordingNotificationBackend notifications;
+    FakeNotificationBackend notifications;
+    DesktopNotify notify{notifications};
     bool active = true;
 
     std::unique_ptr<AppState> loggedIn() {
@@ -1783,10 +1784,9 @@ class TestIncoming : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(f.start());
-        DesktopNotify::setBackend(&notifications);
-        DesktopNotify::setApplicationActiveProbe([this] { return active; });
+        f.notify = &notify;
+        notify.setApplicationActiveProbe([this] { return active; });
     }
-    void cleanupTestCase() { DesktopNotify::setBackend(nullptr); }
     void init() {
         f.reset();
         notifications.added.clear();

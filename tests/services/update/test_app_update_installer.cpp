@@ -1,5 +1,5 @@
 #include "fakezorq/zip_maker.h"
-#include "platform/file_revealer.h"
+#include "platform/fake_file_revealer.h"
 #include "services/update/app_update_installer.h"
 #include "storage/secret_store.h"
 #include "support/api_fixture.h"
@@ -301,11 +301,9 @@ private Q_SLOTS:
         QVERIFY(!archive.isEmpty());
         m_api.server.setReply(QStringLiteral("/dl/p.zip"),
                               Reply::raw(200, archive, "application/zip"));
-        RecordingFileRevealer revealer;
-        FileRevealer::setShared(&revealer);
-        const auto outcome =
-            test::runTask(downloadAndOpen(url(QStringLiteral("/dl/p.zip")), {}, m_options));
-        FileRevealer::setShared(nullptr);
+        FakeFileRevealer revealer;
+        const auto outcome = test::runTask(
+            downloadAndOpen(url(QStringLiteral("/dl/p.zip")), revealer, {}, m_options));
 
         QCOMPARE(outcome.errorAs<InstallError>().value().localizedDescription(),
                  QStringLiteral("下载失败：解压失败"));
@@ -324,13 +322,11 @@ private Q_SLOTS:
             makeZip({{"Kivo.app/Contents/Info.plist", "<plist/>"}, {"Kivo.pkg", "package"}});
         m_api.server.setReply(QStringLiteral("/dl/Kivo-2.0.zip"),
                               Reply::raw(200, archive, "application/zip"));
-        RecordingFileRevealer revealer;
-        FileRevealer::setShared(&revealer);
+        FakeFileRevealer revealer;
         QList<double> progress;
         const auto outcome = test::runTask(downloadAndOpen(
-            url(QStringLiteral("/dl/Kivo-2.0.zip")), [&progress](double p) { progress.append(p); },
-            m_options));
-        FileRevealer::setShared(nullptr);
+            url(QStringLiteral("/dl/Kivo-2.0.zip")), revealer,
+            [&progress](double p) { progress.append(p); }, m_options));
 
         QVERIFY(outcome.value);
         QCOMPARE(progress, QList<double>{1.0});

@@ -1,4 +1,5 @@
 #include "app/app_lock_screen.h"
+#include "app/desktop_services.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
 #include "views/common/error_alert.h"
@@ -23,6 +24,7 @@ using fakezorq::DemoWorld;
 class TestRootView : public QObject {
     Q_OBJECT
     test::DemoStoreFixture m_fixture;
+    DesktopServices m_desktop;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_fixture.start()); }
@@ -50,7 +52,7 @@ private Q_SLOTS:
 
     void switchesOnTheStoreFlags() {
         auto store = m_fixture.makeStore();
-        RootView view(*store);
+        RootView view(*store, m_desktop);
         view.resize(1100, 720);
         view.show();
         QCOMPARE(view.screen(), Screen::Bootstrapping);
@@ -76,7 +78,7 @@ private Q_SLOTS:
 
     void lockFromTheMenuAndBackKeepsTheTab() {
         auto store = m_fixture.makeStore();
-        RootView view(*store);
+        RootView view(*store, m_desktop);
         view.resize(1100, 720);
         view.show();
         QVERIFY(m_fixture.waitForBootstrap(*store));
@@ -97,7 +99,7 @@ private Q_SLOTS:
 
     void lockShortcut() {
         auto store = m_fixture.makeStore();
-        RootView view(*store);
+        RootView view(*store, m_desktop);
         QVERIFY(m_fixture.waitForBootstrap(*store));
         // Logged out: nothing.
         view.handleLockShortcut();
@@ -114,7 +116,7 @@ private Q_SLOTS:
 
     void toastFollowsTheStoreAndLetsClicksThrough() {
         auto store = m_fixture.makeStore(150ms);
-        RootView view(*store);
+        RootView view(*store, m_desktop);
         view.resize(1100, 720);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -140,7 +142,7 @@ private Q_SLOTS:
 
     void alertShowsTheErrorAndClearsIt() {
         auto store = m_fixture.makeStore();
-        RootView view(*store);
+        RootView view(*store, m_desktop);
         view.show();
         QVERIFY(m_fixture.waitForBootstrap(*store));
         store->account()->setErrorMessage(QStringLiteral("会话列表加载失败：网络错误"));
@@ -167,7 +169,7 @@ private Q_SLOTS:
         panel.resize(300, 200);
         panel.show();
         MainWindow window;
-        auto* view = new RootView(*store, &window);
+        auto* view = new RootView(*store, m_desktop, &window);
         window.setCentralWidget(view);
         window.show();
         window.activateWindow();

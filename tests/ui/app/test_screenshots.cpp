@@ -1,6 +1,7 @@
 // Pictures of the main shell and the lock screen, kept in the build folder
 // (tests/artefacts) for a look by eye. Under Xvfb (QT_QPA_PLATFORM=xcb) the
 // X server's own rendering is taken; offscreen, the widgets' rendering.
+#include "app/desktop_services.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
 #include "views/login/login_secure_field.h"
@@ -23,6 +24,7 @@ using namespace kivo;
 class TestScreenshots : public QObject {
     Q_OBJECT
     test::DemoStoreFixture m_fixture;
+    DesktopServices m_desktop;
 
     static QString artefact(const QString& name) {
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
@@ -44,7 +46,7 @@ private Q_SLOTS:
     void loginScreenThenShell() {
         auto store = m_fixture.makeStore();
         MainWindow window;
-        auto* root = new RootView(*store, &window);
+        auto* root = new RootView(*store, m_desktop, &window);
         window.setCentralWidget(root);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -64,7 +66,7 @@ private Q_SLOTS:
     void mainShellAndLockScreen() {
         auto store = m_fixture.makeStore();
         MainWindow window;
-        auto* root = new RootView(*store, &window);
+        auto* root = new RootView(*store, m_desktop, &window);
         window.setCentralWidget(root);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

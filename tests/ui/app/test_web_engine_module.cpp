@@ -6,8 +6,8 @@
 // goes.
 
 #include "app/web_engine_module.h"
-#include "platform/linux/web_engine_graphics.h"
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_graphics.h"
+#include "platform/web_engine_start.h"
 #include "services/calls/call_web_page.h"
 #include "services/mini_programs/mini_web_page.h"
 #include "services/store/mini_programs_store.h"

@@ -1,6 +1,7 @@
 // The chat list: the filter and fold split, rows moved in place, the row's
 // badge, marks and time text, and opening a chat by clicking its row.
 
+#include "app/desktop_services.h"
 #include "settings/local_prefs.h"
 #include "views/chat/chat_home_view.h"
 #include "views/chat/chat_list_view.h"
@@ -92,6 +93,7 @@ class TestChatList : public QObject {
     Q_OBJECT
 
     StoreFixture f;
+    DesktopServices m_desktop;
 
     // A signed-out store whose list the test fills. The list's own refresh
     // is refused by the server; that must not sign out the next test's store.
@@ -328,7 +330,7 @@ private Q_SLOTS:
     void clickingARowOpensTheChat() {
         auto store = loggedIn();
         QVERIFY(store);
-        ChatHomeView home(*store);
+        ChatHomeView home(*store, m_desktop.voice());
         home.resize(1000, 700);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));

@@ -3,7 +3,9 @@
 // and opening received files.
 
 #include "platform/desktop_url_handler.h"
+#include "platform/fake_file_revealer.h"
 #include "platform/file_revealer.h"
+#include "platform/linux/qt_audio_clip_player.h"
 #include "services/media/voice_player.h"
 #include "services/store/account_store.h"
 #include "services/store/contacts_store.h"
@@ -50,6 +52,7 @@ class TestMessageListActions : public QObject {
     std::unique_ptr<AppState> store;
     std::unique_ptr<MessagePaneState> pane;
     std::unique_ptr<VoicePlayer> player;
+    FakeFileRevealer revealer;
     std::unique_ptr<MessageListActions> actions;
 
     bool signIn() {
@@ -57,8 +60,9 @@ class TestMessageListActions : public QObject {
         runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->account()->isLoggedIn(); }, kWait)) return false;
         pane = std::make_unique<MessagePaneState>();
-        player = std::make_unique<VoicePlayer>();
-        actions = std::make_unique<MessageListActions>(*store, *pane, *player);
+        player =
+            std::make_unique<VoicePlayer>([] { return std::make_unique<QtAudioClipPlayer>(); });
+        actions = std::make_unique<MessageListActions>(*store, *pane, *player, revealer);
         return true;
     }
 
@@ -72,6 +76,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(f.start()); }
     void init() {
         f.reset();
+        revealer = FakeFileRevealer();
         QVERIFY(signIn());
     }
     void cleanup() {
@@ -305,13 +310,10 @@ private Q_SLOTS:
             handed.append(url);
             return true;
         });
-        RecordingFileRevealer revealer;
-        FileRevealer::setShared(&revealer);
         f.http.setReply(QStringLiteral("/files/setup.sh"),
                         fakezorq::Reply::raw(200, "#!/bin/sh\necho hi\n", "text/plain"));
         const QUrl url = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/setup.sh")));
         runTask(actions->openRemoteFile(url, QStringLiteral("setup.sh")));
-        FileRevealer::setShared(nullptr);
         setDesktopUrlHandler({});
         QCOMPARE(revealer.revealed().size(), 1);
         for (const QUrl& opened : handed)

@@ -6,6 +6,8 @@
 #include "crypto/p2p_sm_crypto.h"
 #include "network/im_command.h"
 #include "network/im_socket_client.h"
+#include "platform/fake_file_revealer.h"
+#include "platform/linux/qt_audio_clip_player.h"
 #include "services/media/voice_player.h"
 #include "services/store/account_store.h"
 #include "services/store/conversation_store.h"
@@ -60,6 +62,7 @@ class TestMessageListView : public QObject {
     std::unique_ptr<AppState> store;
     std::unique_ptr<MessagePaneState> pane;
     std::unique_ptr<VoicePlayer> player;
+    FakeFileRevealer revealer;
     std::unique_ptr<MessageListView> view;
 
     bool openChat(qint64 chat, int rows) {
@@ -67,8 +70,9 @@ class TestMessageListView : public QObject {
         runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->wsConnected(); }, kWait)) return false;
         pane = std::make_unique<MessagePaneState>();
-        player = std::make_unique<VoicePlayer>();
-        view = std::make_unique<MessageListView>(*store, *pane, *player);
+        player =
+            std::make_unique<VoicePlayer>([] { return std::make_unique<QtAudioClipPlayer>(); });
+        view = std::make_unique<MessageListView>(*store, *pane, *player, revealer);
         view->setClickIntervalForTesting(kClickInterval);
         view->resize(480, 360);
         view->show();

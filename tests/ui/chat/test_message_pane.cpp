@@ -1,6 +1,7 @@
 // The conversation pane: the header per chat kind, the busy indicator, the
 // chat-switch reset, the sheet presenter and the file importers.
 
+#include "app/desktop_services.h"
 #include "platform/screen_capture_backend.h"
 #include "services/media/screenshot_helper.h"
 #include "services/media/voice_recorder.h"
@@ -44,7 +45,7 @@ using namespace kivo::test;
 namespace {
 
 // A screen capture that lasts until the test ends it, then is cancelled.
-class HeldCapture : public ScreenCaptureBackend {
+class FakeHeldCapture : public ScreenCaptureBackend {
 public:
     bool released = false;
 
@@ -68,9 +69,12 @@ class TestMessagePane : public QObject {
     Q_OBJECT
 
     StoreFixture f;
+    DesktopServices m_desktop;
 
-    std::unique_ptr<AppState> loggedIn() {
-        auto store = f.makeStore();
+    std::unique_ptr<AppState> loggedIn(ScreenshotHelper* screenshots = nullptr) {
+        AppStateOptions options = f.options();
+        options.screenshots = screenshots;
+        auto store = std::make_unique<AppState>(options);
         runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor(
                 [&] { return store->wsConnected() && !store->sessions()->list()->isEmpty(); },
@@ -92,9 +96,9 @@ class TestMessagePane : public QObject {
         return pieces;
     }
 
-    static std::unique_ptr<MessagePaneView> shownPane(AppState& store,
-                                                      SharedPanePieces pieces = paneSheetsOnly()) {
-        auto pane = std::make_unique<MessagePaneView>(store, std::move(pieces));
+    std::unique_ptr<MessagePaneView> shownPane(AppState& store,
+                                               SharedPanePieces pieces = paneSheetsOnly()) {
+        auto pane = std::make_unique<MessagePaneView>(store, m_desktop.voice(), std::move(pieces));
         pane->resize(700, 600);
         pane->show();
         if (!QTest::qWaitForWindowExposed(pane.get())) return nullptr;
@@ -181,7 +185,9 @@ private Q_SLOTS:
     }
 
     void busyIndicatorFollowsLoadingUploadAndCapture() {
-        auto store = loggedIn();
+        FakeHeldCapture capture;
+        ScreenshotHelper screenshots(capture);
+        auto store = loggedIn(&screenshots);
         QVERIFY(store);
         f.world->setAnswerHistory(false);
         MessagePaneState paneState;
@@ -201,9 +207,6 @@ private Q_SLOTS:
         auto upload = store->conversation()->sendFileData("x", QStringLiteral("a.txt"));
         QVERIFY(store->conversation()->isUploading());
         QVERIFY(header.busyIndicator()->isVisible());
-        HeldCapture capture;
-        ScreenshotHelper::setBackend(&capture);
-        const auto restore = qScopeGuard([] { ScreenshotHelper::setBackend(nullptr); });
         auto capturing = store->conversation()->captureScreenshotAndSendOrCopy();
         QVERIFY(store->conversation()->isCapturingScreenshot());
         QTRY_VERIFY_WITH_TIMEOUT(!store->conversation()->isUploading(), 5000);
@@ -456,7 +459,7 @@ private Q_SLOTS:
     void theHomeShowsThePaneBesideTheList() {
         auto store = loggedIn();
         QVERIFY(store);
-        ChatHomeView home(*store, {}, paneSheetsOnly());
+        ChatHomeView home(*store, m_desktop.voice(), {}, paneSheetsOnly());
         home.resize(1000, 700);
         home.show();
         QVERIFY(QTest::qWaitForWindowExposed(&home));

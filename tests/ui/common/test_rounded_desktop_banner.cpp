@@ -1,3 +1,4 @@
+#include "platform/fake_notification_backend.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
 #include "views/common/rounded_desktop_banner.h"
@@ -35,16 +36,18 @@ private:
 class TestRoundedDesktopBanner : public QObject {
     Q_OBJECT
 private:
+    FakeNotificationBackend m_backend;
+    DesktopNotify m_notify{m_backend};
     int m_activations = 0;
 
 private slots:
     void initTestCase() {
-        DesktopNotify::setActivator([this] { ++m_activations; });
+        m_notify.setActivator([this] { ++m_activations; });
     }
     void init() { m_activations = 0; }
 
     void showsAtTheTopRightAndHidesAfterItsTime() {
-        RoundedDesktopBanner banner;
+        RoundedDesktopBanner banner(m_notify);
         banner.present(QStringLiteral("Alice"), QStringLiteral("see you at <b>8</b>"), 42);
         QWidget* panel = banner.panel();
         QVERIFY(panel);
@@ -75,7 +78,7 @@ private slots:
     }
 
     void longTextIsCutAtTheEnd() {
-        RoundedDesktopBanner banner;
+        RoundedDesktopBanner banner(m_notify);
         const QString longBody = QString(200, u'长');
         banner.present(QStringLiteral("t"), longBody, 1);
         const auto* body = banner.panel()->findChild<QLabel*>(QStringLiteral("bannerBody"));
@@ -86,7 +89,7 @@ private slots:
     // A message within the banner's time takes its place in the same window,
     // with the newest texts and chat, and the countdown starts again.
     void aNewMessageReplacesWhatTheBannerShows() {
-        RoundedDesktopBanner banner;
+        RoundedDesktopBanner banner(m_notify);
         banner.present(QStringLiteral("first"), QStringLiteral("1"), 1);
         QPointer<QWidget> first(banner.panel());
         QVERIFY(first && first->isVisible());
@@ -106,7 +109,7 @@ private slots:
     }
 
     void aBurstUsesOneWindowAndItsTimeRestarts() {
-        RoundedDesktopBanner banner;
+        RoundedDesktopBanner banner(m_notify);
         int shown = 0;
         ShowCounter counter(shown);
         qApp->installEventFilter(&counter);
@@ -135,7 +138,7 @@ private slots:
 
     // Once the banner has gone, the next message opens it again.
     void aMessageAfterTheBannerWentOpensItAgain() {
-        RoundedDesktopBanner banner;
+        RoundedDesktopBanner banner(m_notify);
         banner.present(QStringLiteral("a"), QStringLiteral("1"), 1);
         banner.dismiss();
         QVERIFY(!banner.panel());
@@ -154,7 +157,7 @@ private slots:
     void clickOpensTheChatAndHides() {
         QFETCH(std::optional<qint64>, id);
         QFETCH(int, posts);
-        RoundedDesktopBanner banner;
+        RoundedDesktopBanner banner(m_notify);
         banner.present(QStringLiteral("t"), QStringLiteral("b"), id);
         QSignalSpy spy(&AppNoticeCenter::shared(), &AppNoticeCenter::posted);
         QTest::mouseClick(banner.panel(), Qt::LeftButton, {}, QPoint(100, 30));

@@ -1,3 +1,4 @@
+#include "app/desktop_services.h"
 #include "app/root_view.h"
 #include "views/common/segmented_control.h"
 #include "views/login/login_button.h"
@@ -30,6 +31,7 @@ const QString kWaiting = QStringLiteral("请使用手机 App 扫码登录");
 class TestLoginView : public QObject {
     Q_OBJECT
     test::DemoStoreFixture m_fx;
+    DesktopServices m_desktop;
     std::unique_ptr<AppState> m_store;
     std::unique_ptr<LoginView> m_view;
 
@@ -303,7 +305,7 @@ private Q_SLOTS:
     // account reaches the main shell.
     void rootViewShowsLoginThenShell() {
         m_store = m_fx.makeStore();
-        RootView root(*m_store);
+        RootView root(*m_store, m_desktop);
         root.resize(1000, 700);
         root.show();
         QTRY_COMPARE(root.screen(), RootView::Screen::Login);

@@ -1,3 +1,4 @@
+#include "platform/fake_file_revealer.h"
 #include "views/common/avatar_view.h"
 #include "views/common/glass_preference.h"
 #include "views/common/pane_empty_state.h"
@@ -20,9 +21,10 @@ class TestMainShell : public QObject {
     Q_OBJECT
     test::DemoStoreFixture m_fixture;
     std::unique_ptr<AppState> m_store;
+    FakeFileRevealer m_revealer;
 
     std::unique_ptr<MainShellView> makeShell() {
-        auto shell = std::make_unique<MainShellView>(*m_store);
+        auto shell = std::make_unique<MainShellView>(*m_store, m_revealer);
         shell->resize(1100, 720);
         shell->show();
         if (!QTest::qWaitForWindowExposed(shell.get())) return nullptr;

@@ -2,7 +2,7 @@
 // runtime window says so in the phone's screen: no engine object is made,
 // since the engine would end the whole program, and the window still closes.
 
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_start.h"
 #include "services/store/mini_programs_store.h"
 #include "support/mini_runtime_fixture.h"
 #include "views/mini_programs/sheets/mini_runtime_sheet.h"

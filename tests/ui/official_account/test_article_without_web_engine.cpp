@@ -4,7 +4,7 @@
 
 #include "config/app_config.h"
 #include "fakezorq/demo_official_accounts.h"
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_start.h"
 #include "services/store/official_accounts/mp_article_state.h"
 #include "services/store/official_accounts_store.h"
 #include "settings/user_defaults.h"

@@ -3,7 +3,7 @@
 
 #include "config/app_config.h"
 #include "fakezorq/fake_zorq.h"
-#include "platform/recording_login_item_service.h"
+#include "platform/fake_login_item_service.h"
 #include "services/launch_at_login/launch_at_login_helper.h"
 #include "settings/local_prefs.h"
 #include "support/settings_fixture.h"
@@ -22,20 +22,17 @@ const QString kVersion = test::SettingsFixture::api("/sys/version.zorq_x");
 class TestGeneralPane : public QObject {
     Q_OBJECT
     test::SettingsFixture m_fx;
-    RecordingLoginItemService m_loginItems;
+    FakeLoginItemService m_loginItems;
+    LaunchAtLoginHelper m_launchAtLogin{m_loginItems};
 
     std::unique_ptr<GeneralPane> shownPane() {
-        auto pane = std::make_unique<GeneralPane>(*m_fx.settings);
+        auto pane = std::make_unique<GeneralPane>(*m_fx.settings, m_launchAtLogin);
         pane->show();
         return pane;
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_fx.start());
-        LaunchAtLoginHelper::setService(&m_loginItems);
-    }
-    void cleanupTestCase() { LaunchAtLoginHelper::setService(nullptr); }
+    void initTestCase() { QVERIFY(m_fx.start()); }
     void init() {
         QVERIFY(m_fx.signIn());
         m_loginItems.calls.clear();

@@ -2,7 +2,7 @@
 #include "views/settings/settings_controls.h"
 
 #include "fakezorq/fake_zorq.h"
-#include "platform/recording_notification_backend.h"
+#include "platform/fake_notification_backend.h"
 #include "services/notifications/desktop_notify.h"
 #include "settings/local_prefs.h"
 #include "support/settings_fixture.h"
@@ -14,10 +14,11 @@ using namespace kivo;
 class TestNotificationsPane : public QObject {
     Q_OBJECT
     test::SettingsFixture m_fx;
-    RecordingNotificationBackend m_backend;
+    FakeNotificationBackend m_backend;
+    DesktopNotify m_notify{m_backend};
 
     std::unique_ptr<NotificationsPane> shownPane() {
-        auto pane = std::make_unique<NotificationsPane>(*m_fx.settings);
+        auto pane = std::make_unique<NotificationsPane>(*m_fx.settings, m_notify);
         pane->show();
         return pane;
     }
@@ -25,13 +26,8 @@ class TestNotificationsPane : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_fx.start());
-        DesktopNotify::setBackend(&m_backend);
         // In the background, so that notifications go to the desktop.
-        DesktopNotify::setApplicationActiveProbe([] { return false; });
-    }
-    void cleanupTestCase() {
-        DesktopNotify::setBackend(nullptr);
-        DesktopNotify::setApplicationActiveProbe({});
+        m_notify.setApplicationActiveProbe([] { return false; });
     }
     void init() {
         QVERIFY(m_fx.signIn());

@@ -1,6 +1,7 @@
 // The settings tab as the program wires it: the privacy pane's "我的收藏"
 // opens the real favourites sheet over the signed-in user's store.
 
+#include "app/desktop_services.h"
 #include "app/feature_views.h"
 #include "services/store/app_state.h"
 #include "services/store/navigation.h"
@@ -20,6 +21,7 @@ class TestSettingsFavourites : public QObject {
     Q_OBJECT
 
     StoreFixture f;
+    DesktopServices m_desktop;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(f.start()); }
@@ -28,7 +30,10 @@ private Q_SLOTS:
         f.reset();
         auto state = f.signedIn();
         QVERIFY(state);
-        MainShellView shell(*state, makeFeatureTabView);
+        MainShellView shell(*state, m_desktop.fileRevealer(),
+                            [this](Navigation::Tab tab, AppState& store, QWidget* parent) {
+                                return makeFeatureTabView(tab, store, m_desktop, parent);
+                            });
         shell.resize(1000, 700);
         shell.show();
         state->navigation()->setSelectedTab(Navigation::Tab::settings);

@@ -1,3 +1,4 @@
+#include "app/desktop_services.h"
 #include "views/settings/panes/about_pane.h"
 #include "views/settings/panes/account_storage_pane.h"
 #include "views/settings/panes/plugins_pane.h"
@@ -55,9 +56,10 @@ QStringList unnamedControls(QWidget* root) {
 class TestSettingsView : public QObject {
     Q_OBJECT
     test::SettingsFixture m_fx;
+    DesktopServices m_desktop;
 
     std::unique_ptr<SettingsView> shownView() {
-        auto view = std::make_unique<SettingsView>(*m_fx.settings);
+        auto view = std::make_unique<SettingsView>(*m_fx.settings, m_desktop.settings());
         view->resize(900, 640);
         view->show();
         return view;

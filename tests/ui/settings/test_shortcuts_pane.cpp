@@ -2,7 +2,7 @@
 #include "views/settings/panes/shortcuts_pane.h"
 
 #include "fakezorq/fake_zorq.h"
-#include "platform/recording_key_grabber.h"
+#include "platform/fake_key_grabber.h"
 #include "services/shortcuts/shortcut_hotkey_center.h"
 #include "support/settings_fixture.h"
 
@@ -28,7 +28,7 @@ KeyCombo combo(quint16 keyCode, quint64 modifiers) {
 class TestShortcutsPane : public QObject {
     Q_OBJECT
     test::SettingsFixture m_fx;
-    RecordingKeyGrabber m_grabber;
+    FakeKeyGrabber m_grabber;
     std::unique_ptr<ShortcutHotkeyCenter> m_centre;
 
     std::unique_ptr<ShortcutsPane> shownPane() {
@@ -42,7 +42,7 @@ private Q_SLOTS:
     void init() {
         QVERIFY(m_fx.signIn());
         m_grabber.trusted = true;
-        m_centre = std::make_unique<ShortcutHotkeyCenter>(&m_grabber);
+        m_centre = std::make_unique<ShortcutHotkeyCenter>(m_grabber);
     }
     void cleanup() {
         m_centre.reset();

@@ -95,9 +95,10 @@ QString ChatFilesSheet::detailLine(const AppCache::MediaFileItem& item) {
            AppCache::Breakdown::format(item.bytes) + QStringLiteral(" · ") + when;
 }
 
-ChatFilesSheet::ChatFilesSheet(AppState& state, QWidget* parent)
+ChatFilesSheet::ChatFilesSheet(AppState& state, FileRevealer& revealer, QWidget* parent)
     : QDialog(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_revealer(revealer) {
     setWindowTitle(QStringLiteral("聊天文件"));
     setMinimumSize(kFilesMinWidth, kFilesMinHeight);
     auto* layout = new QVBoxLayout(this);
@@ -136,7 +137,8 @@ ChatFilesSheet::ChatFilesSheet(AppState& state, QWidget* parent)
     layout->addWidget(m_body, 1);
 
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_showFolder, &QPushButton::clicked, this, [] { openLocalFile(AppCache::mediaDir()); });
+    connect(m_showFolder, &QPushButton::clicked, this,
+            [this] { openLocalFile(AppCache::mediaDir(), m_revealer); });
     connect(m_picker, &SegmentedControl::currentIndexChanged, this,
             [this](int index) { setFilter(Filter(index)); });
     connect(m_list, &QListWidget::itemDoubleClicked, this,
@@ -220,12 +222,12 @@ void ChatFilesSheet::rebuildList() {
 
 void ChatFilesSheet::openItem(const QUrl& url) {
     // Failures are not reported here; a file that could run is revealed.
-    openLocalFile(url.toLocalFile());
+    openLocalFile(url.toLocalFile(), m_revealer);
 }
 
 void ChatFilesSheet::revealItem(const QUrl& url) {
     const QString path = url.toLocalFile();
-    if (QFileInfo::exists(path)) FileRevealer::shared().reveal(path);
+    if (QFileInfo::exists(path)) m_revealer.reveal(path);
 }
 
 void ChatFilesSheet::deleteItem(const QUrl& url) {

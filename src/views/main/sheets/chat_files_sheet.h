@@ -16,6 +16,7 @@ class QStackedWidget;
 
 namespace kivo {
 
+class FileRevealer;
 class SegmentedControl;
 
 // The chat media and files kept on disk, newest first, filtered by kind:
@@ -27,7 +28,8 @@ class ChatFilesSheet : public QDialog {
 public:
     enum class Filter { all, image, video, audio, file };
 
-    explicit ChatFilesSheet(AppState& state, QWidget* parent = nullptr);
+    // revealer shows files that could run instead of opening them.
+    ChatFilesSheet(AppState& state, FileRevealer& revealer, QWidget* parent = nullptr);
 
     Filter filter() const { return m_filter; }
     void setFilter(Filter filter);
@@ -65,6 +67,7 @@ private:
     void showContextMenu(const QPoint& position);
 
     AppState& m_state;
+    FileRevealer& m_revealer;
     QList<AppCache::MediaFileItem> m_files;
     Filter m_filter = Filter::all;
     quint64 m_generation = 0;

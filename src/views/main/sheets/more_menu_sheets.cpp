@@ -39,9 +39,11 @@ void bindSheet(MainShellView& shell, AppState& state, FlagSignal changed, FlagSe
 
 } // namespace
 
-void attachMoreMenuSheets(MainShellView& shell, AppState& state) {
+void attachMoreMenuSheets(MainShellView& shell, AppState& state, FileRevealer& revealer) {
     bindSheet(shell, state, &MainShellView::showChatFilesChanged, &MainShellView::setShowChatFiles,
-              [](AppState& s, QWidget* parent) { return new ChatFilesSheet(s, parent); });
+              [&revealer](AppState& s, QWidget* parent) {
+                  return new ChatFilesSheet(s, revealer, parent);
+              });
     bindSheet(shell, state, &MainShellView::showChatHistoryChanged,
               &MainShellView::setShowChatHistory,
               [](AppState& s, QWidget* parent) { return new ChatHistoryManageSheet(s, parent); });

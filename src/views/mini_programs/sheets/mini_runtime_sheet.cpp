@@ -1,6 +1,6 @@
 #include "views/mini_programs/sheets/mini_runtime_sheet.h"
 
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_start.h"
 #include "services/mini_programs/mini_bridge.h"
 #include "services/mini_programs/mini_runtime.h"
 #include "services/store/lists/mini_program_list_model.h"

@@ -2,7 +2,7 @@
 
 #include "config/app_config.h"
 #include "models/official_accounts/mp_article_body_plan.h"
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_start.h"
 #include "services/store/official_accounts/mp_article_state.h"
 #include "services/store/official_accounts_store.h"
 #include "views/common/avatar_view.h"

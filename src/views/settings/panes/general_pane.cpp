@@ -41,9 +41,10 @@ QString GeneralPane::currentVersionTip() {
     return QStringLiteral("当前 Linux v") + AppConfig::appVersion();
 }
 
-GeneralPane::GeneralPane(SettingsStore& store, QWidget* parent)
+GeneralPane::GeneralPane(SettingsStore& store, LaunchAtLoginHelper& launchAtLogin, QWidget* parent)
     : QWidget(parent)
-    , m_store(store) {
+    , m_store(store)
+    , m_launchAtLogin(launchAtLogin) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kDetailSpacing);
@@ -97,7 +98,7 @@ QWidget* GeneralPane::makeGeneralSection() {
     connect(m_bringFront, &DarkToggleRow::changed, this,
             [](bool on) { UserDefaults::setValue(QString::fromLatin1(kBringFrontKey), on); });
     connect(m_openAtLogin, &DarkToggleRow::changed, this,
-            [](bool on) { LaunchAtLoginHelper::setEnabled(on); });
+            [this](bool on) { m_launchAtLogin.setEnabled(on); });
     connect(m_keepOrigin, &DarkToggleRow::changed, this,
             [this](bool on) { [[maybe_unused]] auto task = sendKeepOrigin(on); });
     connect(m_glass, &DarkToggleRow::changed, this,

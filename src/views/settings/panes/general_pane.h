@@ -17,6 +17,7 @@ namespace kivo {
 
 class DarkButton;
 class DarkToggleRow;
+class LaunchAtLoginHelper;
 class SettingsNewBadge;
 class SettingsStore;
 
@@ -29,7 +30,8 @@ public:
     // The progress shown never drops below this once a download starts.
     static constexpr double kProgressFloor = 0.05;
 
-    GeneralPane(SettingsStore& store, QWidget* parent = nullptr);
+    GeneralPane(SettingsStore& store, LaunchAtLoginHelper& launchAtLogin,
+                QWidget* parent = nullptr);
 
     // ("system", "跟随系统"), ("zh-Hans", "简体中文"), ("en", "English").
     static QList<QPair<QString, QString>> languages();
@@ -71,6 +73,7 @@ private:
     void updateUpdateRow();
 
     SettingsStore& m_store;
+    LaunchAtLoginHelper& m_launchAtLogin;
     QComboBox* m_language = nullptr;
     QLabel* m_langTip = nullptr;
     DarkToggleRow* m_bringFront = nullptr;

@@ -22,9 +22,10 @@ QString NotificationsPane::permissionTip() {
     return QStringLiteral("若未弹出授权，请在「系统设置 → 通知」中允许Kivo");
 }
 
-NotificationsPane::NotificationsPane(SettingsStore& store, QWidget* parent)
+NotificationsPane::NotificationsPane(SettingsStore& store, DesktopNotify& notify, QWidget* parent)
     : QWidget(parent)
-    , m_store(store) {
+    , m_store(store)
+    , m_notify(notify) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -78,19 +79,19 @@ QCoro::Task<> NotificationsPane::sendRemind(bool on) {
 
 void NotificationsPane::setDesktopNotify(bool on) {
     UserDefaults::setValue(QString::fromLatin1(LocalPrefs::kDesktopNotify), on);
-    if (on) DesktopNotify::requestAuthorizationIfNeeded();
+    if (on) m_notify.requestAuthorizationIfNeeded();
     m_permTip->setVisible(on);
 }
 
 void NotificationsPane::setSound(bool on) {
     UserDefaults::setValue(QString::fromLatin1(LocalPrefs::kMsgSound), on);
-    if (on && LocalPrefs::messageSoundEnabled()) DesktopNotify::backend().playMessageSound();
+    if (on && LocalPrefs::messageSoundEnabled()) m_notify.playMessageSound();
 }
 
 void NotificationsPane::sendTest() {
     UserDefaults::setValue(QString::fromLatin1(LocalPrefs::kDesktopNotify), true);
     m_desktop->setOn(true);
-    DesktopNotify::postTest();
+    m_notify.postTest();
 }
 
 void NotificationsPane::showEvent(QShowEvent* event) {
@@ -104,7 +105,7 @@ QCoro::Task<> NotificationsPane::appear() {
     co_await std::move(refresh);
     if (!self) co_return;
     m_remind->setOn(m_store.account().userSettings().remindOn);
-    if (LocalPrefs::desktopNotifyEnabled()) DesktopNotify::requestAuthorizationIfNeeded();
+    if (LocalPrefs::desktopNotifyEnabled()) m_notify.requestAuthorizationIfNeeded();
 }
 
 } // namespace kivo

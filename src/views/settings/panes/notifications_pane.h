@@ -10,6 +10,7 @@ namespace kivo {
 
 class DarkButton;
 class DarkToggleRow;
+class DesktopNotify;
 class SettingsStore;
 
 // "通知": the server's new-message reminder, desktop notifications and the
@@ -18,7 +19,7 @@ class SettingsStore;
 class NotificationsPane : public QWidget {
     Q_OBJECT
 public:
-    NotificationsPane(SettingsStore& store, QWidget* parent = nullptr);
+    NotificationsPane(SettingsStore& store, DesktopNotify& notify, QWidget* parent = nullptr);
 
     static QString permissionTip();
 
@@ -40,6 +41,7 @@ private:
     QCoro::Task<> appear();
 
     SettingsStore& m_store;
+    DesktopNotify& m_notify;
     DarkToggleRow* m_remind = nullptr;
     DarkToggleRow* m_desktop = nullptr;
     DarkToggleRow* m_sound = nullptr;

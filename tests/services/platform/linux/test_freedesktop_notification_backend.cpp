@@ -256,12 +256,12 @@ private slots:
     void endToEndClickOpensTheChat() {
         QVERIFY(m_server->registerService(FreedesktopNotificationBackend::kService));
         FreedesktopNotificationBackend backend(*m_client);
-        DesktopNotify::setBackend(&backend);
-        DesktopNotify::setApplicationActiveProbe([] { return false; });
+        DesktopNotify notify(backend);
+        notify.setApplicationActiveProbe([] { return false; });
         int activations = 0;
-        DesktopNotify::setActivator([&] { ++activations; });
+        notify.setActivator([&] { ++activations; });
 
-        DesktopNotify::postMessage(QStringLiteral("Dan"), QStringLiteral("hello"), 31);
+        notify.postMessage(QStringLiteral("Dan"), QStringLiteral("hello"), 31);
         QTRY_COMPARE(m_daemon.calls.size(), 1);
         QCOMPARE(m_daemon.calls[0].summary, QStringLiteral("Dan"));
 
@@ -271,8 +271,6 @@ private slots:
         QCOMPARE(spy[0][0].toString(), QStringLiteral("kivo.openSessionFromNotify"));
         QCOMPARE(spy[0][1].toMap().value(QStringLiteral("chatlinkid")).toLongLong(), 31);
         QCOMPARE(activations, 1);
-        DesktopNotify::setBackend(nullptr);
-        DesktopNotify::setActivator({});
     }
 };
 

@@ -142,7 +142,7 @@ private slots:
 
     void shortcutCentreFiresThroughTheGrab() {
         XcbKeyGrabber grabber(QString::fromLatin1(m_display));
-        ShortcutHotkeyCenter center(&grabber);
+        ShortcutHotkeyCenter center(grabber);
         center.start();
         QSignalSpy spy(&AppNoticeCenter::shared(), &AppNoticeCenter::posted);
         FakeKeyboard keyboard(m_display);

@@ -87,7 +87,7 @@ private Q_SLOTS:
         context.group = group;
         context.selecting = selecting;
         if (translated) context.translated.insert(rowId, QStringLiteral("Hello"));
-        VoicePlayer player;
+        VoicePlayer player([] { return std::unique_ptr<AudioClipPlayer>(); }); // never plays here
         MessageBubbleDelegate delegate(model, context, player);
 
         const auto layout = delegate.layoutFor(0, kRowWidth);
@@ -105,7 +105,7 @@ private Q_SLOTS:
         model.append(MessageRow::make(textFrom(kMe, 1, QStringLiteral("在吗")), std::nullopt));
         test::FixedMessageListContext context;
         context.user = me();
-        VoicePlayer player;
+        VoicePlayer player([] { return std::unique_ptr<AudioClipPlayer>(); }); // never plays here
         MessageBubbleDelegate delegate(model, context, player);
 
         const auto before = delegate.layoutFor(0, kRowWidth);

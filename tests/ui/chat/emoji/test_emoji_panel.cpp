@@ -4,6 +4,7 @@
 // the store's search and install button, and the favourites' rows, failure
 // line and deletes.
 
+#include "app/desktop_services.h"
 #include "config/app_config.h"
 #include "fakezorq/demo_emotions.h"
 #include "services/avatars/remote_picture_loader.h"
@@ -84,6 +85,7 @@ class TestEmojiPanel : public QObject {
     Q_OBJECT
 
     StoreFixture f;
+    DesktopServices m_desktop;
     std::unique_ptr<AppState> m_app;
     // The shared loader: it outlives the downloads a test leaves running.
     RemotePictureLoader* m_pictures = &RemotePictureLoader::shared();
@@ -284,7 +286,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->sessions()->list()->isEmpty(), kWait);
         m_app->conversation()->selectSession(*m_app->sessions()->list()->find(101));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->conversation()->selectedSessionIDValue(), 101, kWait);
-        MessagePaneView pane(*m_app, pieces);
+        MessagePaneView pane(*m_app, m_desktop.voice(), pieces);
         pane.resize(700, 700);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));

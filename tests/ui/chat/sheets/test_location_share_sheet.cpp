@@ -3,7 +3,7 @@
 #include "services/store/conversation_store.h"
 #include "services/store/lists/message_list_model.h"
 #include "services/store/session_store.h"
-#include "support/scripted_location_source.h"
+#include "support/fake_location_source.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/sheets/location_share_sheet.h"
@@ -40,12 +40,12 @@ class TestLocationShareSheet : public QObject {
 
     struct Sheet {
         std::unique_ptr<LocationShareSheet> sheet;
-        test::ScriptedLocationSource* source = nullptr;
+        test::FakeLocationSource* source = nullptr;
     };
     static Sheet makeSheet(ConversationStore& conversation, bool available = true) {
-        auto source = std::make_unique<test::ScriptedLocationSource>();
+        auto source = std::make_unique<test::FakeLocationSource>();
         source->available = available;
-        test::ScriptedLocationSource* raw = source.get();
+        test::FakeLocationSource* raw = source.get();
         auto* helper = new LocationHelper(std::move(source));
         return {std::make_unique<LocationShareSheet>(conversation, helper), raw};
     }

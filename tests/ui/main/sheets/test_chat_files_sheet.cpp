@@ -1,5 +1,5 @@
 #include "platform/desktop_url_handler.h"
-#include "platform/file_revealer.h"
+#include "platform/fake_file_revealer.h"
 #include "storage/app_cache.h"
 #include "views/common/segmented_control.h"
 #include "views/main/main_shell_view.h"
@@ -46,11 +46,11 @@ class TestChatFilesSheet : public QObject {
     Q_OBJECT
     test::DemoStoreFixture m_fx;
     std::unique_ptr<AppState> m_store;
-    RecordingFileRevealer m_revealer;
+    FakeFileRevealer m_revealer;
     QList<QUrl> m_opened;
 
     std::unique_ptr<ChatFilesSheet> shownSheet() {
-        auto sheet = std::make_unique<ChatFilesSheet>(*m_store);
+        auto sheet = std::make_unique<ChatFilesSheet>(*m_store, m_revealer);
         QSignalSpy refreshed(sheet.get(), &ChatFilesSheet::refreshed);
         sheet->show();
         // The first listing may finish inside show() when the pool is quick.
@@ -63,8 +63,7 @@ private Q_SLOTS:
     void init() {
         m_store = m_fx.makeStore();
         QDir(AppCache::mediaDir()).removeRecursively();
-        m_revealer = RecordingFileRevealer();
-        FileRevealer::setShared(&m_revealer);
+        m_revealer = FakeFileRevealer();
         m_opened.clear();
         setDesktopUrlHandler([this](const QUrl& url) {
             m_opened.append(url);
@@ -73,7 +72,6 @@ private Q_SLOTS:
     }
     void cleanup() {
         setDesktopUrlHandler({});
-        FileRevealer::setShared(nullptr);
         m_store.reset();
     }
 
@@ -210,7 +208,7 @@ private Q_SLOTS:
 
     // The more menu's choice presents the sheet; closing it lowers the flag.
     void shellPresentsTheSheets() {
-        MainShellView shell(*m_store);
+        MainShellView shell(*m_store, m_revealer);
         shell.resize(900, 600);
         shell.show();
         shell.perform(SidebarMoreAction::chatFiles);

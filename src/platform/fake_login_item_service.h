@@ -8,7 +8,7 @@ namespace kivo {
 
 // Stand-in for tests: records "register" and "unregister" in order and
 // answers with the error text it was given (none by default).
-class RecordingLoginItemService : public LoginItemService {
+class FakeLoginItemService : public LoginItemService {
 public:
     std::optional<QString> registerItem() override {
         calls.append(QStringLiteral("register"));

@@ -1,4 +1,4 @@
-#include "platform/linux/web_engine_start.h"
+#include "platform/web_engine_start.h"
 
 #include <QCoreApplication>
 

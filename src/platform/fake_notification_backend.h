@@ -8,7 +8,7 @@ namespace kivo {
 
 // Stand-in for tests: answers with the status, grant and failure it was
 // given and records what was asked of it.
-class RecordingNotificationBackend : public NotificationBackend {
+class FakeNotificationBackend : public NotificationBackend {
     Q_OBJECT
 public:
     using NotificationBackend::NotificationBackend;

@@ -5,7 +5,7 @@
 namespace kivo {
 
 // Stand-in for tests: a clipboard of its own, counting the reads.
-class RecordingClipboardText : public ClipboardText {
+class FakeClipboardText : public ClipboardText {
 public:
     std::optional<QString> text() const override {
         ++reads;

@@ -6,7 +6,7 @@ namespace kivo {
 
 // Stand-in for tests: keeps the grabs it was given and reports the presses
 // a test simulates.
-class RecordingKeyGrabber : public GlobalKeyGrabber {
+class FakeKeyGrabber : public GlobalKeyGrabber {
     Q_OBJECT
 public:
     using GlobalKeyGrabber::GlobalKeyGrabber;

@@ -8,7 +8,7 @@ namespace kivo::test {
 
 // A position source the test answers by hand: it counts the requests, and
 // `onRequest` (when set) runs on each.
-class ScriptedLocationSource : public LocationSource {
+class FakeLocationSource : public LocationSource {
 public:
     bool available = true;
     int requests = 0;

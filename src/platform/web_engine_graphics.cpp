@@ -1,4 +1,4 @@
-#include "platform/linux/web_engine_graphics.h"
+#include "platform/web_engine_graphics.h"
 
 #include "util/log.h"
 
