@@ -20,7 +20,7 @@ namespace kivo::test {
 // Stands in for the runtime window: records the title and close requests,
 // and answers the page's dialogs as the test says (or keeps them open until
 // the test answers).
-struct RecordingBridgeHost : MiniBridgeHost {
+struct FakeBridgeHost : MiniBridgeHost {
     QStringList titles;
     int closes = 0;
     QList<Modal> modals;
@@ -77,7 +77,7 @@ inline QByteArray recordingPage(const QByteArray& body = {}) {
 struct MiniRuntimeFixture : MiniFixture {
     static constexpr int kWait = 30000;
 
-    RecordingBridgeHost host;
+    FakeBridgeHost host;
     std::shared_ptr<FakeClipboardText> clipboard = std::make_shared<FakeClipboardText>();
     MiniCurrentUser user{10001, QStringLiteral("演示用户"), QStringLiteral("/avatars/1.png")};
     qint64 now = 1'700'000'000'123;

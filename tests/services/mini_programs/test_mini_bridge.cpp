@@ -62,7 +62,7 @@ private Q_SLOTS:
     void init() {
         m_mini.reset();
         QDir(AppCache::miniDir()).removeRecursively();
-        m_mini.host = test::RecordingBridgeHost();
+        m_mini.host = test::FakeBridgeHost();
         m_mini.clipboard = std::make_shared<FakeClipboardText>();
         m_mini.user = {10001, QStringLiteral("演示用户"), QStringLiteral("/avatars/1.png")};
     }
@@ -393,7 +393,7 @@ private Q_SLOTS:
         // A runtime whose page has not reached its origin answers nothing.
         MiniProgramItem app;
         app.appId = kBridgeApp;
-        test::RecordingBridgeHost host;
+        test::FakeBridgeHost host;
         const QString root = MiniPackageManager::installedRoot(kBridgeApp).value();
         MiniRuntime idle(MiniRuntimeLaunch{app, root, std::nullopt},
                          std::make_unique<MiniWebPage>(kBridgeApp, root), m_mini.environment(),
