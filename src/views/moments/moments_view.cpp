@@ -9,6 +9,7 @@
 #include "util/api_error.h"
 #include "views/common/busy_spinner.h"
 #include "views/common/file_read_check.h"
+#include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/moments/moment_list_view.h"
@@ -43,20 +44,6 @@ QToolButton* headerSymbolButton(const QString& symbol, const QString& tip, QWidg
                                              parent->devicePixelRatioF())));
     button->setIconSize(QSize(S::kHeaderSymbolSize, S::kHeaderSymbolSize));
     return button;
-}
-
-QLabel* plainLabel(const QString& text, int pixelSize, const QColor& colour, QWidget* parent,
-                   QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
 }
 
 } // namespace
@@ -136,7 +123,8 @@ QWidget* MomentsView::makeHeader() {
                               .arg(Theme::primary().name()));
     connect(m_back, &QPushButton::clicked, this, [this] { m_state.feeds()->clearMomentsFocus(); });
 
-    m_title = plainLabel(QString(), S::kHeaderTitleSize, Theme::text(), header, QFont::Bold);
+    m_title = makePlainLabel(QString(), S::kHeaderTitleSize, FontSizeUnit::pixel, QFont::Bold,
+                             Theme::text(), header);
     m_spinner = new BusySpinner(14, Theme::textSecondary(), header);
     m_cover = headerSymbolButton(QStringLiteral("photo.on.rectangle"), QStringLiteral("更换封面"),
                                  header);
@@ -179,10 +167,12 @@ QWidget* MomentsView::makeEmptyState() {
     symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("circle.dashed"), S::kEmptySymbolSize,
                                          Theme::textTertiary(), devicePixelRatioF()));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(plainLabel(QStringLiteral("暂无动态"), S::kEmptyTitleSize,
-                                 Theme::textSecondary(), m_empty, QFont::Medium),
+    column->addWidget(makePlainLabel(QStringLiteral("暂无动态"), S::kEmptyTitleSize,
+                                     FontSizeUnit::pixel, QFont::Medium, Theme::textSecondary(),
+                                     m_empty),
                       0, Qt::AlignHCenter);
-    m_emptyHint = plainLabel(QString(), S::kEmptyHintSize, Theme::textTertiary(), m_empty);
+    m_emptyHint = makePlainLabel(QString(), S::kEmptyHintSize, FontSizeUnit::pixel, QFont::Normal,
+                                 Theme::textTertiary(), m_empty);
     column->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
     m_reload = new QPushButton(QStringLiteral("重新加载"), m_empty);
     m_reload->setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "services/store/lists/friend_list_model.h"
+#include "views/common/plain_label.h"
 #include "views/common/row_avatar.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
@@ -79,20 +80,6 @@ private:
     mutable QSet<QUrl> m_loading;
 };
 
-QLabel* pickerLabel(const QString& text, int size, const QColor& colour, QWidget* parent,
-                    QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 MomentFriendPickerSheet::MomentFriendPickerSheet(const QString& title, FriendListModel& friends,
@@ -109,8 +96,10 @@ MomentFriendPickerSheet::MomentFriendPickerSheet(const QString& title, FriendLis
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(P::kInset, P::kInset, P::kInset, P::kInset);
-    m_title = pickerLabel(title, P::kTitleSize, Theme::text(), this, QFont::DemiBold);
-    m_count = pickerLabel(QString(), P::kCountSize, Theme::textSecondary(), this);
+    m_title = makePlainLabel(title, P::kTitleSize, FontSizeUnit::pixel, QFont::DemiBold,
+                             Theme::text(), this);
+    m_count = makePlainLabel(QString(), P::kCountSize, FontSizeUnit::pixel, QFont::Normal,
+                             Theme::textSecondary(), this);
     m_done = new QPushButton(QStringLiteral("完成"), this);
     m_done->setAccessibleName(QStringLiteral("完成"));
     m_done->setAutoDefault(false);
@@ -152,8 +141,8 @@ MomentFriendPickerSheet::MomentFriendPickerSheet(const QString& title, FriendLis
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stack->addWidget(m_list);
-    m_empty = pickerLabel(QStringLiteral("暂无好友，请先同步通讯录"), P::kEmptyTextSize,
-                          Theme::textSecondary(), m_stack);
+    m_empty = makePlainLabel(QStringLiteral("暂无好友，请先同步通讯录"), P::kEmptyTextSize,
+                             FontSizeUnit::pixel, QFont::Normal, Theme::textSecondary(), m_stack);
     m_empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_empty);
     column->addWidget(m_stack, 1);
