@@ -124,6 +124,26 @@ private Q_SLOTS:
         QCOMPARE(selected, (QSet<qint64>{999, 1}));
     }
 
+    // Without a mouse: Tab from the search reaches the list, Space and Return
+    // choose the current row and choose it again off.
+    void keyboardChoosesTheCurrentRow() {
+        open(pickerFriends());
+        sheet->activateWindow();
+        sheet->searchField()->setFocus();
+        sheet->searchField()->setText(QStringLiteral("bob"));
+        QTest::keyClick(sheet->searchField(), Qt::Key_Tab);
+        QTRY_VERIFY(sheet->list()->hasFocus());
+        sheet->list()->setCurrentIndex(sheet->list()->model()->index(1, 0));
+        QTest::keyClick(sheet->list(), Qt::Key_Space);
+        QCOMPARE(selected, (QSet<qint64>{6}));
+        QTest::keyClick(sheet->list(), Qt::Key_Up);
+        QTest::keyClick(sheet->list(), Qt::Key_Return);
+        QCOMPARE(selected, (QSet<qint64>{6, 3}));
+        QTest::keyClick(sheet->list(), Qt::Key_Space);
+        QCOMPARE(selected, (QSet<qint64>{6}));
+        QCOMPARE(sheet->countLabel()->text(), QStringLiteral("已选 1"));
+    }
+
     void emptyListText() {
         open({});
         QVERIFY(sheet->showsEmptyText());

@@ -11,10 +11,12 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -42,8 +44,13 @@ public:
                const QModelIndex& index) const override {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & QStyle::State_MouseOver)
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
             painter->fillRect(option.rect, Theme::separator().lighter(115));
+        if (option.state & QStyle::State_HasFocus) {
+            // The keyboard's row.
+            painter->setPen(QPen(Theme::primary(), 1));
+            painter->drawRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
         const QRect row = option.rect;
         int x = row.left() + P::kRowInset;
         const bool chosen = index.data(MomentFriendFilterModel::SelectedRole).toBool();
@@ -151,15 +158,31 @@ MomentFriendPickerSheet::MomentFriendPickerSheet(const QString& title, FriendLis
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) toggle(m_filtered->uidAt(index.row()));
     });
+    m_list->installEventFilter(this);
     // The list follows the store's: a refresh finishing while the sheet is
     // open fills it.
     connect(&friends, &QAbstractItemModel::modelReset, this, &MomentFriendPickerSheet::refresh);
     connect(&friends, &QAbstractItemModel::rowsInserted, this, &MomentFriendPickerSheet::refresh);
     connect(&friends, &QAbstractItemModel::rowsRemoved, this, &MomentFriendPickerSheet::refresh);
     refresh();
+    // Typing filters at once; Tab goes on to the list.
+    m_search->setFocus();
 }
 
 MomentFriendPickerSheet::~MomentFriendPickerSheet() = default;
+
+bool MomentFriendPickerSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = m_list->currentIndex();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            current.isValid()) {
+            toggle(m_filtered->uidAt(current.row()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void MomentFriendPickerSheet::toggle(qint64 uid) {
     if (!m_selected.remove(uid)) m_selected.insert(uid);

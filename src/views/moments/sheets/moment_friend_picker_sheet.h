@@ -47,6 +47,10 @@ Q_SIGNALS:
     // The caller's set changed.
     void selectionChanged();
 
+protected:
+    // Space or Return on the list's current row chooses it, as a tap does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 
