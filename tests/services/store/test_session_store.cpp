@@ -194,8 +194,10 @@ private Q_SLOTS:
                                   5000);
         QCOMPARE(listedIds(sessions), (QList<qint64>{101, 103, 102}));
         QCOMPARE(reset.count(), 0);
-        QVERIFY2(moved.count() <= 12, qPrintable(QString::number(moved.count())));
-        QVERIFY2(changed.count() <= 12, qPrintable(QString::number(changed.count())));
+        // Under load the socket thread hands them over in more turns (14 moves
+        // were seen while a build ran); per frame would still be about 60.
+        QVERIFY2(moved.count() <= 30, qPrintable(QString::number(moved.count())));
+        QVERIFY2(changed.count() <= 30, qPrintable(QString::number(changed.count())));
     }
 };
 
