@@ -9,6 +9,7 @@
 #include "services/store/session_store.h"
 #include "views/chat/chat_list_view.h"
 #include "views/chat/session_section_model.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,11 +142,5 @@ BENCHMARK(paintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

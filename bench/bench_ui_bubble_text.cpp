@@ -5,6 +5,7 @@
 
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/bubbles/bubble_text_block.h"
+#include "widget_bench_main.h"
 
 #include <QApplication>
 
@@ -51,10 +52,5 @@ BENCHMARK_CAPTURE(BM_BubbleText, noSpaces, false)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

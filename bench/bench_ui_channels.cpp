@@ -11,6 +11,7 @@
 #include "views/channels/channel_grid_view.h"
 #include "views/channels/delegates/channel_notify_row_delegate.h"
 #include "views/official_account/mp_row_list_view.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,10 +61,7 @@ QList<ChannelNotifyItem> notices(qint64 first, int count) {
     return rows;
 }
 
-void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using kivo::bench::settle;
 
 void paint(QAbstractItemView* view) {
     QImage canvas(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -166,12 +164,5 @@ BENCHMARK(BM_NoticePageAppend)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosec
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    kivo::UserDefaults::useFile(home.filePath(QStringLiteral("defaults.json")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "views/friend/contacts_split_view.h"
 #include "views/friend/friend_filter_model.h"
 #include "views/friend/friend_list_view.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,11 +109,5 @@ BENCHMARK(paintScreen)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

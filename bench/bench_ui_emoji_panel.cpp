@@ -12,6 +12,7 @@
 #include "views/chat/emoji/sticker_grid.h"
 #include "views/chat/sheets/collect_row_delegate.h"
 #include "views/common/card_grid_view.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,12 +138,5 @@ BENCHMARK(BM_FavouriteDelete)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicroseco
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    kivo::UserDefaults::useFile(home.filePath(QStringLiteral("defaults.json")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

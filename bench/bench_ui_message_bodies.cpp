@@ -7,6 +7,7 @@
 #include "services/avatars/remote_picture_loader.h"
 #include "views/chat/bubbles/body_paint.h"
 #include "views/chat/bubbles/message_body.h"
+#include "widget_bench_main.h"
 
 #include <fakezorq/fake_zorq.h>
 
@@ -227,10 +228,5 @@ BENCHMARK(BM_ScrollTextChat)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include "settings/user_defaults.h"
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_state.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,12 +175,5 @@ BENCHMARK(BM_OpenChatToFirstPaint)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    kivo::UserDefaults::useFile(home.filePath(QStringLiteral("defaults.json")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "settings/user_defaults.h"
 #include "views/moments/sheets/moment_friend_filter_model.h"
 #include "views/moments/sheets/moment_friend_picker_sheet.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,12 +99,5 @@ BENCHMARK(BM_PickerToggle)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    kivo::UserDefaults::useFile(home.filePath(QStringLiteral("defaults.json")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

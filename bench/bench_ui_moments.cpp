@@ -11,6 +11,7 @@
 #include "settings/user_defaults.h"
 #include "views/moments/delegates/moment_row_layout.h"
 #include "views/moments/moment_list_view.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,12 +140,5 @@ BENCHMARK(BM_MomentLayoutTenThousandComments)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    kivo::UserDefaults::useFile(home.filePath(QStringLiteral("defaults.json")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

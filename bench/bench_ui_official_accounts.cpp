@@ -14,6 +14,7 @@
 #include "views/official_account/delegates/mp_comment_row_delegate.h"
 #include "views/official_account/mp_row_list_view.h"
 #include "views/official_account/official_account_style.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,10 +80,7 @@ QList<MpArticleComment> comments(int count) {
     return rows;
 }
 
-void settle() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using kivo::bench::settle;
 
 void paint(QAbstractItemView* view) {
     QImage canvas(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -234,12 +232,5 @@ BENCHMARK(BM_CommentsPaintScreen)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicro
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    kivo::UserDefaults::useFile(home.filePath(QStringLiteral("defaults.json")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 
 #include "models/money/red_packet_detail_info.h"
 #include "views/chat/sheets/red_packet_claims.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,10 +71,5 @@ BENCHMARK(BM_ShowDetailFirstScreen)->Arg(100)->Arg(10'000)->Unit(benchmark::kMic
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv);
 }
