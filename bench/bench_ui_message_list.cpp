@@ -13,6 +13,7 @@
 #include "settings/user_defaults.h"
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_presenter.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +77,8 @@ MessageRow mixedRow(qint64 mid, int i) {
 struct Fixture {
     std::unique_ptr<AppState> store;
     std::unique_ptr<MessagePaneState> pane;
+    PaneSheets sheets; // none: the benchmark opens no sheet
+    std::unique_ptr<PaneSheetPresenter> presenter;
     std::unique_ptr<VoicePlayer> player;
     FakeFileRevealer revealer;
     std::unique_ptr<MessageListView> view;
@@ -92,9 +95,10 @@ struct Fixture {
             rows.append(textRow(++g_nextMid, i % 3 ? 42 : 7));
         store->conversation()->messages()->replaceAll(std::move(rows));
         pane = std::make_unique<MessagePaneState>();
+        presenter = std::make_unique<PaneSheetPresenter>(*store, *pane, sheets, nullptr);
         player =
             std::make_unique<VoicePlayer>([] { return std::make_unique<QtAudioClipPlayer>(); });
-        view = std::make_unique<MessageListView>(*store, *pane, *player, revealer);
+        view = std::make_unique<MessageListView>(*store, *pane, *presenter, *player, revealer);
         view->resize(600, 800);
         view->show();
         settle();

@@ -107,9 +107,9 @@ SharedPanePieces chatPanePieces(AppState& state, DesktopServices& desktop, WebVi
     pieces->sheets = chatPaneSheets(state, web);
     MessagePanePieces& p = *pieces;
     FileRevealer* revealer = &desktop.fileRevealer();
-    p.list = [revealer](AppState& state, MessagePaneState& pane, VoicePlayer& player,
-                        QWidget* parent) -> QWidget* {
-        auto* list = new MessageListView(state, pane, player, *revealer, parent);
+    p.list = [revealer](AppState& state, MessagePaneState& pane, PaneSheetOpener& sheets,
+                        VoicePlayer& player, QWidget* parent) -> QWidget* {
+        auto* list = new MessageListView(state, pane, sheets, player, *revealer, parent);
         RemotePictureLoader& pictures = RemotePictureLoader::shared();
         list->setPictureLoader(&pictures);
         list->actions()->setCoordinateFetcher(fetchDesktopCoordinate);
@@ -127,9 +127,10 @@ SharedPanePieces chatPanePieces(AppState& state, DesktopServices& desktop, WebVi
                          [banners, &pane] { banners->detectAtTrigger(pane.draft); });
         return banners;
     };
-    p.composer = [](AppState& state, MessagePaneState& pane, VoiceRecorder& recorder,
-                    SpeechInputHelper& speech, QWidget* parent) -> QWidget* {
-        return new ComposerView(state, pane, recorder, speech, parent);
+    p.composer = [](AppState& state, MessagePaneState& pane, PaneSheetOpener& sheets,
+                    VoiceRecorder& recorder, SpeechInputHelper& speech,
+                    QWidget* parent) -> QWidget* {
+        return new ComposerView(state, pane, sheets, recorder, speech, parent);
     };
     p.emojiPanel = [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QWidget* {
         return makePaneEmojiPanel(emotionsOf(state), *state.conversation(), pane, parent);

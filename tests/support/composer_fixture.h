@@ -6,6 +6,7 @@
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
 #include "support/fake_microphone.h"
+#include "support/fake_pane_sheet_opener.h"
 #include "support/fake_speech_recognizer.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
@@ -20,12 +21,14 @@
 namespace kivo::test {
 
 // The composer's surroundings: the real store signed in against the local
-// server with one chat open, a standalone pane state, and the pane's
-// recorder and speech helper on a stand-in microphone and recogniser.
+// server with one chat open, a standalone pane state, a recorder of the
+// sheets asked for, and the pane's recorder and speech helper on a stand-in microphone and
+// recogniser.
 struct ComposerFixture {
     StoreFixture f;
     std::unique_ptr<AppState> store;
     std::unique_ptr<MessagePaneState> pane;
+    std::unique_ptr<FakePaneSheetOpener> opened;
     std::shared_ptr<MicState> mic;
     std::unique_ptr<FakeMicrophone> microphone;
     std::unique_ptr<VoiceRecorder> recorder;
@@ -45,6 +48,7 @@ struct ComposerFixture {
         runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->wsConnected(); }, 5000)) return false;
         pane = std::make_unique<MessagePaneState>();
+        opened = std::make_unique<FakePaneSheetOpener>();
         mic = std::make_shared<MicState>();
         speech.reset();
         recorder.reset();

@@ -5,7 +5,7 @@
 #include "services/store/session_store.h"
 #include "util/plain_name.h"
 #include "views/chat/chat_style.h"
-#include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_opener.h"
 #include "views/common/busy_spinner.h"
 #include "views/common/glass_preference.h"
 #include "views/common/kivo_visual_effect.h"
@@ -26,11 +26,11 @@ const char* const kSymbolProperty = "kivoSymbol";
 const char* const kSymbolSizeProperty = "kivoSymbolSize";
 } // namespace
 
-ConversationHeaderView::ConversationHeaderView(AppState& state, MessagePaneState& pane,
+ConversationHeaderView::ConversationHeaderView(AppState& state, PaneSheetOpener& sheets,
                                                QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_pane(pane)
+    , m_sheets(sheets)
     , m_glass(GlassPreference::enabled()) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kHeaderPadH, kHeaderPadV, kHeaderPadH, kHeaderPadV);
@@ -64,7 +64,7 @@ ConversationHeaderView::ConversationHeaderView(AppState& state, MessagePaneState
     row->addWidget(m_video, 0, Qt::AlignVCenter);
     m_info = makeButton(QStringLiteral("ellipsis"), kInfoSymbolSize, QStringLiteral("聊天信息"));
     m_info->setFixedSize(kInfoFrame, kInfoFrame);
-    connect(m_info, &QToolButton::clicked, this, [this] { m_pane.raise(PaneSheet::ChatInfo); });
+    connect(m_info, &QToolButton::clicked, this, [this] { m_sheets.presentChatInfo(); });
     row->addWidget(m_info, 0, Qt::AlignVCenter);
 
     connect(state.conversation(), &ConversationStore::selectedSessionIDChanged, this,

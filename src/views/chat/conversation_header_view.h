@@ -9,7 +9,7 @@ namespace kivo {
 
 class AppState;
 class BusySpinner;
-class MessagePaneState;
+class PaneSheetOpener;
 
 // The title bar of the open conversation: the chat's name and mute mark, a
 // busy indicator while history loads, media uploads or a screenshot runs,
@@ -19,7 +19,7 @@ class MessagePaneState;
 class ConversationHeaderView : public QWidget {
     Q_OBJECT
 public:
-    ConversationHeaderView(AppState& state, MessagePaneState& pane, QWidget* parent = nullptr);
+    ConversationHeaderView(AppState& state, PaneSheetOpener& sheets, QWidget* parent = nullptr);
 
     QLabel* title() const { return m_title; }
     QLabel* muteMark() const { return m_mute; }
@@ -39,7 +39,7 @@ private:
     void tintButtons();
 
     AppState& m_state;
-    MessagePaneState& m_pane;
+    PaneSheetOpener& m_sheets;
     bool m_glass = false;
     QLabel* m_title = nullptr;
     QLabel* m_mute = nullptr;

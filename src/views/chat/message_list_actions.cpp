@@ -9,6 +9,7 @@
 #include "services/store/conversation_store.h"
 #include "util/api_error.h"
 #include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_opener.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -58,11 +59,13 @@ MpAccount minimalAccount(qint64 id, const MsgCardInfo& card) {
 
 } // namespace
 
-MessageListActions::MessageListActions(AppState& store, MessagePaneState& pane, VoicePlayer& player,
+MessageListActions::MessageListActions(AppState& store, MessagePaneState& pane,
+                                       PaneSheetOpener& sheets, VoicePlayer& player,
                                        FileRevealer& revealer, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_pane(pane)
+    , m_sheets(sheets)
     , m_player(player)
     , m_revealer(revealer)
     , m_fetchCoordinate(noFix) {
@@ -87,7 +90,7 @@ void MessageListActions::forward(const ChatMessage& message) {
     }
     m_pane.selectedForwardFriends.clear();
     m_pane.selectedForwardGroups.clear();
-    m_pane.setForwardMessage(message);
+    m_sheets.presentForward(message);
 }
 
 void MessageListActions::collect(const ChatMessage& message) {
@@ -99,7 +102,7 @@ void MessageListActions::translate(const ChatMessage& message) {
 }
 
 void MessageListActions::grabRed(const ChatMessage& message) {
-    m_pane.setOpenRedPacketMessage(message);
+    m_sheets.presentOpenRedPacket(message);
 }
 
 void MessageListActions::receiveTransfer(const ChatMessage& message) {
@@ -107,7 +110,7 @@ void MessageListActions::receiveTransfer(const ChatMessage& message) {
 }
 
 void MessageListActions::openRelay(const ChatMessage& message) {
-    if (auto relay = BubbleRules::relayOf(message)) m_pane.setJoinRelay(std::move(*relay));
+    if (auto relay = BubbleRules::relayOf(message)) m_sheets.presentJoinRelay(*relay);
 }
 
 void MessageListActions::joinLiveLocation(qint64 sessionId) {
@@ -125,7 +128,7 @@ QCoro::Task<> MessageListActions::joinLiveLocationTask(qint64 sessionId) {
 }
 
 void MessageListActions::playVideo(const QUrl& url) {
-    m_pane.setPlayingVideoURL(url);
+    m_sheets.presentVideo(url);
 }
 
 void MessageListActions::openFile(const QUrl& url, const QString& name) {
@@ -159,7 +162,7 @@ void MessageListActions::openReadUsers(const ChatMessage& message) {
         m_store.account()->setErrorMessage(kReadUsersUnavailable);
         return;
     }
-    m_pane.setReadUsersRequest(GroupReadUsersRequest{*groupId, *message.mid});
+    m_sheets.presentReadUsers(GroupReadUsersRequest{*groupId, *message.mid});
 }
 
 void MessageListActions::appearBurn(const ChatMessage& message) {
@@ -186,19 +189,19 @@ QCoro::Task<> MessageListActions::openChatCard(MsgCardInfo card) {
             // The card still opens, with what it carries itself.
         }
         if (!self) co_return;
-        m_pane.setOpenMpAccount(account ? *account : minimalAccount(*id, card));
+        m_sheets.presentMpAccount(account ? *account : minimalAccount(*id, card));
     } else if (card.cardtype == kCardArticle) {
-        m_pane.setOpenMpArticleId(*id);
+        m_sheets.presentMpArticle(*id);
     }
 }
 
 void MessageListActions::patAvatar(const ChatMessage& message) {
-    if (m_store.conversation()->handlePatAvatar(message)) m_pane.raise(PaneSheet::RecallPat);
+    if (m_store.conversation()->handlePatAvatar(message)) m_sheets.presentRecallPat();
 }
 
 void MessageListActions::openProfile(const ChatMessage& message) {
     if (!message.uid || *message.uid < 1) return;
-    m_pane.setOpenUserDetail(UserDetailTarget{*message.uid, message.nick, message.avatar});
+    m_sheets.presentUserDetail(UserDetailTarget{*message.uid, message.nick, message.avatar});
 }
 
 void MessageListActions::toggleSelected(const ChatMessage& message) {

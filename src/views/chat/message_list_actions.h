@@ -25,6 +25,7 @@ namespace kivo {
 
 class AppState;
 class MessagePaneState;
+class PaneSheetOpener;
 class FileRevealer;
 class VoicePlayer;
 
@@ -38,8 +39,8 @@ public:
     static constexpr std::chrono::milliseconds kLocationTimeout{8000};
 
     // revealer shows downloaded files that could run instead of opening them.
-    MessageListActions(AppState& store, MessagePaneState& pane, VoicePlayer& player,
-                       FileRevealer& revealer, QObject* parent = nullptr);
+    MessageListActions(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
+                       VoicePlayer& player, FileRevealer& revealer, QObject* parent = nullptr);
 
     // The bubble's callbacks.
     void withdraw(const ChatMessage& message);
@@ -80,6 +81,7 @@ public:
 private:
     AppState& m_store;
     MessagePaneState& m_pane;
+    PaneSheetOpener& m_sheets;
     VoicePlayer& m_player;
     FileRevealer& m_revealer;
     CoordinateFetcher m_fetchCoordinate;

@@ -37,12 +37,11 @@ namespace L = MessageListStyle;
 
 } // namespace
 
-MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoicePlayer& player,
-                                 FileRevealer& revealer, QWidget* parent)
+MessageListView::MessageListView(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
+                                 VoicePlayer& player, FileRevealer& revealer, QWidget* parent)
     : QListView(parent)
     , m_store(store)
-    , m_paintContext(*store.account(), *store.conversation())
-    , m_pane(pane) {
+    , m_paintContext(*store.account(), *store.conversation()) {
     setObjectName(QStringLiteral("messageList"));
     setAccessibleName(QStringLiteral("消息列表"));
     setFrameShape(QFrame::NoFrame);
@@ -57,7 +56,7 @@ MessageListView::MessageListView(AppState& store, MessagePaneState& pane, VoiceP
     m_delegate =
         new MessageBubbleDelegate(*store.conversation()->messages(), m_paintContext, player, this);
     m_delegate->setBaseFont(font());
-    m_actions = new MessageListActions(store, pane, player, revealer, this);
+    m_actions = new MessageListActions(store, pane, sheets, player, revealer, this);
     setItemDelegate(m_delegate);
     setModel(store.conversation()->messages());
 

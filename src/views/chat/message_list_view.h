@@ -31,6 +31,7 @@ namespace kivo {
 class AppState;
 class MessageListActions;
 class MessagePaneState;
+class PaneSheetOpener;
 class FileRevealer;
 class VoicePlayer;
 class RemotePictureLoader;
@@ -38,8 +39,8 @@ class RemotePictureLoader;
 class MessageListView : public QListView {
     Q_OBJECT
 public:
-    MessageListView(AppState& store, MessagePaneState& pane, VoicePlayer& player,
-                    FileRevealer& revealer, QWidget* parent = nullptr);
+    MessageListView(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
+                    VoicePlayer& player, FileRevealer& revealer, QWidget* parent = nullptr);
     ~MessageListView() override;
 
     MessageBubbleDelegate* bubbleDelegate() const { return m_delegate; }
@@ -168,7 +169,6 @@ private:
     AppState& m_store;
     // What the rows' painter reads of the user and the open chat.
     StoreMessageListContext m_paintContext;
-    MessagePaneState& m_pane;
     MessageBubbleDelegate* m_delegate = nullptr;
     MessageListActions* m_actions = nullptr;
 

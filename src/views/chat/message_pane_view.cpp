@@ -52,7 +52,7 @@ MessagePaneView::MessagePaneView(AppState& state, VoiceBackends voice, SharedPan
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_header = new ConversationHeaderView(state, *m_pane, this);
+    m_header = new ConversationHeaderView(state, *m_presenter, this);
     m_layout->addWidget(m_header);
     m_layout->addWidget(makeDivider(this));
 
@@ -89,7 +89,7 @@ void MessagePaneView::showEvent(QShowEvent* event) {
 
 void MessagePaneView::buildPieces() {
     const MessagePanePieces& pieces = *m_pieces;
-    m_list = pieces.list ? pieces.list(m_state, *m_pane, *m_player, this) : nullptr;
+    m_list = pieces.list ? pieces.list(m_state, *m_pane, *m_presenter, *m_player, this) : nullptr;
     if (!m_list) m_list = makePlaceholder(this, true);
     m_layout->addWidget(m_list, 1);
 
@@ -101,8 +101,9 @@ void MessagePaneView::buildPieces() {
     if (!m_banners) m_banners = makePlaceholder(this, false);
     m_layout->addWidget(m_banners);
 
-    m_composer =
-        pieces.composer ? pieces.composer(m_state, *m_pane, *m_recorder, *m_speech, this) : nullptr;
+    m_composer = pieces.composer
+                     ? pieces.composer(m_state, *m_pane, *m_presenter, *m_recorder, *m_speech, this)
+                     : nullptr;
     if (!m_composer) m_composer = makePlaceholder(this, false);
     m_layout->addWidget(m_composer);
     updateEmojiPanel();
@@ -145,8 +146,8 @@ void MessagePaneView::resetForChatSwitch() {
     m_pane->setShowEmojiPicker(false);
     m_pane->setShowAtPicker(false);
     m_pane->setShowReeditBanner(false);
-    m_pane->clear(PaneSheet::RecallPat);
-    m_pane->clear(PaneSheet::ChatInfo);
+    m_presenter->dismiss(PaneSheet::RecallPat);
+    m_presenter->dismiss(PaneSheet::ChatInfo);
     if (m_speech) m_speech->stop();
     if (m_recorder) m_recorder->cancel();
 }

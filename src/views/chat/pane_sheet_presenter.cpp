@@ -10,16 +10,9 @@
 #include <QCoroFuture>
 #include <QDialog>
 #include <QFileDialog>
+#include <QTimer>
 
 namespace kivo {
-
-namespace {
-
-bool isImporter(PaneSheet sheet) {
-    return sheet == PaneSheet::ImageImporter || sheet == PaneSheet::FileImporter;
-}
-
-} // namespace
 
 PaneSheetPresenter::PaneSheetPresenter(AppState& state, MessagePaneState& pane,
                                        const PaneSheets& sheets, QWidget* host)
@@ -28,7 +21,6 @@ PaneSheetPresenter::PaneSheetPresenter(AppState& state, MessagePaneState& pane,
     , m_pane(pane)
     , m_sheets(sheets)
     , m_host(host) {
-    connect(&pane, &MessagePaneState::sheetChanged, this, &PaneSheetPresenter::onSheetChanged);
 }
 
 QDialog* PaneSheetPresenter::dialog(PaneSheet sheet) const {
@@ -38,102 +30,175 @@ QDialog* PaneSheetPresenter::dialog(PaneSheet sheet) const {
 QString PaneSheetPresenter::sheetName(PaneSheet sheet) {
     switch (sheet) {
     case PaneSheet::RecallPat:
-        return QStringLiteral("confirmRecallPat");
+        return QStringLiteral("RecallPat");
     case PaneSheet::UserDetail:
-        return QStringLiteral("openUserDetail");
+        return QStringLiteral("UserDetail");
     case PaneSheet::ChatInfo:
-        return QStringLiteral("showChatInfo");
+        return QStringLiteral("ChatInfo");
     case PaneSheet::Forward:
-        return QStringLiteral("forwardMessage");
+        return QStringLiteral("Forward");
     case PaneSheet::VideoPlayer:
-        return QStringLiteral("playingVideoURL");
+        return QStringLiteral("VideoPlayer");
     case PaneSheet::ReadUsers:
-        return QStringLiteral("readUsersRequest");
+        return QStringLiteral("ReadUsers");
     case PaneSheet::RedPacket:
-        return QStringLiteral("showRedPacket");
+        return QStringLiteral("RedPacket");
     case PaneSheet::Transfer:
-        return QStringLiteral("showTransfer");
+        return QStringLiteral("Transfer");
     case PaneSheet::RelayCreate:
-        return QStringLiteral("showRelayCreate");
+        return QStringLiteral("RelayCreate");
     case PaneSheet::Location:
-        return QStringLiteral("showLocation");
+        return QStringLiteral("Location");
     case PaneSheet::CollectList:
-        return QStringLiteral("showCollectList");
+        return QStringLiteral("CollectList");
     case PaneSheet::MergeTarget:
-        return QStringLiteral("showMergeTarget");
+        return QStringLiteral("MergeTarget");
     case PaneSheet::JoinRelay:
-        return QStringLiteral("joinRelay");
+        return QStringLiteral("JoinRelay");
     case PaneSheet::OpenRedPacket:
-        return QStringLiteral("openRedPacketMessage");
+        return QStringLiteral("OpenRedPacket");
     case PaneSheet::MpAccount:
-        return QStringLiteral("openMpAccount");
+        return QStringLiteral("MpAccount");
     case PaneSheet::MpArticle:
-        return QStringLiteral("openMpArticleId");
+        return QStringLiteral("MpArticle");
     case PaneSheet::ImageImporter:
-        return QStringLiteral("showImageImporter");
+        return QStringLiteral("ImageImporter");
     case PaneSheet::FileImporter:
-        return QStringLiteral("showFileImporter");
+        return QStringLiteral("FileImporter");
     }
     return {};
 }
 
-void PaneSheetPresenter::onSheetChanged(PaneSheet sheet) {
-    QPointer<QDialog> shown = m_dialogs.value(int(sheet));
-    if (m_pane.isSet(sheet)) {
-        if (!shown) open(sheet);
+template <class... Item>
+void PaneSheetPresenter::present(PaneSheet sheet, const PaneSheetMaker<Item...>& maker,
+                                 const Item&... item) {
+    if (dialog(sheet)) return;
+    if (!maker) {
+        logLine(QStringLiteral("[pane] no sheet registered for ") + sheetName(sheet));
         return;
     }
-    m_dialogs.remove(int(sheet));
-    // Closing answers `finished`, which finds the trigger already clear.
-    if (shown && shown->isVisible()) shown->reject();
-    if (shown) shown->deleteLater();
+    const PaneSheetScope scope{m_state, m_pane, *this, m_host};
+    // A sheet with nothing to show (no chat open) is no sheet.
+    if (QDialog* made = maker(scope, item...)) adopt(sheet, made);
 }
 
-void PaneSheetPresenter::open(PaneSheet sheet) {
-    QDialog* dialog = nullptr;
-    if (isImporter(sheet)) {
-        dialog = makeImporter(sheet);
-    } else if (const PaneSheetFactory factory = m_sheets.factory(sheet)) {
-        dialog = factory(m_state, m_pane, m_host);
-        // A sheet with nothing to show (no chat open) is no sheet.
-        if (!dialog) {
-            m_pane.clear(sheet);
-            return;
-        }
-    } else {
-        logLine(QStringLiteral("[pane] no sheet registered for ") + sheetName(sheet));
-        m_pane.clear(sheet);
-        return;
-    }
+void PaneSheetPresenter::adopt(PaneSheet sheet, QDialog* dialog) {
     m_dialogs.insert(int(sheet), dialog);
     dialog->setWindowModality(Qt::WindowModal);
     const QPointer<QDialog> guard(dialog);
     connect(dialog, &QDialog::finished, this, [this, sheet, guard] {
         if (m_dialogs.value(int(sheet)) == guard) m_dialogs.remove(int(sheet));
         if (guard) guard->deleteLater();
-        m_pane.clear(sheet);
     });
     dialog->open();
 }
 
-QDialog* PaneSheetPresenter::makeImporter(PaneSheet sheet) {
-    auto* dialog = new QFileDialog(m_host);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+void PaneSheetPresenter::dismiss(PaneSheet sheet) {
+    // Forgotten first: closing answers `finished`, and a sheet's own close
+    // handler may ask to dismiss it again.
+    const QPointer<QDialog> shown = m_dialogs.take(int(sheet));
+    if (shown && shown->isVisible()) shown->reject();
+    if (shown) shown->deleteLater();
+}
+
+void PaneSheetPresenter::presentRecallPat() {
+    present(PaneSheet::RecallPat, m_sheets.recallPat);
+}
+
+void PaneSheetPresenter::presentChatInfo() {
+    present(PaneSheet::ChatInfo, m_sheets.chatInfo);
+}
+
+void PaneSheetPresenter::presentRedPacket() {
+    present(PaneSheet::RedPacket, m_sheets.redPacket);
+}
+
+void PaneSheetPresenter::presentTransfer() {
+    present(PaneSheet::Transfer, m_sheets.transfer);
+}
+
+void PaneSheetPresenter::presentRelayCreate() {
+    present(PaneSheet::RelayCreate, m_sheets.relayCreate);
+}
+
+void PaneSheetPresenter::presentLocation() {
+    present(PaneSheet::Location, m_sheets.location);
+}
+
+void PaneSheetPresenter::presentCollectList() {
+    present(PaneSheet::CollectList, m_sheets.collectList);
+}
+
+void PaneSheetPresenter::presentMergeTarget() {
+    present(PaneSheet::MergeTarget, m_sheets.mergeTarget);
+}
+
+void PaneSheetPresenter::presentImageImporter() {
+    presentImporter(PaneSheet::ImageImporter);
+}
+
+void PaneSheetPresenter::presentFileImporter() {
+    presentImporter(PaneSheet::FileImporter);
+}
+
+void PaneSheetPresenter::presentUserDetail(const UserDetailTarget& target) {
+    present(PaneSheet::UserDetail, m_sheets.userDetail, target);
+}
+
+void PaneSheetPresenter::presentForward(const ChatMessage& message) {
+    present(PaneSheet::Forward, m_sheets.forward, message);
+}
+
+void PaneSheetPresenter::presentVideo(const QUrl& url) {
+    present(PaneSheet::VideoPlayer, m_sheets.video, url);
+}
+
+void PaneSheetPresenter::presentReadUsers(const GroupReadUsersRequest& request) {
+    present(PaneSheet::ReadUsers, m_sheets.readUsers, request);
+}
+
+void PaneSheetPresenter::presentJoinRelay(const GroupRelayPayload& relay) {
+    present(PaneSheet::JoinRelay, m_sheets.joinRelay, relay);
+}
+
+void PaneSheetPresenter::presentOpenRedPacket(const ChatMessage& message) {
+    present(PaneSheet::OpenRedPacket, m_sheets.openRedPacket, message);
+}
+
+void PaneSheetPresenter::presentMpAccount(const MpAccount& account) {
+    present(PaneSheet::MpAccount, m_sheets.mpAccount, account);
+}
+
+void PaneSheetPresenter::presentMpArticle(qint64 articleId) {
+    present(PaneSheet::MpArticle, m_sheets.mpArticle, articleId);
+}
+
+void PaneSheetPresenter::presentMpArticleFromAccount(qint64 articleId) {
+    dismiss(PaneSheet::MpAccount);
+    // The timer belongs to the presenter, so it ends with the pane.
+    QTimer::singleShot(kArticleHopDelayMs, this,
+                       [this, articleId] { presentMpArticle(articleId); });
+}
+
+void PaneSheetPresenter::presentImporter(PaneSheet sheet) {
+    if (dialog(sheet)) return;
+    auto* picker = new QFileDialog(m_host);
+    picker->setOption(QFileDialog::DontUseNativeDialog);
+    picker->setFileMode(QFileDialog::ExistingFile);
+    picker->setAcceptMode(QFileDialog::AcceptOpen);
     if (sheet == PaneSheet::ImageImporter) {
-        dialog->setWindowTitle(QStringLiteral("选择图片"));
-        dialog->setNameFilter(QStringLiteral(
+        picker->setWindowTitle(QStringLiteral("选择图片"));
+        picker->setNameFilter(QStringLiteral(
             "图片 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic *.heif *.tif *.tiff)"));
     } else {
-        dialog->setWindowTitle(QStringLiteral("选择文件"));
+        picker->setWindowTitle(QStringLiteral("选择文件"));
     }
-    connect(dialog, &QFileDialog::finished, this, [this, sheet, dialog](int result) {
+    connect(picker, &QFileDialog::finished, this, [this, sheet, picker](int result) {
         if (result != QDialog::Accepted) return;
-        const QStringList files = dialog->selectedFiles();
+        const QStringList files = picker->selectedFiles();
         if (!files.isEmpty() && !files.first().isEmpty()) importFile(sheet, files.first());
     });
-    return dialog;
+    adopt(sheet, picker);
 }
 
 void PaneSheetPresenter::importFile(PaneSheet importer, const QString& path) {

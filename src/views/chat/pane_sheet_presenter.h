@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_opener.h"
 #include "views/chat/pane_sheets.h"
 
 #include <QDialog>
@@ -15,20 +15,46 @@ class QWidget;
 namespace kivo {
 
 class AppState;
+class MessagePaneState;
 
-// Presents the conversation pane's sheets from their triggers: a trigger
-// that is set opens a window-modal dialog over the pane (the feature's sheet
-// from the pane's table, or a file dialog for the two importers), clearing
-// it closes that dialog, and a dialog that finishes clears its trigger. A
-// trigger with no sheet in the table is cleared at once.
-class PaneSheetPresenter : public QObject {
+// Presents the conversation pane's sheets: each call opens a window-modal
+// dialog over the pane (the feature's sheet from the pane's table, or a file
+// dialog for the two importers), `dismiss` closes it, and a dialog that
+// finishes is forgotten. One dialog per sheet: asking for a sheet that is
+// open leaves it as it is.
+class PaneSheetPresenter : public QObject, public PaneSheetOpener {
     Q_OBJECT
 public:
+    // An article opened from an account's sheet waits this long for that
+    // sheet to go.
+    static constexpr int kArticleHopDelayMs = 200;
+
     // `sheets` must outlive the presenter.
     PaneSheetPresenter(AppState& state, MessagePaneState& pane, const PaneSheets& sheets,
                        QWidget* host);
 
-    // The open dialog of a trigger; null when none is open.
+    void presentRecallPat() override;
+    void presentChatInfo() override;
+    void presentRedPacket() override;
+    void presentTransfer() override;
+    void presentRelayCreate() override;
+    void presentLocation() override;
+    void presentCollectList() override;
+    void presentMergeTarget() override;
+    void presentImageImporter() override;
+    void presentFileImporter() override;
+    void presentUserDetail(const UserDetailTarget& target) override;
+    void presentForward(const ChatMessage& message) override;
+    void presentVideo(const QUrl& url) override;
+    void presentReadUsers(const GroupReadUsersRequest& request) override;
+    void presentJoinRelay(const GroupRelayPayload& relay) override;
+    void presentOpenRedPacket(const ChatMessage& message) override;
+    void presentMpAccount(const MpAccount& account) override;
+    void presentMpArticle(qint64 articleId) override;
+    void presentMpArticleFromAccount(qint64 articleId) override;
+    void dismiss(PaneSheet sheet) override;
+
+    // The open dialog of a sheet; null when none is open.
     QDialog* dialog(PaneSheet sheet) const;
 
     // Checks that the chosen file can be read, off the GUI thread: an empty
@@ -45,9 +71,10 @@ Q_SIGNALS:
     void importChecked(const QString& path, bool readable);
 
 private:
-    void onSheetChanged(PaneSheet sheet);
-    void open(PaneSheet sheet);
-    QDialog* makeImporter(PaneSheet sheet);
+    template <class... Item>
+    void present(PaneSheet sheet, const PaneSheetMaker<Item...>& maker, const Item&... item);
+    void adopt(PaneSheet sheet, QDialog* dialog);
+    void presentImporter(PaneSheet sheet);
     static QCoro::Task<> checkAndSend(QPointer<PaneSheetPresenter> self, PaneSheet importer,
                                       QString path);
 

@@ -1,38 +1,28 @@
 #include "views/official_account/official_account_sheets.h"
 
-#include "views/chat/message_pane_state.h"
 #include "views/chat/pane_sheets.h"
 #include "views/official_account/sheets/mp_account_detail_sheet.h"
 #include "views/official_account/sheets/mp_article_reader_sheet.h"
-
-#include <QPointer>
 
 namespace kivo {
 
 void addOfficialAccountSheets(PaneSheets& sheets,
                               std::function<OfficialAccountsStore&(AppState&)> storeOf,
                               WebViews* web) {
-    sheets.add(
-        PaneSheet::MpAccount,
-        [storeOf, web](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-            if (!pane.openMpAccount) return nullptr;
-            QPointer<MessagePaneState> hop(&pane);
-            // No conversation callback: the sheet opens the
-            // conversation over itself.
-            return new MpAccountDetailSheet(
-                storeOf(state), *pane.openMpAccount,
-                [hop](const MpArticle& article) {
-                    if (hop) hop->openArticleFromAccount(article.id);
-                },
-                nullptr, web, parent);
-        });
-    sheets.add(
-        PaneSheet::MpArticle,
-        [storeOf, web](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-            if (!pane.openMpArticleId) return nullptr;
-            return new MpArticleReaderSheet(storeOf(state), *pane.openMpArticleId, std::nullopt,
-                                            web, parent);
-        });
+    sheets.mpAccount = [storeOf, web](const PaneSheetScope& scope,
+                                      const MpAccount& account) -> QDialog* {
+        // The presenter outlives every sheet it shows. No conversation
+        // callback: the sheet opens the conversation over itself.
+        PaneSheetOpener* opener = &scope.opener;
+        return new MpAccountDetailSheet(
+            storeOf(scope.state), account,
+            [opener](const MpArticle& article) { opener->presentMpArticleFromAccount(article.id); },
+            nullptr, web, scope.parent);
+    };
+    sheets.mpArticle = [storeOf, web](const PaneSheetScope& scope, qint64 articleId) -> QDialog* {
+        return new MpArticleReaderSheet(storeOf(scope.state), articleId, std::nullopt, web,
+                                        scope.parent);
+    };
 }
 
 } // namespace kivo

@@ -9,7 +9,7 @@
 namespace kivo {
 
 class AppState;
-class PaneSheets;
+struct PaneSheets;
 class OfficialAccountsStore;
 class WebViews;
 

@@ -11,6 +11,7 @@
 #include "services/store/contacts_store.h"
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
+#include "support/fake_pane_sheet_opener.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_list_actions.h"
@@ -51,6 +52,7 @@ class TestMessageListActions : public QObject {
     StoreFixture f;
     std::unique_ptr<AppState> store;
     std::unique_ptr<MessagePaneState> pane;
+    std::unique_ptr<FakePaneSheetOpener> opened;
     std::unique_ptr<VoicePlayer> player;
     FakeFileRevealer revealer;
     std::unique_ptr<MessageListActions> actions;
@@ -60,9 +62,10 @@ class TestMessageListActions : public QObject {
         runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->account()->isLoggedIn(); }, kWait)) return false;
         pane = std::make_unique<MessagePaneState>();
+        opened = std::make_unique<FakePaneSheetOpener>();
         player =
             std::make_unique<VoicePlayer>([] { return std::make_unique<QtAudioClipPlayer>(); });
-        actions = std::make_unique<MessageListActions>(*store, *pane, *player, revealer);
+        actions = std::make_unique<MessageListActions>(*store, *pane, *opened, *player, revealer);
         return true;
     }
 
@@ -103,8 +106,8 @@ private Q_SLOTS:
         card.cardtype = cardtype;
         runTask(actions->openChatCard(card));
         QCOMPARE(store->account()->errorMessage(), QStringLiteral("名片信息无效"));
-        QVERIFY(!pane->openMpAccount);
-        QVERIFY(!pane->openMpArticleId);
+        QVERIFY(!opened->mpAccount);
+        QVERIFY(!opened->mpArticle);
     }
 
     void officialAccountCardOpensTheLookedUpAccount() {
@@ -120,9 +123,9 @@ private Q_SLOTS:
         card.bizid = QStringLiteral("88");
         card.cardtype = 4;
         runTask(actions->openChatCard(card));
-        QVERIFY(pane->openMpAccount);
-        QCOMPARE(pane->openMpAccount->name, QStringLiteral("Kivo 官方"));
-        QCOMPARE(pane->openMpAccount->fanCount, qint64(12));
+        QVERIFY(opened->mpAccount);
+        QCOMPARE(opened->mpAccount->name, QStringLiteral("Kivo 官方"));
+        QCOMPARE(opened->mpAccount->fanCount, qint64(12));
     }
 
     void failedAccountLookupFallsBackSilently_data() {
@@ -144,12 +147,12 @@ private Q_SLOTS:
         card.bizavatar = QStringLiteral("/mp/a.png");
         card.cardtype = 4;
         runTask(actions->openChatCard(card));
-        QVERIFY(pane->openMpAccount);
-        QCOMPARE(pane->openMpAccount->id, qint64(42));
-        QCOMPARE(pane->openMpAccount->name, name);
-        QCOMPARE(pane->openMpAccount->avatar, card.bizavatar);
-        QCOMPARE(pane->openMpAccount->accountType, qint64(1));
-        QVERIFY(!pane->openMpAccount->followed);
+        QVERIFY(opened->mpAccount);
+        QCOMPARE(opened->mpAccount->id, qint64(42));
+        QCOMPARE(opened->mpAccount->name, name);
+        QCOMPARE(opened->mpAccount->avatar, card.bizavatar);
+        QCOMPARE(opened->mpAccount->accountType, qint64(1));
+        QVERIFY(!opened->mpAccount->followed);
         QVERIFY(store->account()->errorMessage().isEmpty());
     }
 
@@ -162,13 +165,12 @@ private Q_SLOTS:
         MsgCardInfo card;
         card.bizid = QStringLiteral("42");
         card.cardtype = 4;
-        QSignalSpy sheets(pane.get(), &MessagePaneState::sheetChanged);
         // The list goes while the lookup is out; the lookup still runs to its end.
         auto opening = actions->openChatCard(card);
         actions.reset();
         QVERIFY(runTask(std::move(opening)).finished);
-        QCOMPARE(sheets.count(), 0);
-        QVERIFY(!pane->openMpAccount);
+        QCOMPARE(opened->presented.size(), 0);
+        QVERIFY(!opened->mpAccount);
     }
 
     void articleCardOpensTheReaderAndOtherCardsNothing() {
@@ -176,14 +178,14 @@ private Q_SLOTS:
         article.bizid = QStringLiteral("7");
         article.cardtype = 5;
         runTask(actions->openChatCard(article));
-        QCOMPARE(pane->openMpArticleId, std::optional<qint64>(7));
+        QCOMPARE(opened->mpArticle, std::optional<qint64>(7));
         for (qint64 kind : {1, 2, 3, 8}) {
             MsgCardInfo other;
             other.bizid = QStringLiteral("9");
             other.cardtype = kind;
-            QSignalSpy sheets(pane.get(), &MessagePaneState::sheetChanged);
+            const qsizetype before = opened->presented.size();
             runTask(actions->openChatCard(other));
-            QCOMPARE(sheets.count(), 0);
+            QCOMPARE(opened->presented.size(), before);
         }
         QVERIFY(store->account()->errorMessage().isEmpty());
     }
@@ -192,10 +194,10 @@ private Q_SLOTS:
         ChatMessage m = text(1, QStringLiteral("x"));
         m.g = 555;
         actions->openReadUsers(m);
-        QCOMPARE(pane->readUsersRequest, (GroupReadUsersRequest{555, 501}));
+        QCOMPARE(opened->readUsers, (GroupReadUsersRequest{555, 501}));
         QVERIFY(openChat(102));
         actions->openReadUsers(m);
-        QCOMPARE(pane->readUsersRequest, (GroupReadUsersRequest{20001, 501}));
+        QCOMPARE(opened->readUsers, (GroupReadUsersRequest{20001, 501}));
     }
 
     void readUsersNeedAGroupAndAMid() {
@@ -207,7 +209,7 @@ private Q_SLOTS:
         m.mid.reset();
         actions->openReadUsers(m);
         QCOMPARE(store->account()->errorMessage(), QStringLiteral("无法查看已读详情"));
-        QVERIFY(!pane->readUsersRequest);
+        QVERIFY(!opened->readUsers);
     }
 
     void relaysOpenOnlyFromTextLikeMessages_data() {
@@ -224,8 +226,8 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         actions->openRelay(
             text(ct, json({{"groupRelay", true}, {"relayid", "r9"}, {"title", "报名"}})));
-        QCOMPARE(pane->joinRelay.has_value(), opens);
-        if (opens) QCOMPARE(pane->joinRelay->relayid, QStringLiteral("r9"));
+        QCOMPARE(opened->joinRelay.has_value(), opens);
+        if (opens) QCOMPARE(opened->joinRelay->relayid, QStringLiteral("r9"));
     }
 
     void profileNeedsAUid() {
@@ -233,14 +235,14 @@ private Q_SLOTS:
         m.uid.reset();
         m.f = 10002;
         actions->openProfile(m);
-        QVERIFY(!pane->openUserDetail);
+        QVERIFY(!opened->userDetail);
         m.uid = 0;
         actions->openProfile(m);
-        QVERIFY(!pane->openUserDetail);
+        QVERIFY(!opened->userDetail);
         m.uid = 10002;
         actions->openProfile(m);
-        QVERIFY(pane->openUserDetail);
-        QCOMPARE(pane->openUserDetail->avatar, m.avatar);
+        QVERIFY(opened->userDetail);
+        QCOMPARE(opened->userDetail->avatar, m.avatar);
     }
 
     void forwardingWithNoContactsRefreshesThemAndOpensAtOnce() {
@@ -249,7 +251,7 @@ private Q_SLOTS:
         pane->selectedForwardGroups = {3};
         f.http.clearRequests();
         actions->forward(text(1, QStringLiteral("x")));
-        QVERIFY(pane->forwardMessage);
+        QVERIFY(opened->forward);
         QVERIFY(pane->selectedForwardGroups.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(f.paths().contains(QStringLiteral("/chat/mailList")), kWait);
     }
@@ -259,12 +261,12 @@ private Q_SLOTS:
         BodyAction red;
         red.kind = BodyAction::Kind::OpenRedPacket;
         actions->perform(red, m);
-        QCOMPARE(pane->openRedPacketMessage, std::optional<ChatMessage>(m));
+        QCOMPARE(opened->openRedPacket, std::optional<ChatMessage>(m));
         BodyAction video;
         video.kind = BodyAction::Kind::PlayVideo;
         video.url = QUrl(QStringLiteral("https://res.example/v.mp4"));
         actions->perform(video, m);
-        QCOMPARE(pane->playingVideoURL, std::optional<QUrl>(video.url));
+        QCOMPARE(opened->video, std::optional<QUrl>(video.url));
     }
 
     void selectionTogglesByMid() {

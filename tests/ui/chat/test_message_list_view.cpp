@@ -13,6 +13,7 @@
 #include "services/store/conversation_store.h"
 #include "services/store/lists/message_list_model.h"
 #include "services/store/session_store.h"
+#include "support/fake_pane_sheet_opener.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_list_actions.h"
@@ -61,6 +62,7 @@ class TestMessageListView : public QObject {
     StoreFixture f;
     std::unique_ptr<AppState> store;
     std::unique_ptr<MessagePaneState> pane;
+    std::unique_ptr<FakePaneSheetOpener> opened;
     std::unique_ptr<VoicePlayer> player;
     FakeFileRevealer revealer;
     std::unique_ptr<MessageListView> view;
@@ -70,9 +72,10 @@ class TestMessageListView : public QObject {
         runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
         if (!QTest::qWaitFor([&] { return store->wsConnected(); }, kWait)) return false;
         pane = std::make_unique<MessagePaneState>();
+        opened = std::make_unique<FakePaneSheetOpener>();
         player =
             std::make_unique<VoicePlayer>([] { return std::make_unique<QtAudioClipPlayer>(); });
-        view = std::make_unique<MessageListView>(*store, *pane, *player, revealer);
+        view = std::make_unique<MessageListView>(*store, *pane, *opened, *player, revealer);
         view->setClickIntervalForTesting(kClickInterval);
         view->resize(480, 360);
         view->show();
@@ -244,24 +247,23 @@ private Q_SLOTS:
         view->scrollTo(index);
         const QRect avatar = view->partRect(index, BubblePart::Avatar);
         QVERIFY(avatar.isValid());
-        QSignalSpy sheets(pane.get(), &MessagePaneState::sheetChanged);
         // A double click as the window system delivers it: a whole click,
         // then the second press as a double click, then its release.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, avatar.center());
         QVERIFY(clickIntervalPassed());
-        QVERIFY(!pane->openUserDetail);
+        QVERIFY(!opened->userDetail);
         // The double click patted lilei: the pat's own row may have been
         // added below, so find the avatar again before the single click.
         view->scrollTo(index);
         const QRect again = view->partRect(index, BubblePart::Avatar);
         QVERIFY(again.isValid());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, again.center());
-        QVERIFY(!pane->openUserDetail);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->openUserDetail.has_value(), kWait);
-        QCOMPARE(pane->openUserDetail->id, qint64(10002));
-        QCOMPARE(pane->openUserDetail->nick, std::optional<QString>(QStringLiteral("李雷")));
+        QVERIFY(!opened->userDetail);
+        QTRY_VERIFY_WITH_TIMEOUT(opened->userDetail.has_value(), kWait);
+        QCOMPARE(opened->userDetail->id, qint64(10002));
+        QCOMPARE(opened->userDetail->nick, std::optional<QString>(QStringLiteral("李雷")));
     }
 
     void ownAvatarTakesNoClicks() {
@@ -276,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(avatar.right() > view->viewport()->width() / 2);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, avatar.center());
         QVERIFY(clickIntervalPassed());
-        QVERIFY(!pane->openUserDetail);
+        QVERIFY(!opened->userDetail);
     }
 
     void groupReadCountOpensTheReadUsersSheet() {
@@ -294,9 +296,9 @@ private Q_SLOTS:
             view->bubbleDelegate()->layoutFor(index.row(), view->viewport()->width())->receipt.text,
             QStringLiteral("3人已读"));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, count.center());
-        QVERIFY(pane->readUsersRequest);
-        QCOMPARE(pane->readUsersRequest->groupid, qint64(20001));
-        QCOMPARE(pane->readUsersRequest->mid, qint64(9001));
+        QVERIFY(opened->readUsers);
+        QCOMPARE(opened->readUsers->groupid, qint64(20001));
+        QCOMPARE(opened->readUsers->mid, qint64(9001));
     }
 
     void contextMenuFollowsTheRulesAndActs() {
@@ -319,8 +321,8 @@ private Q_SLOTS:
 
         pane->selectedForwardFriends = {7};
         menu->actions().at(2)->trigger();
-        QVERIFY(pane->forwardMessage);
-        QCOMPARE(pane->forwardMessage->mid, store->conversation()->messages()->at(19).mid);
+        QVERIFY(opened->forward);
+        QCOMPARE(opened->forward->mid, store->conversation()->messages()->at(19).mid);
         QVERIFY(pane->selectedForwardFriends.isEmpty());
     }
 

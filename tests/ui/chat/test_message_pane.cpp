@@ -35,6 +35,7 @@
 #include "services/store/account_store.h"
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
+#include "support/fake_pane_sheet_opener.h"
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
@@ -124,8 +125,8 @@ private Q_SLOTS:
         QFETCH(bool, calls);
         auto store = loggedIn();
         QVERIFY(store);
-        MessagePaneState paneState;
-        ConversationHeaderView header(*store, paneState);
+        FakePaneSheetOpener opened;
+        ConversationHeaderView header(*store, opened);
         header.show();
         QVERIFY(QTest::qWaitForWindowExposed(&header));
         // Nothing open: no title, mark or call buttons; the info button stays.
@@ -160,9 +161,9 @@ private Q_SLOTS:
         store->sessions()->list()->update(muted);
         QVERIFY(!header.muteMark()->isVisible());
 
-        // The info button raises the pane's trigger.
+        // The info button asks for the chat's information sheet.
         QTest::mouseClick(header.infoButton(), Qt::LeftButton);
-        QVERIFY(paneState.showChatInfo);
+        QVERIFY(opened.wasPresented(PaneSheet::ChatInfo));
     }
 
     // A name with line breaks and a right-to-left override: one line, in the
@@ -170,8 +171,8 @@ private Q_SLOTS:
     void aHostileChatNameStaysOnOneLine() {
         auto store = loggedIn();
         QVERIFY(store);
-        MessagePaneState paneState;
-        ConversationHeaderView header(*store, paneState);
+        FakePaneSheetOpener opened;
+        ConversationHeaderView header(*store, opened);
         header.resize(600, header.sizeHint().height());
         header.show();
         QVERIFY(QTest::qWaitForWindowExposed(&header));
@@ -190,8 +191,8 @@ private Q_SLOTS:
         auto store = loggedIn(&screenshots);
         QVERIFY(store);
         f.world->setAnswerHistory(false);
-        MessagePaneState paneState;
-        ConversationHeaderView header(*store, paneState);
+        FakePaneSheetOpener opened;
+        ConversationHeaderView header(*store, opened);
         header.show();
         QVERIFY(QTest::qWaitForWindowExposed(&header));
         QVERIFY(!header.busyIndicator()->isVisible());
@@ -220,8 +221,17 @@ private Q_SLOTS:
         auto store = loggedIn();
         QVERIFY(store);
         QVERIFY(open(*store, 101));
-        auto pane = shownPane(*store);
+        // Plain stand-ins for the sheets the pane does not make itself.
+        auto pieces = std::make_shared<MessagePanePieces>();
+        addChatPaneSheets(pieces->sheets);
+        const auto plainSheet = [](const PaneSheetScope& scope) {
+            return new QDialog(scope.parent);
+        };
+        pieces->sheets.chatInfo = plainSheet;
+        pieces->sheets.redPacket = plainSheet;
+        auto pane = shownPane(*store, pieces);
         QVERIFY(pane);
+        PaneSheetPresenter* presenter = pane->presenter();
         QVERIFY(pane->voiceRecorder() && pane->speechInput() && pane->voicePlayer());
         MessagePaneState& s = pane->paneState();
         const QDateTime lock = QDateTime::currentDateTime().addSecs(30);
@@ -231,13 +241,13 @@ private Q_SLOTS:
             s.setShowEmojiPicker(true);
             s.setShowAtPicker(true);
             s.setShowReeditBanner(true);
-            s.showChatInfo = true; // no sheet registered here: set the field alone
-            s.confirmRecallPat = true;
+            presenter->presentChatInfo();
+            presenter->presentRecallPat();
             s.selectedForwardFriends = {7};
             s.selectedForwardGroups = {8};
             s.setAtCandidates({AtGroupUser{}});
             s.sendLockedUntil = lock;
-            s.showRedPacket = true;
+            presenter->presentRedPacket();
         };
         fill();
         QVERIFY(pane->emojiPanel() && pane->emojiPanel()->isVisible());
@@ -256,15 +266,15 @@ private Q_SLOTS:
         QVERIFY(!pane->emojiPanel());
         QVERIFY(!s.showAtPicker);
         QVERIFY(!s.showReeditBanner);
-        QVERIFY(!s.confirmRecallPat);
-        QVERIFY(!s.showChatInfo);
+        QVERIFY(!presenter->dialog(PaneSheet::RecallPat));
+        QVERIFY(!presenter->dialog(PaneSheet::ChatInfo));
         QVERIFY(!pane->voiceRecorder()->isRecording());
         // These survive.
         QCOMPARE(s.selectedForwardFriends, QSet<qint64>{7});
         QCOMPARE(s.selectedForwardGroups, QSet<qint64>{8});
         QCOMPARE(s.atCandidates.size(), 1);
         QCOMPARE(s.sendLockedUntil, lock);
-        QVERIFY(s.showRedPacket);
+        QVERIFY(presenter->dialog(PaneSheet::RedPacket));
     }
 
     void reeditTextShowsTheBanner() {
@@ -286,15 +296,16 @@ private Q_SLOTS:
         QVERIFY(open(*store, 101));
         MessagePanePieces pieces;
         VoicePlayer* seenPlayer = nullptr;
-        pieces.list = [&](AppState&, MessagePaneState&, VoicePlayer& player, QWidget* parent) {
+        pieces.list = [&](AppState&, MessagePaneState&, PaneSheetOpener&, VoicePlayer& player,
+                          QWidget* parent) {
             seenPlayer = &player;
             return namedLabel(QStringLiteral("list"), parent);
         };
         pieces.banners = [](AppState&, MessagePaneState&, QWidget* parent) {
             return namedLabel(QStringLiteral("banners"), parent);
         };
-        pieces.composer = [](AppState&, MessagePaneState&, VoiceRecorder&, SpeechInputHelper&,
-                             QWidget* parent) {
+        pieces.composer = [](AppState&, MessagePaneState&, PaneSheetOpener&, VoiceRecorder&,
+                             SpeechInputHelper&, QWidget* parent) {
             return namedLabel(QStringLiteral("composer"), parent);
         };
         pieces.emojiPanel = [](AppState&, MessagePaneState&, QWidget* parent) {
@@ -317,19 +328,18 @@ private Q_SLOTS:
         }
     }
 
-    void triggerOpensItsSheetAndClosingClearsIt() {
+    void aCallOpensItsSheetAndClosingForgetsIt() {
         auto store = loggedIn();
         QVERIFY(store);
         QVERIFY(open(*store, 101));
         auto pane = shownPane(*store);
         QVERIFY(pane);
-        MessagePaneState& s = pane->paneState();
         PaneSheetPresenter* presenter = pane->presenter();
 
         // The video player: made when opened, not playing, closed by "关闭".
         const QUrl video(QStringLiteral("http://127.0.0.1:9/clip.mp4"));
         for (int round = 0; round < 2; ++round) {
-            s.setPlayingVideoURL(video);
+            presenter->presentVideo(video);
             auto* sheet =
                 qobject_cast<VideoPlayerSheet*>(presenter->dialog(PaneSheet::VideoPlayer));
             QVERIFY(sheet);
@@ -339,12 +349,11 @@ private Q_SLOTS:
             QCOMPARE(sheet->player()->source(), video);
             QVERIFY(sheet->player()->playbackState() != QMediaPlayer::PlayingState);
             QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
-            QVERIFY(!s.playingVideoURL);
-            QTRY_VERIFY(!presenter->dialog(PaneSheet::VideoPlayer));
+            QVERIFY(!presenter->dialog(PaneSheet::VideoPlayer));
         }
 
-        // The pat recall: "取消" closes it and clears the trigger.
-        s.raise(PaneSheet::RecallPat);
+        // The pat recall: "取消" closes it.
+        presenter->presentRecallPat();
         auto* recall = qobject_cast<RecallPatDialog*>(presenter->dialog(PaneSheet::RecallPat));
         QVERIFY(recall);
         QCOMPARE(recall->text(), QStringLiteral("撤回拍一拍？"));
@@ -352,32 +361,49 @@ private Q_SLOTS:
         QCOMPARE(recall->recallButton()->text(), QStringLiteral("撤回"));
         QTRY_VERIFY(recall->isVisible());
         recall->cancelButton()->click();
-        QVERIFY(!s.confirmRecallPat);
+        QVERIFY(!presenter->dialog(PaneSheet::RecallPat));
 
-        // Clearing the trigger closes the open sheet.
-        s.raise(PaneSheet::RecallPat);
+        // Dismissing closes the open sheet; asking again while it is open
+        // keeps the one dialog.
+        presenter->presentRecallPat();
         QPointer<QDialog> again = presenter->dialog(PaneSheet::RecallPat);
         QVERIFY(again);
-        s.clear(PaneSheet::RecallPat);
+        presenter->presentRecallPat();
+        QCOMPARE(presenter->dialog(PaneSheet::RecallPat), again.data());
+        presenter->dismiss(PaneSheet::RecallPat);
+        QVERIFY(!presenter->dialog(PaneSheet::RecallPat));
         QTRY_VERIFY(!again || !again->isVisible());
 
-        // A sheet nobody registered: cleared at once, one line logged.
+        // A sheet nobody registered: nothing opens, one line logged.
         LogCapture log;
-        s.raise(PaneSheet::Transfer);
-        QVERIFY(!s.showTransfer);
+        presenter->presentTransfer();
         QVERIFY(!presenter->dialog(PaneSheet::Transfer));
         QCOMPARE(log.linesStartingWith(QStringLiteral("[pane] no sheet registered for ")).size(),
                  1);
     }
 
     void articleHopClosesTheAccountFirst() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        PaneSheets sheets;
+        std::optional<qint64> readerOf;
+        sheets.mpAccount = [](const PaneSheetScope& scope, const MpAccount&) {
+            return new QDialog(scope.parent);
+        };
+        sheets.mpArticle = [&readerOf](const PaneSheetScope& scope, qint64 id) {
+            readerOf = id;
+            return new QDialog(scope.parent);
+        };
         MessagePaneState s;
-        s.setOpenMpAccount(MpAccount{});
-        QVERIFY(s.openMpAccount);
-        s.openArticleFromAccount(42);
-        QVERIFY(!s.openMpAccount);
-        QVERIFY(!s.openMpArticleId);
-        QTRY_COMPARE(s.openMpArticleId, std::optional<qint64>(42));
+        QWidget host;
+        PaneSheetPresenter presenter(*store, s, sheets, &host);
+        presenter.presentMpAccount(MpAccount{});
+        QVERIFY(presenter.dialog(PaneSheet::MpAccount));
+        presenter.presentMpArticleFromAccount(42);
+        QVERIFY(!presenter.dialog(PaneSheet::MpAccount));
+        QVERIFY(!presenter.dialog(PaneSheet::MpArticle));
+        QTRY_COMPARE(readerOf, std::optional<qint64>(42));
+        QVERIFY(presenter.dialog(PaneSheet::MpArticle));
     }
 
     void importerCancelledDoesNothing() {
@@ -387,14 +413,14 @@ private Q_SLOTS:
         auto pane = shownPane(*store);
         QVERIFY(pane);
         QSignalSpy checked(pane->presenter(), &PaneSheetPresenter::importChecked);
-        pane->paneState().raise(PaneSheet::FileImporter);
+        pane->presenter()->presentFileImporter();
         auto* dialog =
             qobject_cast<QFileDialog*>(pane->presenter()->dialog(PaneSheet::FileImporter));
         QVERIFY(dialog);
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QTRY_VERIFY(dialog->isVisible());
         dialog->reject();
-        QVERIFY(!pane->paneState().showFileImporter);
+        QVERIFY(!pane->presenter()->dialog(PaneSheet::FileImporter));
         QVERIFY(!checked.wait(100));
         QVERIFY(store->account()->errorMessage().isEmpty());
     }
@@ -412,14 +438,14 @@ private Q_SLOTS:
         file.write("\x89PNG not really");
         file.close();
         QSignalSpy checked(pane->presenter(), &PaneSheetPresenter::importChecked);
-        pane->paneState().raise(PaneSheet::ImageImporter);
+        pane->presenter()->presentImageImporter();
         auto* dialog =
             qobject_cast<QFileDialog*>(pane->presenter()->dialog(PaneSheet::ImageImporter));
         QVERIFY(dialog);
         dialog->setDirectory(dir.path());
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
-        QVERIFY(!pane->paneState().showImageImporter);
+        QVERIFY(!pane->presenter()->dialog(PaneSheet::ImageImporter));
         QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 5000);
         QCOMPARE(checked.first().at(0).toString(), path);
         QCOMPARE(checked.first().at(1).toBool(), true);

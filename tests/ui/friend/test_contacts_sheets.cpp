@@ -12,6 +12,7 @@
 #include "services/store/navigation.h"
 #include "services/store/user_profile_loader.h"
 #include "support/contacts_fixture.h"
+#include "support/fake_pane_sheet_opener.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "support/toast_recorder.h"
@@ -394,13 +395,13 @@ private Q_SLOTS:
         QVERIFY(list.showCreateGroup());
         list.setShowCreateGroup(false);
 
-        const PaneSheetFactory profile = m_sheets.factory(PaneSheet::UserDetail);
-        QVERIFY(profile);
+        QVERIFY(m_sheets.userDetail);
         MessagePaneState pane;
+        FakePaneSheetOpener opened;
         QWidget host;
-        QVERIFY(!profile(*s, pane, &host));
-        pane.openUserDetail = UserDetailTarget{10002, QStringLiteral("李雷"), std::nullopt};
-        std::unique_ptr<QDialog> sheet(profile(*s, pane, &host));
+        std::unique_ptr<QDialog> sheet(
+            m_sheets.userDetail(PaneSheetScope{*s, pane, opened, &host},
+                                UserDetailTarget{10002, QStringLiteral("李雷"), std::nullopt}));
         QVERIFY(qobject_cast<UserDetailSheet*>(sheet.get()));
 
         // The chat information sheet's two: the peer's profile, and a group

@@ -471,25 +471,25 @@ private Q_SLOTS:
         host.show();
         MessagePaneState pane;
         PaneSheetPresenter presenter(*m_app, pane, sheets, &host);
-        pane.setOpenMpAccount(account(DemoOfficialAccounts::kHiking, QStringLiteral("卡片上的号")));
+        presenter.presentMpAccount(
+            account(DemoOfficialAccounts::kHiking, QStringLiteral("卡片上的号")));
         auto* detail = qobject_cast<MpAccountDetailSheet*>(presenter.dialog(PaneSheet::MpAccount));
         QVERIFY(detail);
         QTRY_COMPARE_WITH_TIMEOUT(detail->feedPage(), MpAccountDetailSheet::FeedPage::articles,
                                   kWait);
         clickRow(detail->feedList(), 0);
-        QVERIFY(!pane.openMpAccount);
-        QVERIFY(!pane.openMpArticleId);
-        QTRY_COMPARE_WITH_TIMEOUT(pane.openMpArticleId,
-                                  std::optional<qint64>(DemoOfficialAccounts::kProseArticle),
-                                  kWait);
+        QVERIFY(!presenter.dialog(PaneSheet::MpAccount));
+        QVERIFY(!presenter.dialog(PaneSheet::MpArticle));
+        QTRY_VERIFY_WITH_TIMEOUT(presenter.dialog(PaneSheet::MpArticle), kWait);
         auto* reader = qobject_cast<MpArticleReaderSheet*>(presenter.dialog(PaneSheet::MpArticle));
         QVERIFY(reader);
+        QCOMPARE(reader->state()->articleId(), DemoOfficialAccounts::kProseArticle);
         QVERIFY(!reader->state()->seed());
         reader->closeButton()->click();
-        QVERIFY(!pane.openMpArticleId);
+        QVERIFY(!presenter.dialog(PaneSheet::MpArticle));
 
         // The conversation opens over the account's sheet there.
-        pane.setOpenMpAccount(account(DemoOfficialAccounts::kOfficial));
+        presenter.presentMpAccount(account(DemoOfficialAccounts::kOfficial));
         detail = qobject_cast<MpAccountDetailSheet*>(presenter.dialog(PaneSheet::MpAccount));
         QVERIFY(detail);
         detail->sessionButton()->click();

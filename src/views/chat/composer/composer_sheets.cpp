@@ -12,7 +12,8 @@ namespace kivo {
 
 namespace {
 
-QDialog* makeMergeTargetSheet(AppState& store, MessagePaneState& pane, QWidget* parent) {
+QDialog* makeMergeTargetSheet(const PaneSheetScope& scope) {
+    AppState& store = scope.state;
     const QPointer<AppState> guard(&store);
     auto pickFriend = [guard](qint64 uid) {
         if (!guard) return;
@@ -23,20 +24,15 @@ QDialog* makeMergeTargetSheet(AppState& store, MessagePaneState& pane, QWidget* 
         [[maybe_unused]] auto task =
             guard->conversation()->mergeForwardSelected(std::nullopt, groupId);
     };
-    auto* sheet = new MergeForwardTargetSheet(store.contacts()->friends()->friends(),
-                                              store.contacts()->groups()->groups(), pickFriend,
-                                              pickGroup, parent);
-    const QPointer<MessagePaneState> paneGuard(&pane);
-    QObject::connect(sheet, &QDialog::finished, sheet, [paneGuard] {
-        if (paneGuard) paneGuard->clear(PaneSheet::MergeTarget);
-    });
-    return sheet;
+    return new MergeForwardTargetSheet(store.contacts()->friends()->friends(),
+                                       store.contacts()->groups()->groups(), pickFriend, pickGroup,
+                                       scope.parent);
 }
 
 } // namespace
 
 void addComposerSheets(PaneSheets& sheets) {
-    sheets.add(PaneSheet::MergeTarget, &makeMergeTargetSheet);
+    sheets.mergeTarget = &makeMergeTargetSheet;
 }
 
 } // namespace kivo

@@ -2,7 +2,7 @@
 
 namespace kivo {
 
-class PaneSheets;
+struct PaneSheets;
 
 // Adds the sheets the composer's tools open (the merge-forward target) to
 // the conversation pane's table.

@@ -7,6 +7,7 @@
 #include "services/store/session_store.h"
 #include "views/chat/composer/composer_style.h"
 #include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_opener.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 
@@ -17,11 +18,12 @@ namespace kivo {
 
 namespace S = ComposerStyle;
 
-ComposerToolbar::ComposerToolbar(AppState& store, MessagePaneState& pane, SpeechInputHelper& speech,
-                                 QWidget* parent)
+ComposerToolbar::ComposerToolbar(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
+                                 SpeechInputHelper& speech, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_pane(pane)
+    , m_sheets(sheets)
     , m_speech(speech) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(S::kToolPadH, 0, S::kToolPadH, 0);
@@ -156,22 +158,22 @@ void ComposerToolbar::trigger(Tool tool) {
         break;
     }
     case Tool::image:
-        m_pane.raise(PaneSheet::ImageImporter);
+        m_sheets.presentImageImporter();
         break;
     case Tool::file:
-        m_pane.raise(PaneSheet::FileImporter);
+        m_sheets.presentFileImporter();
         break;
     case Tool::location:
-        m_pane.raise(PaneSheet::Location);
+        m_sheets.presentLocation();
         break;
     case Tool::redPacket:
-        m_pane.raise(PaneSheet::RedPacket);
+        m_sheets.presentRedPacket();
         break;
     case Tool::transfer:
-        m_pane.raise(PaneSheet::Transfer);
+        m_sheets.presentTransfer();
         break;
     case Tool::relay:
-        m_pane.raise(PaneSheet::RelayCreate);
+        m_sheets.presentRelayCreate();
         break;
     case Tool::burn:
         m_store.conversation()->setBurnAfterReadEnabled(
@@ -185,10 +187,10 @@ void ComposerToolbar::trigger(Tool tool) {
         if (m_store.contacts()->friends()->isEmpty() && m_store.contacts()->groups()->isEmpty()) {
             [[maybe_unused]] auto task = m_store.contacts()->refreshContacts(true);
         }
-        m_pane.raise(PaneSheet::MergeTarget);
+        m_sheets.presentMergeTarget();
         break;
     case Tool::collect:
-        m_pane.raise(PaneSheet::CollectList);
+        m_sheets.presentCollectList();
         break;
     case Tool::speech:
         Q_EMIT speechRequested();

@@ -11,12 +11,12 @@ namespace kivo {
 
 class AppState;
 class MessagePaneState;
+class PaneSheetOpener;
 class SpeechInputHelper;
 
 // The composer's row of tools: each button either flips a flag of the
-// store or the pane, or raises the pane's trigger for a sheet or importer;
-// the pane presents what they ask for. Speech input is the composer's own
-// operation: the row asks for it with speechRequested.
+// store or the pane, or asks the pane's presenter for a sheet or importer. Speech input is the
+// composer's own operation: the row asks for it with speechRequested.
 class ComposerToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +38,8 @@ public:
         voiceMode,
     };
 
-    ComposerToolbar(AppState& store, MessagePaneState& pane, SpeechInputHelper& speech,
-                    QWidget* parent = nullptr);
+    ComposerToolbar(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
+                    SpeechInputHelper& speech, QWidget* parent = nullptr);
 
     QToolButton* button(Tool tool) const { return m_buttons.value(tool); }
     // The colour the tool's symbol is drawn in now.
@@ -57,6 +57,7 @@ private:
 
     AppState& m_store;
     MessagePaneState& m_pane;
+    PaneSheetOpener& m_sheets;
     SpeechInputHelper& m_speech;
     QMap<Tool, QToolButton*> m_buttons;
     QMap<Tool, QColor> m_colours;

@@ -63,8 +63,8 @@ QString sendButtonSheet() {
 
 } // namespace
 
-ComposerView::ComposerView(AppState& store, MessagePaneState& pane, VoiceRecorder& recorder,
-                           SpeechInputHelper& speech, QWidget* parent)
+ComposerView::ComposerView(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
+                           VoiceRecorder& recorder, SpeechInputHelper& speech, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_pane(pane)
@@ -78,7 +78,7 @@ ComposerView::ComposerView(AppState& store, MessagePaneState& pane, VoiceRecorde
     column->setContentsMargins(S::kBarPadding, S::kBarPadding, S::kBarPadding, S::kBarPadding);
     column->setSpacing(S::kBarSpacing);
 
-    m_toolbar = new ComposerToolbar(store, pane, speech, this);
+    m_toolbar = new ComposerToolbar(store, pane, sheets, speech, this);
     column->addWidget(m_toolbar);
 
     m_textRow = buildTextRow();

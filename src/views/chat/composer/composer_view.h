@@ -18,6 +18,7 @@ class ComposerTextEdit;
 class ComposerToolbar;
 class HoldToTalkBar;
 class MessagePaneState;
+class PaneSheetOpener;
 class SpeechInputHelper;
 class VoiceRecorder;
 
@@ -31,8 +32,8 @@ class ComposerView : public QWidget {
 public:
     using Clock = std::function<QDateTime()>;
 
-    ComposerView(AppState& store, MessagePaneState& pane, VoiceRecorder& recorder,
-                 SpeechInputHelper& speech, QWidget* parent = nullptr);
+    ComposerView(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
+                 VoiceRecorder& recorder, SpeechInputHelper& speech, QWidget* parent = nullptr);
     ~ComposerView() override;
 
     // The send lock's clock; the current time unless a test sets another.

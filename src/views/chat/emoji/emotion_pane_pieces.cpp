@@ -32,10 +32,9 @@ QWidget* makePaneEmojiPanel(EmotionStore& emotions, ConversationStore& conversat
 }
 
 void addCollectListSheet(PaneSheets& sheets, std::function<EmotionStore&(AppState&)> storeOf) {
-    sheets.add(PaneSheet::CollectList,
-               [storeOf](AppState& state, MessagePaneState&, QWidget* parent) -> QDialog* {
-                   return new CollectListSheet(storeOf(state), nullptr, parent);
-               });
+    sheets.collectList = [storeOf](const PaneSheetScope& scope) -> QDialog* {
+        return new CollectListSheet(storeOf(scope.state), nullptr, scope.parent);
+    };
 }
 
 } // namespace kivo

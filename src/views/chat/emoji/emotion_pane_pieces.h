@@ -3,7 +3,7 @@
 // The emoji panel and the favourites sheet as the conversation pane hosts
 // them: an emoji's code goes to the end of the draft and focuses the input,
 // a sticker is sent to the open chat, closing clears the pane's flag; the
-// favourites sheet opens on the pane's "收藏" trigger.
+// favourites sheet opens from the composer's "收藏" tool.
 
 #include <functional>
 
@@ -15,7 +15,7 @@ class AppState;
 class ConversationStore;
 class EmotionStore;
 class MessagePaneState;
-class PaneSheets;
+struct PaneSheets;
 
 QWidget* makePaneEmojiPanel(EmotionStore& emotions, ConversationStore& conversation,
                             MessagePaneState& pane, QWidget* parent);

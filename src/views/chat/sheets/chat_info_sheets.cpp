@@ -11,22 +11,20 @@ namespace kivo {
 
 void addChatInfoSheets(PaneSheets& sheets, std::function<LocationHelper*()> makeLocator,
                        ChatInfoSheet::Links links) {
-    sheets.add(PaneSheet::ChatInfo,
-               [links](AppState& store, MessagePaneState&, QWidget* parent) -> QDialog* {
-                   // None without an open chat.
-                   const std::optional<ChatSession> session =
-                       store.conversation()->selectedSession();
-                   if (!session) return nullptr;
-                   const ChatInfoSheet::Stores stores{store.sessions(), store.contacts(),
-                                                      store.conversation(), store.account()};
-                   return new ChatInfoSheet(stores, *session, links, parent);
-               });
-    sheets.add(PaneSheet::Location,
-               [makeLocator](AppState& store, MessagePaneState&, QWidget* parent) -> QDialog* {
-                   LocationHelper* locator = makeLocator ? makeLocator() : nullptr;
-                   if (!locator) locator = new LocationHelper(nullptr);
-                   return new LocationShareSheet(*store.conversation(), locator, parent);
-               });
+    sheets.chatInfo = [links](const PaneSheetScope& scope) -> QDialog* {
+        AppState& store = scope.state;
+        // None without an open chat.
+        const std::optional<ChatSession> session = store.conversation()->selectedSession();
+        if (!session) return nullptr;
+        const ChatInfoSheet::Stores stores{store.sessions(), store.contacts(), store.conversation(),
+                                           store.account()};
+        return new ChatInfoSheet(stores, *session, links, scope.parent);
+    };
+    sheets.location = [makeLocator](const PaneSheetScope& scope) -> QDialog* {
+        LocationHelper* locator = makeLocator ? makeLocator() : nullptr;
+        if (!locator) locator = new LocationHelper(nullptr);
+        return new LocationShareSheet(*scope.state.conversation(), locator, scope.parent);
+    };
 }
 
 } // namespace kivo

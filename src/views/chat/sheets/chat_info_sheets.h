@@ -7,7 +7,7 @@
 namespace kivo {
 
 class LocationHelper;
-class PaneSheets;
+struct PaneSheets;
 
 // Adds the chat information sheet and the location share sheet to the
 // conversation pane's table. `makeLocator` builds the share sheet's location

@@ -7,15 +7,12 @@
 namespace kivo {
 
 void addChatPaneSheets(PaneSheets& sheets) {
-    sheets.add(PaneSheet::RecallPat,
-               [](AppState& state, MessagePaneState&, QWidget* parent) -> QDialog* {
-                   return new RecallPatDialog(state, parent);
-               });
-    sheets.add(PaneSheet::VideoPlayer,
-               [](AppState&, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-                   if (!pane.playingVideoURL) return nullptr;
-                   return new VideoPlayerSheet(*pane.playingVideoURL, parent);
-               });
+    sheets.recallPat = [](const PaneSheetScope& scope) -> QDialog* {
+        return new RecallPatDialog(scope.state, scope.parent);
+    };
+    sheets.video = [](const PaneSheetScope& scope, const QUrl& url) -> QDialog* {
+        return new VideoPlayerSheet(url, scope.parent);
+    };
 }
 
 } // namespace kivo

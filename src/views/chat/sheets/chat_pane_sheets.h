@@ -2,7 +2,7 @@
 
 namespace kivo {
 
-class PaneSheets;
+struct PaneSheets;
 
 // Adds the conversation pane's own sheets to its table: the pat-recall
 // confirmation and the video player.

@@ -14,43 +14,45 @@ namespace kivo {
 
 namespace {
 
-QDialog* makeForwardPicker(AppState& store, MessagePaneState& pane, QWidget* parent) {
-    if (!pane.forwardMessage) return nullptr;
+QDialog* makeForwardPicker(const PaneSheetScope& scope, const ChatMessage& message) {
+    AppState& store = scope.state;
+    MessagePaneState& pane = scope.pane;
     QPointer<MessagePaneState> state(&pane);
-    auto cancel = [state] {
+    PaneSheetOpener* opener = &scope.opener;
+    // The picker's buttons close it through the presenter, which outlives
+    // every sheet it shows.
+    auto cancel = [state, opener] {
         if (!state) return;
         state->selectedForwardFriends.clear();
         state->selectedForwardGroups.clear();
-        state->setForwardMessage(std::nullopt);
+        opener->dismiss(PaneSheet::Forward);
     };
-    auto confirm = [state, &store] {
-        if (!state || !state->forwardMessage) return;
-        const ChatMessage message = *state->forwardMessage;
+    auto confirm = [state, opener, message, &store] {
+        if (!state) return;
         const QList<qint64> friends(state->selectedForwardFriends.cbegin(),
                                     state->selectedForwardFriends.cend());
         const QList<qint64> groups(state->selectedForwardGroups.cbegin(),
                                    state->selectedForwardGroups.cend());
         state->selectedForwardFriends.clear();
         state->selectedForwardGroups.clear();
-        state->setForwardMessage(std::nullopt);
+        opener->dismiss(PaneSheet::Forward);
         [[maybe_unused]] auto task = store.conversation()->forwardMessage(message, friends, groups);
     };
     return new ForwardPickerSheet(store.contacts()->friends()->friends(),
                                   store.contacts()->groups()->groups(), pane.selectedForwardFriends,
-                                  pane.selectedForwardGroups, cancel, confirm, parent);
+                                  pane.selectedForwardGroups, cancel, confirm, scope.parent);
 }
 
-QDialog* makeReadUsers(AppState& store, MessagePaneState& pane, QWidget* parent) {
-    if (!pane.readUsersRequest) return nullptr;
-    return new GroupReadUsersSheet(*store.conversation(), pane.readUsersRequest->groupid,
-                                   pane.readUsersRequest->mid, parent);
+QDialog* makeReadUsers(const PaneSheetScope& scope, const GroupReadUsersRequest& request) {
+    return new GroupReadUsersSheet(*scope.state.conversation(), request.groupid, request.mid,
+                                   scope.parent);
 }
 
 } // namespace
 
 void addMessageListSheets(PaneSheets& sheets) {
-    sheets.add(PaneSheet::Forward, makeForwardPicker);
-    sheets.add(PaneSheet::ReadUsers, makeReadUsers);
+    sheets.forward = makeForwardPicker;
+    sheets.readUsers = makeReadUsers;
 }
 
 } // namespace kivo

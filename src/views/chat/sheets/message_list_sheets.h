@@ -2,7 +2,7 @@
 
 namespace kivo {
 
-class PaneSheets;
+struct PaneSheets;
 
 // Adds the message list's sheets to the pane's table: the forward picker
 // and the group read-users sheet.

@@ -9,20 +9,15 @@
 namespace kivo {
 
 void addPaymentSheets(PaneSheets& sheets) {
-    sheets.add(PaneSheet::RedPacket,
-               [](AppState& store, MessagePaneState&, QWidget* parent) -> QDialog* {
-                   return new SendRedPacketSheet(*store.payments(), parent);
-               });
-    sheets.add(PaneSheet::Transfer,
-               [](AppState& store, MessagePaneState&, QWidget* parent) -> QDialog* {
-                   return new SendTransferSheet(*store.payments(), parent);
-               });
-    sheets.add(PaneSheet::OpenRedPacket,
-               [](AppState& store, MessagePaneState& state, QWidget* parent) -> QDialog* {
-                   if (!state.openRedPacketMessage) return nullptr;
-                   return new OpenRedPacketSheet(*store.payments(), *state.openRedPacketMessage,
-                                                 parent);
-               });
+    sheets.redPacket = [](const PaneSheetScope& scope) -> QDialog* {
+        return new SendRedPacketSheet(*scope.state.payments(), scope.parent);
+    };
+    sheets.transfer = [](const PaneSheetScope& scope) -> QDialog* {
+        return new SendTransferSheet(*scope.state.payments(), scope.parent);
+    };
+    sheets.openRedPacket = [](const PaneSheetScope& scope, const ChatMessage& message) -> QDialog* {
+        return new OpenRedPacketSheet(*scope.state.payments(), message, scope.parent);
+    };
 }
 
 } // namespace kivo

@@ -2,7 +2,7 @@
 
 namespace kivo {
 
-class PaneSheets;
+struct PaneSheets;
 
 // Adds the money sheets to the conversation pane's table: sending a red
 // packet or a transfer, and opening a red packet.

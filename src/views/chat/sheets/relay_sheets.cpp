@@ -7,16 +7,12 @@
 namespace kivo {
 
 void addRelaySheets(PaneSheets& sheets) {
-    sheets.add(PaneSheet::RelayCreate,
-               [](AppState& store, MessagePaneState&, QWidget* parent) -> QDialog* {
-                   return new CreateRelaySheet(store, parent);
-               });
-    sheets.add(PaneSheet::JoinRelay,
-               [](AppState& store, MessagePaneState& state, QWidget* parent) -> QDialog* {
-                   if (!state.joinRelay) return nullptr;
-                   return new JoinRelaySheet(store, state.joinRelay->relayid,
-                                             state.joinRelay->title, parent);
-               });
+    sheets.relayCreate = [](const PaneSheetScope& scope) -> QDialog* {
+        return new CreateRelaySheet(scope.state, scope.parent);
+    };
+    sheets.joinRelay = [](const PaneSheetScope& scope, const GroupRelayPayload& relay) -> QDialog* {
+        return new JoinRelaySheet(scope.state, relay.relayid, relay.title, scope.parent);
+    };
 }
 
 } // namespace kivo

@@ -2,7 +2,7 @@
 
 namespace kivo {
 
-class PaneSheets;
+struct PaneSheets;
 
 // Adds the relay creation and joining sheets to the conversation pane's
 // table.

@@ -1,7 +1,6 @@
 #include "views/friend/sheets/contacts_sheets.h"
 
 #include "views/chat/chat_list_view.h"
-#include "views/chat/message_pane_state.h"
 #include "views/chat/pane_sheets.h"
 #include "views/friend/sheets/add_friend_sheet.h"
 #include "views/friend/sheets/create_group_sheet.h"
@@ -30,11 +29,9 @@ ChatListView::Sheets chatListContactSheets() {
 }
 
 void addContactsSheets(PaneSheets& sheets) {
-    sheets.add(PaneSheet::UserDetail,
-               [](AppState& state, MessagePaneState& pane, QWidget* parent) -> QDialog* {
-                   if (!pane.openUserDetail) return nullptr;
-                   return new UserDetailSheet(state, *pane.openUserDetail, parent);
-               });
+    sheets.userDetail = [](const PaneSheetScope& scope, const UserDetailTarget& target) {
+        return makeUserDetailSheet(scope.state, target, scope.parent);
+    };
 }
 
 } // namespace kivo

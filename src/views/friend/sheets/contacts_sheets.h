@@ -16,7 +16,7 @@ class QWidget;
 namespace kivo {
 
 class AppState;
-class PaneSheets;
+struct PaneSheets;
 
 // Adds the sender profile to the conversation pane's table.
 void addContactsSheets(PaneSheets& sheets);

@@ -61,7 +61,8 @@ class TestComposerView : public QObject {
     bool make(qint64 chat = kPrivateChat, const std::function<void()>& prepare = {}) {
         view.reset();
         if (!fx.open(chat, prepare)) return false;
-        view = std::make_unique<ComposerView>(*fx.store, *fx.pane, *fx.recorder, *fx.speech);
+        view = std::make_unique<ComposerView>(*fx.store, *fx.pane, *fx.opened, *fx.recorder,
+                                              *fx.speech);
         view->setClock([this] { return now; });
         view->resize(720, 200);
         view->show();
@@ -286,7 +287,7 @@ private Q_SLOTS:
         QTest::mouseClick(
             tool(transfer ? ComposerToolbar::Tool::transfer : ComposerToolbar::Tool::relay),
             Qt::LeftButton);
-        QVERIFY(transfer ? fx.pane->showTransfer : fx.pane->showRelayCreate);
+        QVERIFY(fx.opened->wasPresented(transfer ? PaneSheet::Transfer : PaneSheet::RelayCreate));
     }
 
     void toolsRaiseTheirSheets_data() {
@@ -303,10 +304,9 @@ private Q_SLOTS:
         QFETCH(int, tool);
         QFETCH(int, sheet);
         QVERIFY(make());
-        QSignalSpy raised(fx.pane.get(), &MessagePaneState::sheetChanged);
         QTest::mouseClick(this->tool(ComposerToolbar::Tool(tool)), Qt::LeftButton);
-        QVERIFY(fx.pane->isSet(PaneSheet(sheet)));
-        QCOMPARE(raised.count(), 1);
+        QVERIFY(fx.opened->wasPresented(PaneSheet(sheet)));
+        QCOMPARE(fx.opened->presented.size(), 1);
     }
 
     void tooltipsAndAccessibleNames() {
@@ -344,7 +344,7 @@ private Q_SLOTS:
         fx.store->conversation()->setSelectedMessageMids({5001});
         QVERIFY(tool(T::mergeForward)->isEnabled());
         QTest::mouseClick(tool(T::mergeForward), Qt::LeftButton);
-        QVERIFY(fx.pane->showMergeTarget);
+        QVERIFY(fx.opened->wasPresented(PaneSheet::MergeTarget));
     }
 
     void mergeForwardLoadsContactsWhenNoneAreKnown_data() {
@@ -370,7 +370,7 @@ private Q_SLOTS:
         fx.store->conversation()->setSelectedMessageMids({5001});
         const int calls = fx.f.http.callCount(mailList);
         QTest::mouseClick(tool(ComposerToolbar::Tool::mergeForward), Qt::LeftButton);
-        QVERIFY(fx.pane->showMergeTarget);
+        QVERIFY(fx.opened->wasPresented(PaneSheet::MergeTarget));
         if (known) {
             QVERIFY(!QTest::qWaitFor([&] { return fx.f.http.callCount(mailList) > calls; }, 300));
         } else {

@@ -7,11 +7,13 @@
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_pane_state.h"
+#include "views/chat/pane_sheet_presenter.h"
 #include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/forward_picker_sheet.h"
 #include "views/chat/sheets/message_list_sheets.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -98,25 +100,25 @@ private Q_SLOTS:
         message.mid = 12;
         message.ct = 1;
         message.c = QStringLiteral("转给你");
-        pane.setForwardMessage(message);
-        const PaneSheetFactory factory = sheets.factory(PaneSheet::Forward);
-        QVERIFY(factory);
-        std::unique_ptr<QDialog> dialog(factory(*store, pane, nullptr));
-        auto* sheet = qobject_cast<ForwardPickerSheet*>(dialog.get());
+        QVERIFY(sheets.forward);
+        PaneSheetPresenter presenter(*store, pane, sheets, nullptr);
+        presenter.presentForward(message);
+        QPointer<ForwardPickerSheet> sheet =
+            qobject_cast<ForwardPickerSheet*>(presenter.dialog(PaneSheet::Forward));
         QVERIFY(sheet);
         sheet->friendItem(10002)->setCheckState(Qt::Checked);
         QCOMPARE(pane.selectedForwardFriends, QSet<qint64>{10002});
         QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
-        QVERIFY(!pane.forwardMessage);
+        QVERIFY(!presenter.dialog(PaneSheet::Forward));
         QVERIFY(pane.selectedForwardFriends.isEmpty());
 
-        pane.setForwardMessage(message);
         pane.selectedForwardGroups = {20001};
-        dialog.reset(factory(*store, pane, nullptr));
-        sheet = qobject_cast<ForwardPickerSheet*>(dialog.get());
+        presenter.presentForward(message);
+        sheet = qobject_cast<ForwardPickerSheet*>(presenter.dialog(PaneSheet::Forward));
+        QVERIFY(sheet);
         QCOMPARE(sheet->groupItem(20001)->checkState(), Qt::Checked);
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-        QVERIFY(!pane.forwardMessage);
+        QVERIFY(!presenter.dialog(PaneSheet::Forward));
         QVERIFY(pane.selectedForwardGroups.isEmpty());
     }
 };

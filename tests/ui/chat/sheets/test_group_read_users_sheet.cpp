@@ -3,6 +3,7 @@
 // closed sheet.
 
 #include "services/store/conversation_store.h"
+#include "support/fake_pane_sheet_opener.h"
 #include "support/store_fixture.h"
 #include "views/chat/message_pane_state.h"
 #include "views/chat/pane_sheets.h"
@@ -168,10 +169,11 @@ private Q_SLOTS:
         PaneSheets sheets;
         addMessageListSheets(sheets);
         MessagePaneState pane;
-        pane.setReadUsersRequest(GroupReadUsersRequest{20001, 9001});
+        FakePaneSheetOpener opened;
         auto store = f.makeStore();
-        std::unique_ptr<QDialog> dialog(
-            sheets.factory(PaneSheet::ReadUsers)(*store, pane, nullptr));
+        QVERIFY(sheets.readUsers);
+        std::unique_ptr<QDialog> dialog(sheets.readUsers(
+            PaneSheetScope{*store, pane, opened, nullptr}, GroupReadUsersRequest{20001, 9001}));
         QVERIFY(qobject_cast<GroupReadUsersSheet*>(dialog.get()));
     }
 };

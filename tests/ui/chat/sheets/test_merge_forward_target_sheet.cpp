@@ -6,10 +6,12 @@
 #include "support/composer_fixture.h"
 #include "support/contact_rows.h"
 #include "views/chat/composer/composer_sheets.h"
+#include "views/chat/pane_sheet_presenter.h"
 #include "views/chat/pane_sheets.h"
 #include "views/chat/sheets/merge_forward_target_sheet.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -150,22 +152,22 @@ private Q_SLOTS:
         QVERIFY(fx.open(101));
         PaneSheets sheets;
         addComposerSheets(sheets);
-        const PaneSheetFactory factory = sheets.factory(PaneSheet::MergeTarget);
-        QVERIFY(factory);
+        QVERIFY(sheets.mergeTarget);
         QTRY_VERIFY_WITH_TIMEOUT(!fx.store->contacts()->friends()->isEmpty(), 5000);
         fx.store->conversation()->setMultiSelectMode(true);
         fx.store->conversation()->setSelectedMessageMids({5001, 5002});
-        fx.pane->raise(PaneSheet::MergeTarget);
-        std::unique_ptr<QDialog> dialog(factory(*fx.store, *fx.pane, nullptr));
-        auto* sheet = qobject_cast<MergeForwardTargetSheet*>(dialog.get());
+        PaneSheetPresenter presenter(*fx.store, *fx.pane, sheets, nullptr);
+        presenter.presentMergeTarget();
+        QPointer<MergeForwardTargetSheet> sheet =
+            qobject_cast<MergeForwardTargetSheet*>(presenter.dialog(PaneSheet::MergeTarget));
         QVERIFY(sheet);
-        sheet->show();
+        QVERIFY(sheet->isVisible());
         // The store's friends first: 李雷 is the demo account's first friend.
         QCOMPARE(rowTexts(sheet->list()).mid(0, 2), (QStringList{"好友", "李雷"}));
         fx.f.http.clearRequests();
         click(*sheet, 1);
-        QVERIFY(!sheet->isVisible());
-        QVERIFY(!fx.pane->showMergeTarget);
+        QVERIFY(!sheet || !sheet->isVisible());
+        QVERIFY(!presenter.dialog(PaneSheet::MergeTarget));
         const QString actChat = QStringLiteral("/myzorq/chat/actChat");
         QTRY_VERIFY_WITH_TIMEOUT(fx.f.http.callCount(actChat) > 0, 5000);
         QCOMPARE(fx.f.http.requests(actChat).first().param(QStringLiteral("touid")),

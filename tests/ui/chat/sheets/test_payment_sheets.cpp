@@ -1,6 +1,7 @@
 // The red-packet and transfer forms against the demo world: what each form
 // sends, when it refuses, and what the waiting pane shows.
 #include "services/store/payment_store.h"
+#include "support/fake_pane_sheet_opener.h"
 #include "support/payment_fixture.h"
 #include "views/chat/message_pane_state.h"
 #include "views/chat/pane_sheets.h"
@@ -23,6 +24,7 @@
 Q_DECLARE_METATYPE(fakezorq::Reply)
 
 using namespace kivo;
+using namespace kivo::test;
 using fakezorq::Reply;
 using test::PaymentFixture;
 
@@ -387,13 +389,13 @@ private Q_SLOTS:
     void addedToThePanesTable() {
         auto store = f.makeStore();
         MessagePaneState state;
+        FakePaneSheetOpener opened;
+        const PaneSheetScope scope{*store, state, opened, nullptr};
         PaneSheets sheets;
         addPaymentSheets(sheets);
-        const auto red = sheets.factory(PaneSheet::RedPacket);
-        const auto transfer = sheets.factory(PaneSheet::Transfer);
-        QVERIFY(red && transfer);
-        std::unique_ptr<QDialog> redSheet(red(*store, state, nullptr));
-        std::unique_ptr<QDialog> transferSheet(transfer(*store, state, nullptr));
+        QVERIFY(sheets.redPacket && sheets.transfer);
+        std::unique_ptr<QDialog> redSheet(sheets.redPacket(scope));
+        std::unique_ptr<QDialog> transferSheet(sheets.transfer(scope));
         QVERIFY(qobject_cast<SendRedPacketSheet*>(redSheet.get()));
         QVERIFY(qobject_cast<SendTransferSheet*>(transferSheet.get()));
     }

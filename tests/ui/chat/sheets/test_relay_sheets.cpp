@@ -1,6 +1,7 @@
 #include "services/store/account_store.h"
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
+#include "support/fake_pane_sheet_opener.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "views/chat/message_pane_state.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 using namespace kivo;
+using namespace kivo::test;
 using fakezorq::Reply;
 
 namespace {
@@ -206,20 +208,18 @@ private Q_SLOTS:
     void addedToThePanesTable() {
         auto store = f.makeStore();
         MessagePaneState state;
+        FakePaneSheetOpener opened;
+        const PaneSheetScope scope{*store, state, opened, nullptr};
         PaneSheets sheets;
         addRelaySheets(sheets);
-        const auto create = sheets.factory(PaneSheet::RelayCreate);
-        QVERIFY(create);
-        std::unique_ptr<QDialog> created(create(*store, state, nullptr));
+        QVERIFY(sheets.relayCreate);
+        std::unique_ptr<QDialog> created(sheets.relayCreate(scope));
         QVERIFY(qobject_cast<CreateRelaySheet*>(created.get()));
-        const auto join = sheets.factory(PaneSheet::JoinRelay);
-        QVERIFY(join);
-        QVERIFY(!join(*store, state, nullptr));
+        QVERIFY(sheets.joinRelay);
         GroupRelayPayload relay;
         relay.relayid = QStringLiteral("r1");
         relay.title = QStringLiteral("午饭");
-        state.setJoinRelay(relay);
-        std::unique_ptr<QDialog> joining(join(*store, state, nullptr));
+        std::unique_ptr<QDialog> joining(sheets.joinRelay(scope, relay));
         QVERIFY(qobject_cast<JoinRelaySheet*>(joining.get()));
         QCOMPARE(joining->windowTitle(), QStringLiteral("午饭"));
     }
