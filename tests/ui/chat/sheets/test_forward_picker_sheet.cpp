@@ -98,6 +98,7 @@ private Q_SLOTS:
         MessagePaneState pane;
         ChatMessage message;
         message.mid = 12;
+        message.chatlinkid = 101;
         message.ct = 1;
         message.c = QStringLiteral("转给你");
         QVERIFY(sheets.forward);
@@ -108,9 +109,17 @@ private Q_SLOTS:
         QVERIFY(sheet);
         sheet->friendItem(10002)->setCheckState(Qt::Checked);
         QCOMPARE(pane.selectedForwardFriends, QSet<qint64>{10002});
+        f.http.clearRequests();
         QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
         QVERIFY(!presenter.dialog(PaneSheet::Forward));
         QVERIFY(pane.selectedForwardFriends.isEmpty());
+        // The message the picker was opened for goes to the ticked friend.
+        const QString forward = QStringLiteral("/myzorq/chat/msgForward.zorq_x");
+        QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(forward), 1, 5000);
+        QCOMPARE(f.http.requests(forward).first().param(QStringLiteral("uids")),
+                 QStringLiteral("10002"));
+        QCOMPARE(f.http.requests(forward).first().param(QStringLiteral("mids")),
+                 QStringLiteral("12"));
 
         pane.selectedForwardGroups = {20001};
         presenter.presentForward(message);
