@@ -268,15 +268,19 @@ void SessionSectionModel::onRowsInserted(const QModelIndex& parent, int first, i
 void SessionSectionModel::onRowsRemoved(const QModelIndex& parent, int first, int last) {
     if (parent.isValid()) return;
     for (int row = last; row >= first; --row) {
-        if (const int i = indexIn(m_main, row); i >= 0)
-            removeEntry(Place::Main, i);
-        else if (const int j = indexIn(m_folded, row); j >= 0)
-            removeEntry(Place::Folded, j);
+        if (const Entry entry = entryOf(row); entry.place != Place::None)
+            removeEntry(entry.place, entry.at);
     }
     const int count = last - first + 1;
     shift(m_main, last + 1, INT_MAX, -count);
     shift(m_folded, last + 1, INT_MAX, -count);
     scheduleFoldedCheck();
+}
+
+SessionSectionModel::Entry SessionSectionModel::entryOf(int sourceRow) const {
+    if (const int i = indexIn(m_main, sourceRow); i >= 0) return {Place::Main, i};
+    if (const int j = indexIn(m_folded, sourceRow); j >= 0) return {Place::Folded, j};
+    return {};
 }
 
 void SessionSectionModel::onRowsMoved(const QModelIndex& parent, int start, int end,
@@ -290,13 +294,7 @@ void SessionSectionModel::onRowsMoved(const QModelIndex& parent, int start, int 
     }
     const int from = start;
     const int to = destRow > from ? destRow - 1 : destRow;
-    Place place = Place::None;
-    int at = indexIn(m_main, from);
-    if (at >= 0) {
-        place = Place::Main;
-    } else if ((at = indexIn(m_folded, from)) >= 0) {
-        place = Place::Folded;
-    }
+    const auto [place, at] = entryOf(from);
     // Every row between the two places moves by one; the moved row takes
     // its new number. Both lists stay ascending apart from the moved entry.
     if (from > to) {
@@ -339,13 +337,7 @@ void SessionSectionModel::onDataChanged(const QModelIndex& topLeft, const QModel
                             roles.contains(SessionListModel::NameRole) ||
                             roles.contains(SessionListModel::PreviewRole);
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        Place now = Place::None;
-        int at = indexIn(m_main, row);
-        if (at >= 0) {
-            now = Place::Main;
-        } else if ((at = indexIn(m_folded, row)) >= 0) {
-            now = Place::Folded;
-        }
+        const auto [now, at] = entryOf(row);
         if (searching() && matchRoles) {
             const Place next = placeOf(row);
             if (next != now) {

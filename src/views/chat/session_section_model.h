@@ -68,6 +68,12 @@ public:
 private:
     enum class Place { None, Main, Folded };
 
+    // Where a source row is listed now: its section and index there.
+    struct Entry {
+        Place place = Place::None;
+        int at = -1;
+    };
+    Entry entryOf(int sourceRow) const;
     Place placeOf(int sourceRow) const;
     void rebuild();
     int proxyRowOf(Place place, int index) const;
