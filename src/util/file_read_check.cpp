@@ -1,4 +1,4 @@
-#include "views/common/file_read_check.h"
+#include "util/file_read_check.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -8,26 +8,14 @@
 #include "network/api/api_writing.h"
 #include "services/store/account_store.h"
 #include "util/api_error.h"
+#include "util/file_read_check.h"
 
 #include <QCoroFuture>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace kivo {
 
 namespace {
-
-// Whether a picked file can still be opened for reading. Touches the disk:
-// runs on the thread pool.
-bool pickedFileOpens(const QString& path) {
-    const QFileInfo info(path);
-    // A pipe or a device could block the upload or never end.
-    if (!info.isFile()) return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
-}
 
 QList<qint64> idsOf(const QSet<qint64>& ids) {
     return QList<qint64>(ids.cbegin(), ids.cend());
@@ -49,7 +37,8 @@ QCoro::Task<QString> FeedStore::publishMoment(MomentPost post, MomentPublishProg
             if (!media.filePath) continue;
             const QString path = *media.filePath;
             if (progress) progress(MomentPublishStep::uploading, i);
-            const bool opens = co_await QtConcurrent::run(&pickedFileOpens, path);
+            QFuture<QString> check = checkFileReadable(path);
+            const bool opens = (co_await check).isEmpty();
             if (!self) co_return {};
             if (!opens) throw APIError::server(QStringLiteral("无法读取所选文件"));
             const QString url = co_await uploadMomentFile(path);

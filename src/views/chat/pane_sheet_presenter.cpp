@@ -5,7 +5,7 @@
 #include "services/store/conversation_store.h"
 #include "util/log.h"
 #include "views/chat/pane_sheets.h"
-#include "views/common/file_read_check.h"
+#include "util/file_read_check.h"
 
 #include <QCoroFuture>
 #include <QDialog>

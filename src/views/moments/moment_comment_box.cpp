@@ -5,7 +5,7 @@
 #include "util/api_error.h"
 #include "views/chat/emoji/emoji_panel_view.h"
 #include "views/common/common_style.h"
-#include "views/common/file_read_check.h"
+#include "util/file_read_check.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/moments/moments_style.h"

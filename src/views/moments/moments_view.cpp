@@ -8,7 +8,7 @@
 #include "services/store/lists/moment_list_model.h"
 #include "util/api_error.h"
 #include "views/common/busy_spinner.h"
-#include "views/common/file_read_check.h"
+#include "util/file_read_check.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"

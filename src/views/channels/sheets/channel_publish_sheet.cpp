@@ -3,7 +3,7 @@
 #include "services/store/channels/channel_publish_state.h"
 #include "services/store/feed_store.h"
 #include "views/channels/channels_style.h"
-#include "views/common/file_read_check.h"
+#include "util/file_read_check.h"
 #include "views/common/plain_label.h"
 #include "views/common/theme.h"
 #include "views/official_account/official_account_widgets.h"
