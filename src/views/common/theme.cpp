@@ -1,6 +1,7 @@
 #include "views/common/theme.h"
 
 #include "views/common/accent_caret.h"
+#include "views/common/keyboard_focus_ring.h"
 
 #include <QApplication>
 
@@ -82,6 +83,7 @@ void apply(QApplication& app) {
     QApplication::setPalette(palette());
     app.setStyleSheet(styleSheet());
     AccentCaret::install(app);
+    KeyboardFocusRing::install(app);
 }
 
 } // namespace kivo::Theme

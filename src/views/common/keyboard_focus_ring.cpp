@@ -1,0 +1,121 @@
+#include "views/common/keyboard_focus_ring.h"
+
+#include "views/common/theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace kivo::KeyboardFocusRing {
+
+namespace {
+
+constexpr const char* kRingWatcherName = "kivo-keyboard-focus-ring";
+constexpr qreal kRingWidth = 2.0;
+constexpr qreal kRingRadius = 4.0;
+
+// A button whose look comes from a style sheet of its own or of a widget
+// around it: the application's sheet styles no buttons, and a button
+// without one gets its focus frame from the style.
+bool drawnFlat(const QWidget* button) {
+    for (const QWidget* w = button; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty()) return true;
+    return false;
+}
+
+class RingWatcher : public QObject {
+public:
+    explicit RingWatcher(QObject* parent)
+        : QObject(parent) {
+        setObjectName(QString::fromLatin1(kRingWatcherName));
+    }
+
+    const QWidget* target() const { return m_target; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (m_byKeyboard) {
+                m_byKeyboard = false;
+                setTarget(nullptr);
+            }
+            return false;
+        case QEvent::FocusIn:
+            // The focus event also passes the window and the widget's style.
+            if (watched->isWidgetType()) onFocusIn(watched, static_cast<QFocusEvent*>(event));
+            return false;
+        case QEvent::FocusOut:
+            if (watched == m_target) setTarget(nullptr);
+            return false;
+        case QEvent::Paint:
+            return watched == m_target && !m_painting && paintOver(event);
+        default:
+            return false;
+        }
+    }
+
+private:
+    void onFocusIn(QObject* watched, QFocusEvent* event) {
+        const Qt::FocusReason reason = event->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason)
+            m_byKeyboard = true;
+        else if (reason == Qt::MouseFocusReason)
+            m_byKeyboard = false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        // Focus that comes back to a button (a sheet it opened has closed)
+        // keeps the outline while the keyboard is in use.
+        setTarget(button && m_byKeyboard && drawnFlat(button) ? button : nullptr);
+    }
+
+    void setTarget(QWidget* target) {
+        if (m_target == target) return;
+        if (m_target) m_target->update();
+        m_target = target;
+        if (m_target) m_target->update();
+    }
+
+    // The button paints itself first, then the outline goes on top.
+    bool paintOver(QEvent* event) {
+        QWidget* target = m_target;
+        m_painting = true;
+        QCoreApplication::sendEvent(target, event);
+        m_painting = false;
+        QPainter painter(target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::primary(), kRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = kRingWidth / 2;
+        painter.drawRoundedRect(QRectF(target->rect()).adjusted(inset, inset, -inset, -inset),
+                                kRingRadius, kRingRadius);
+        return true;
+    }
+
+    QPointer<QWidget> m_target;
+    bool m_byKeyboard = false;
+    bool m_painting = false;
+};
+
+RingWatcher* watcherOf(const QApplication* app) {
+    if (!app) return nullptr;
+    return app->findChild<RingWatcher*>(QString::fromLatin1(kRingWatcherName),
+                                        Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void install(QApplication& app) {
+    if (watcherOf(&app)) return;
+    app.installEventFilter(new RingWatcher(&app));
+}
+
+bool isShownOn(const QWidget* button) {
+    const RingWatcher* watcher = watcherOf(qApp);
+    return button && watcher && watcher->target() == button;
+}
+
+} // namespace kivo::KeyboardFocusRing

@@ -1,0 +1,23 @@
+#pragma once
+
+class QApplication;
+class QWidget;
+
+namespace kivo {
+
+// An outline in the accent colour around the button that has the focus,
+// while the user moves the focus with the keyboard. The app's buttons are
+// drawn flat, so their style draws no focus frame of its own; buttons left
+// to the plain style keep the frame the style draws. A mouse press anywhere
+// hides the outline until the keyboard moves the focus again.
+namespace KeyboardFocusRing {
+
+// Watches the application. Once per application; later calls do nothing.
+void install(QApplication& app);
+
+// Whether the outline is drawn on `button` now.
+bool isShownOn(const QWidget* button);
+
+} // namespace KeyboardFocusRing
+
+} // namespace kivo
