@@ -1,6 +1,6 @@
 // The tolerant readers over a 1,000-row list answer, beside the bare JSON
 // parse of the same text.
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 #include <QJsonDocument>
 

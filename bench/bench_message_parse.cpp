@@ -6,9 +6,9 @@
 #include "models/chat/chat_message.h"
 #include "models/chat/chat_session.h"
 #include "models/chat/message_page.h"
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
-#include "models/json/list_answer.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
+#include "json/list_answer.h"
 #include "settings/user_defaults.h"
 
 #include <benchmark/benchmark.h>

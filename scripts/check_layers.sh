@@ -5,10 +5,12 @@
 # view includes it.
 # Inside kivo_core, in this order from the bottom, each part may include
 # only itself and the parts below it:
-#   util, models/json, settings, crypto, config, models (the record areas),
+#   util, json, settings, crypto, config, models (the record areas),
 #   storage, network
+# so settings, which records, config and crypto read, reads no record
+# folder: the shared JSON readers it needs live in json/, beside util.
 # Besides, the views never include the network part (they reach the server
-# through a store), and the record areas (models/<area>, models/json aside)
+# through a store), and the record areas (models/<area>)
 # include each other without a circle. The Linux back-ends (platform/linux)
 # are chosen by the app: only the app, the program's entry (main.cpp) and
 # the back-ends themselves include them; services take them through the
@@ -27,7 +29,7 @@ use warnings;
 sub layer_of {
     local $_ = shift;
     return 0 if m{^util/};
-    return 1 if m{^models/json/};
+    return 1 if m{^json/};
     return 2 if m{^settings/};
     return 3 if m{^crypto/};
     return 4 if m{^config/};
@@ -84,7 +86,7 @@ area_edges() {
   find models -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) | sort |
     xargs -r grep -HE '^\s*#\s*include\s*"models/[a-z_]+/' |
     sed -nE 's|^models/([a-z_]+)/[^:]*:\s*#\s*include\s*"models/([a-z_]+)/.*|\1 \2|p' |
-    awk '$1 != "json" && $2 != "json" && $1 != $2' | sort -u
+    awk '$1 != $2' | sort -u
 }
 edges=$(area_edges)
 if [ -n "$edges" ] && ! loop=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "${loop:-}" ]; then

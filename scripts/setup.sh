@@ -16,7 +16,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev libicu-dev libqrencode-dev libquazip1-qt6-dev
   libbenchmark-dev
   clang libclang-rt-14-dev lld
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk fonts-noto-color-emoji xvfb xauth
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev dbus-daemon
 )
 

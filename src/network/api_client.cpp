@@ -1,7 +1,7 @@
 #include "network/api_client.h"
 
 #include "config/app_config.h"
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/cookie_store.h"
 #include "network/server_headers.h"
 #include "settings/user_defaults.h"

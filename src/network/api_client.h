@@ -41,7 +41,7 @@
 // delivered on the caller's thread.
 
 #include "config/path_suffix.h"
-#include "models/json/api_response.h"
+#include "json/api_response.h"
 #include "network/read_limit.h"
 #include "util/api_error.h"
 

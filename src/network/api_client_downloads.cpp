@@ -3,7 +3,7 @@
 
 #include "network/api_client.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 #include <QFile>
 #include <QJsonDocument>

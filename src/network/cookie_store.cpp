@@ -1,7 +1,7 @@
 #include "network/cookie_store.h"
 
 #include "config/app_config.h"
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "util/log.h"
 #include "storage/secret_store.h"
 #include "settings/user_defaults.h"

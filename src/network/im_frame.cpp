@@ -1,6 +1,6 @@
 #include "network/im_frame.h"
 
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "network/gzip.h"
 #include "network/json_dictionary.h"
 #include "util/api_error.h"

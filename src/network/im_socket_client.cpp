@@ -1,7 +1,7 @@
 #include "network/im_socket_client.h"
 
 #include "config/app_config.h"
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "network/api_client.h"
 #include "network/cookie_store.h"
 #include "network/im_socket_worker_p.h"

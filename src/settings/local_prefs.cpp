@@ -1,6 +1,6 @@
 #include "settings/local_prefs.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "settings/user_defaults.h"
 
 #include <QJsonArray>

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <optional>
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 namespace kivo {
 

@@ -1,6 +1,6 @@
 #include "storage/mini_program_recent_store.h"
 
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "settings/user_defaults.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "storage/secret_store.h"
 
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "util/log.h"
 #include "settings/user_defaults.h"
 

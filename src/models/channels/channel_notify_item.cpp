@@ -1,7 +1,7 @@
 #include "models/channels/channel_notify_item.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/record_hash.h"
 
 namespace kivo {
 

@@ -4,8 +4,8 @@
 
 #include "config/app_config.h"
 #include "models/chat/collect_msg_builder.h"
-#include "models/json/json_readers.h"
-#include "models/json/payload_readers.h"
+#include "json/json_readers.h"
+#include "json/payload_readers.h"
 #include "util/text_util.h"
 
 #include <algorithm>

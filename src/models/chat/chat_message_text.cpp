@@ -3,7 +3,7 @@
 
 #include "crypto/p2p_sm_crypto.h"
 #include "models/chat/chat_time_format.h"
-#include "models/json/payload_readers.h"
+#include "json/payload_readers.h"
 #include "util/text_util.h"
 
 namespace kivo {

@@ -3,8 +3,8 @@
 #include "crypto/p2p_sm_crypto.h"
 #include "models/chat/chat_msg_resume_format.h"
 #include "models/chat/session_fields.h"
-#include "models/json/json_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/record_hash.h"
 
 namespace kivo {
 

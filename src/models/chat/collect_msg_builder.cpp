@@ -2,7 +2,7 @@
 
 #include "config/app_config.h"
 #include "models/chat/chat_message.h"
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "settings/user_defaults.h"
 #include "util/text_util.h"
 

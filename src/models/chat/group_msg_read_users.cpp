@@ -1,6 +1,6 @@
 #include "models/chat/group_msg_read_users.h"
 
-#include "models/json/record_hash.h"
+#include "json/record_hash.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "models/chat/group_read_users_request.h"
 
-#include "models/json/record_hash.h"
+#include "json/record_hash.h"
 
 namespace kivo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/json/record_fields.h"
+#include "json/record_fields.h"
 
 #include <array>
 #include <string_view>

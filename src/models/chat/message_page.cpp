@@ -1,9 +1,9 @@
 #include "models/chat/message_page.h"
 
 #include "models/chat/message_fields.h"
-#include "models/json/json_readers.h"
-#include "models/json/json_scanner.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_scanner.h"
+#include "json/json_text.h"
 
 namespace kivo {
 

@@ -1,9 +1,9 @@
 #include "models/chat/msg_location_info.h"
 
 #include "config/app_config.h"
-#include "models/json/json_readers.h"
-#include "models/json/payload_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/payload_readers.h"
+#include "json/record_hash.h"
 
 namespace kivo {
 

@@ -1,10 +1,10 @@
 #include "models/chat/quote_payload.h"
 
 #include "models/chat/chat_message.h"
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
-#include "models/json/payload_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
+#include "json/payload_readers.h"
+#include "json/record_hash.h"
 #include "util/text_util.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "models/contacts/mail_list_parser.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #include "models/contacts/user_detail_target.h"
 
-#include "models/json/record_hash.h"
+#include "json/record_hash.h"
 
 namespace kivo {
 

@@ -1,7 +1,7 @@
 #include "models/contacts/user_profile.h"
 
 #include "config/app_config.h"
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 namespace kivo {
 

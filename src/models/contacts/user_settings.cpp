@@ -1,7 +1,7 @@
 #include "models/contacts/user_settings.h"
 
 #include "models/contacts/ext_flag.h"
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 namespace kivo {
 

@@ -1,6 +1,6 @@
 #include "models/login/im_server_info.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 namespace kivo {
 

@@ -1,6 +1,6 @@
 #include "models/login/qr_check_result.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 namespace kivo {
 

@@ -1,9 +1,9 @@
 #include "models/moments/moment_comment.h"
 
 #include "config/app_config.h"
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "models/moments/moment_media_paths.h"
-#include "models/json/record_hash.h"
+#include "json/record_hash.h"
 
 namespace kivo {
 

@@ -1,8 +1,8 @@
 #include "models/moments/moment_item.h"
 
 #include "config/app_config.h"
-#include "models/json/json_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/record_hash.h"
 #include "models/moments/moment_media_paths.h"
 
 #include <QJsonArray>

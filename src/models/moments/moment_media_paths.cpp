@@ -1,6 +1,6 @@
 #include "models/moments/moment_media_paths.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "models/money/msg_red_packet_info.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/payload_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/payload_readers.h"
+#include "json/record_hash.h"
 
 namespace kivo {
 

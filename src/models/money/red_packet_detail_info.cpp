@@ -1,7 +1,7 @@
 #include "models/money/red_packet_detail_info.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/record_hash.h"
 #include "util/text_util.h"
 
 #include <algorithm>

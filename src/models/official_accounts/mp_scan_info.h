@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "models/json/record_hash.h"
+#include "json/record_hash.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "models/relay/group_relay_payload.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
+#include "json/record_hash.h"
 
 namespace kivo {
 

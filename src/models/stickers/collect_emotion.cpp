@@ -1,9 +1,9 @@
 #include "models/stickers/collect_emotion.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
-#include "models/json/payload_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
+#include "json/payload_readers.h"
+#include "json/record_hash.h"
 #include "models/stickers/derived_id.h"
 
 namespace kivo {

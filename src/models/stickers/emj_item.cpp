@@ -1,8 +1,8 @@
 #include "models/stickers/emj_item.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/payload_readers.h"
-#include "models/json/record_hash.h"
+#include "json/json_readers.h"
+#include "json/payload_readers.h"
+#include "json/record_hash.h"
 #include "models/stickers/derived_id.h"
 
 #include <QUuid>

@@ -1,6 +1,6 @@
 #include "network/api/api_account.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api/api_form.h"
 #include "network/api/api_helpers.h"
 #include "network/api/api_login.h"

@@ -1,7 +1,7 @@
 #include "network/api/api_channels.h"
 
 #include "config/app_config.h"
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"

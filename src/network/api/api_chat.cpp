@@ -1,7 +1,7 @@
 #include "network/api/api_chat.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/list_answer.h"
+#include "json/json_readers.h"
+#include "json/list_answer.h"
 #include "network/api/api_form.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"

@@ -1,6 +1,6 @@
 #include "network/api/api_chat_extras.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api/api_form.h"
 #include "network/api/api_helpers.h"
 #include "network/api_client.h"

@@ -1,8 +1,8 @@
 #include "network/api/api_contacts.h"
 
 #include "models/contacts/mail_list_parser.h"
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 #include "network/json_dictionary.h"

@@ -1,6 +1,6 @@
 #include "network/api/api_contacts_groups.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 #include "util/text_util.h"

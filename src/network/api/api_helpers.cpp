@@ -1,6 +1,6 @@
 #include "network/api/api_helpers.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 #include <QHash>
 

@@ -13,7 +13,7 @@
 // GCC 12 destroys a capturing lambda written inside a co_await expression
 // twice, which frees the captured parameters while a request still uses them.
 
-#include "models/json/api_response.h"
+#include "json/api_response.h"
 #include "models/stickers/emj_pack.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "network/api/api_moments.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 #include "network/api/api_form.h"
 #include "network/api/api_helpers.h"
 #include "network/api_request.h"

@@ -1,6 +1,6 @@
 #include "network/api/api_official_accounts.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api/api_form.h"
 #include "network/api_client.h"
 #include "network/api_request.h"

@@ -2,7 +2,7 @@
 
 #include "config/app_config.h"
 #include "models/contacts/user.h"
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api/api_login.h"
 #include "network/api_client.h"
 #include "network/api_request.h"

@@ -2,7 +2,7 @@
 
 // Login by a QR code that a signed-in phone approves.
 
-#include "models/json/api_response.h"
+#include "json/api_response.h"
 #include "models/login/login_qr_code.h"
 #include "models/login/qr_check_result.h"
 

@@ -1,6 +1,6 @@
 #include "network/api/api_relay.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 

@@ -1,6 +1,6 @@
 #include "network/im/im_notices.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "services/calls/call_invitation.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "services/calls/call_signalling.h"
 
 namespace kivo {

@@ -1,6 +1,6 @@
 #include "services/calls/call_log_text.h"
 
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "services/calls/call_signalling.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 
 namespace kivo::CallSignalling {
 

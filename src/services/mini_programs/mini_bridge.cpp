@@ -1,7 +1,7 @@
 #include "services/mini_programs/mini_bridge.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 #include "platform/clipboard_text.h"
 #include "services/mini_programs/mini_bridge_network.h"
 #include "services/mini_programs/mini_page.h"

@@ -4,8 +4,8 @@
 #include "services/mini_programs/mini_bridge_network.h"
 
 #include "config/app_config.h"
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 #include "settings/user_defaults.h"
 #include "storage/app_cache.h"
 

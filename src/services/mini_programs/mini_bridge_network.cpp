@@ -1,6 +1,6 @@
 #include "services/mini_programs/mini_bridge_network.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/cookie_store.h"
 #include "services/http/reply_size_limit.h"
 #include "util/log.h"

@@ -3,7 +3,7 @@
 
 #include "services/mini_programs/mini_bridge.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "platform/clipboard_text.h"
 #include "services/mini_programs/mini_storage.h"
 

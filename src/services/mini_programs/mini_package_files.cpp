@@ -3,8 +3,8 @@
 
 #include "services/mini_programs/mini_package_manager.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "services/mini_programs/mini_package_manager.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api/api_mini_packages.h"
 #include "storage/app_cache.h"
 #include "util/api_error.h"

@@ -1,7 +1,7 @@
 #include "services/mini_programs/mini_storage.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 #include "settings/user_defaults.h"
 
 #include <QJsonObject>

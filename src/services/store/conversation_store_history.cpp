@@ -3,7 +3,7 @@
 #include "services/store/conversation_store_p.h"
 
 #include "models/chat/message_page.h"
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "services/store/session_store.h"
 #include "util/log.h"
 

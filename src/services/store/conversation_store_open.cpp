@@ -3,7 +3,7 @@
 
 #include "services/store/conversation_store_p.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api/api_chat.h"
 #include "network/im/im_requests.h"
 #include "network/im_socket_client.h"

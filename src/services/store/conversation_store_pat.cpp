@@ -3,7 +3,7 @@
 
 #include "services/store/conversation_store_p.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api/api_account.h"
 #include "network/api/api_chat.h"
 #include "services/store/account_store.h"

@@ -4,7 +4,7 @@
 #include "services/store/conversation_store_p.h"
 
 #include "crypto/p2p_sm_crypto.h"
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/im/im_requests.h"
 #include "network/im_socket_client.h"
 #include "services/store/account_store.h"

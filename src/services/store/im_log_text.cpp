@@ -1,6 +1,6 @@
 #include "services/store/im_log_text.h"
 
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "util/log.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "services/store/session_cache.h"
 
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "settings/user_defaults.h"
 #include "storage/app_cache.h"
 

@@ -1,6 +1,6 @@
 #include "services/translation/translate_service.h"
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 #include "network/api_client.h"
 #include "services/http/reply_size_limit.h"
 #include "settings/translate_credentials.h"

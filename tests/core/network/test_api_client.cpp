@@ -1,7 +1,7 @@
 // The HTTP client against the local test server over loopback.
 #include "config/app_config.h"
 #include "fakezorq/fake_zorq.h"
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "models/login/im_server_info.h"
 #include "network/api_client.h"
 #include "network/cookie_store.h"

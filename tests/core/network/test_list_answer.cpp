@@ -3,7 +3,7 @@
 // every answer outside its form (refusals, expired logins, odd envelopes,
 // broken text) to them.
 #include "models/chat/chat_session.h"
-#include "models/json/list_answer.h"
+#include "json/list_answer.h"
 #include "network/api_client.h"
 #include "support/record_describe.h"
 

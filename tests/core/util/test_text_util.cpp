@@ -1,4 +1,4 @@
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "util/text_util.h"
 
 #include <QJsonArray>

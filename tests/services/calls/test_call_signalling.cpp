@@ -1,4 +1,4 @@
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "services/calls/call_invitation.h"
 #include "services/calls/call_log_text.h"
 #include "services/calls/call_signalling.h"

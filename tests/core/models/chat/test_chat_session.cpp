@@ -1,6 +1,6 @@
 #include "crypto/p2p_sm_crypto.h"
 #include "models/chat/chat_session.h"
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "settings/user_defaults.h"
 #include "support/json_literals.h"
 #include "support/record_describe.h"

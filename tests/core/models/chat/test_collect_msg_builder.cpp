@@ -1,7 +1,7 @@
 #include "config/app_config.h"
 #include "models/chat/chat_message.h"
 #include "models/chat/collect_msg_builder.h"
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "settings/user_defaults.h"
 #include "support/json_literals.h"
 #include "support/test_env.h"

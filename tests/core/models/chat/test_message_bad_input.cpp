@@ -4,7 +4,7 @@
 #include "models/chat/chat_message.h"
 #include "models/chat/chat_session.h"
 #include "models/chat/collect_msg_builder.h"
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "models/relay/group_relay_payload.h"
 #include "models/stickers/collect_emotion.h"
 #include "models/stickers/emj_item.h"

@@ -3,8 +3,8 @@
 // takes, for the ones it leaves to the full parser, and for broken ones.
 #include "models/chat/message_fields.h"
 #include "models/chat/message_page.h"
-#include "models/json/json_scanner.h"
-#include "models/json/json_text.h"
+#include "json/json_scanner.h"
+#include "json/json_text.h"
 #include "support/record_describe.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "models/chat/chat_message.h"
 #include "models/chat/quote_payload.h"
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "support/json_literals.h"
 #include "support/record_describe.h"
 #include "util/text_util.h"

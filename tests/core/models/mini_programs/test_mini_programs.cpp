@@ -1,4 +1,4 @@
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "models/mini_programs/mini_program_item.h"
 #include "settings/user_defaults.h"
 #include "storage/mini_program_recent_store.h"

@@ -1,4 +1,4 @@
-#include "models/json/api_response.h"
+#include "json/api_response.h"
 #include "models/login/im_server_info.h"
 #include "support/json_literals.h"
 

@@ -1,7 +1,7 @@
-#include "models/json/payload_readers.h"
+#include "json/payload_readers.h"
 
-#include "models/json/json_readers.h"
-#include "models/json/json_text.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/json/json_scanner.h"
-#include "models/json/member_value.h"
+#include "json/json_scanner.h"
+#include "json/member_value.h"
 
 #include <QByteArrayView>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "models/json/json_scanner.h"
+#include "json/json_scanner.h"
 
-#include "models/json/json_text.h"
+#include "json/json_text.h"
 #include "util/text_util.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/json/api_response.h"
-#include "models/json/json_scanner.h"
-#include "models/json/record_fields.h"
+#include "json/api_response.h"
+#include "json/json_scanner.h"
+#include "json/record_fields.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "models/json/json_readers.h"
+#include "json/json_readers.h"
 
 #include <QChar>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/json/member_value.h"
+#include "json/member_value.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
