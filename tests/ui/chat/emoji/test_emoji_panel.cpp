@@ -18,6 +18,7 @@
 #include "support/store_fixture.h"
 #include "views/chat/emoji/emoji_mine_page.h"
 #include "views/chat/emoji/emoji_panel_view.h"
+#include "views/chat/emoji/emoji_style.h"
 #include "views/chat/emoji/emotion_pane_pieces.h"
 #include "views/chat/emoji/sticker_store_page.h"
 #include "views/chat/message_pane_pieces.h"
@@ -32,9 +33,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -130,6 +133,29 @@ private Q_SLOTS:
         QCOMPARE(m_events, (QStringList{"insert [微笑]", "insert [微笑]"}));
         QCOMPARE(panel->emojiGrid()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("[微笑]"));
+    }
+
+    // A machine without a colour emoji font draws empty boxes: the set-up
+    // installs one, and the grid's first emoji paints in colour.
+    void anEmojiPaintsInColour() {
+        auto panel = shownPanel();
+        QVERIFY(panel);
+        QImage cell(EmojiStyle::Grid::kEmojiCell, EmojiStyle::Grid::kEmojiCell,
+                    QImage::Format_ARGB32);
+        cell.fill(Qt::white);
+        {
+            QPainter painter(&cell);
+            QStyleOptionViewItem option;
+            option.initFrom(panel->emojiGrid());
+            option.rect = cell.rect();
+            panel->emojiGrid()->itemDelegate()->paint(&painter, option,
+                                                      panel->emojiGrid()->model()->index(0, 0));
+        }
+        int coloured = 0;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                if (QColor(cell.pixel(x, y)).hsvSaturation() > 120) ++coloured;
+        QVERIFY2(coloured > 40, qPrintable(QStringLiteral("%1 coloured pixels").arg(coloured)));
     }
 
     void aStickerIsSentThenThePanelAsksToClose() {
