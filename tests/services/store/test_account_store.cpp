@@ -8,6 +8,7 @@
 #include "services/store/session_store.h"
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
+#include "support/toast_recorder.h"
 #include "support/task_runner.h"
 
 #include <QJsonObject>
@@ -257,12 +258,15 @@ private Q_SLOTS:
         QVERIFY(store->account()->isAppLocked());
         QTRY_VERIFY_WITH_TIMEOUT(
             f.paths().contains(QStringLiteral("/user/appLock/reportLock.zorq_x")), 5000);
+        ToastRecorder toasts(*store);
         store->account()->requestUnlockFromPhone();
         QVERIFY(store->account()->unlockRequestBusy());
         QTRY_VERIFY_WITH_TIMEOUT(store->account()->unlockRequestPending(), 5000);
         QVERIFY(!store->account()->unlockRequestBusy());
-        QCOMPARE(store->account()->toastMessage(),
-                 QStringLiteral("已发送解锁请求，请在手机上确认"));
+        // The toast clears itself after two seconds, which a loaded machine
+        // can let pass before this line runs.
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("已发送解锁请求，请在手机上确认")),
+                                 5000);
     }
 
     void lockStatus_data() {
