@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -34,38 +35,29 @@ template <class T> struct TaskOutcome {
 
 struct Done {};
 
-// Runs a task to its end in a local event loop (at most timeoutMs).
-template <class T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 20000) {
-    TaskOutcome<T> outcome;
-    auto body = [&]() -> QCoro::Task<> {
+// Runs a task to its end in a local event loop (at most timeoutMs). The
+// outcome lives on the heap: a task that outlasts the wait still finishes
+// later, and must not write into a frame that has returned.
+template <class T, class R = std::conditional_t<std::is_void_v<T>, Done, T>>
+TaskOutcome<R> runTask(QCoro::Task<T> task, int timeoutMs = 20000) {
+    auto outcome = std::make_shared<TaskOutcome<R>>();
+    auto body = [](QCoro::Task<T> task, std::shared_ptr<TaskOutcome<R>> outcome) -> QCoro::Task<> {
         try {
-            outcome.value = co_await std::move(task);
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                outcome->value = Done{};
+            } else {
+                outcome->value = co_await std::move(task);
+            }
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
-        outcome.finished = true;
+        outcome->finished = true;
     };
-    auto running = body();
-    if (!QTest::qWaitFor([&] { return outcome.finished; }, timeoutMs))
+    auto running = body(std::move(task), outcome);
+    if (!QTest::qWaitFor([&] { return outcome->finished; }, timeoutMs))
         qWarning("task did not finish in time");
-    return outcome;
-}
-
-inline TaskOutcome<Done> runTask(QCoro::Task<> task, int timeoutMs = 20000) {
-    TaskOutcome<Done> outcome;
-    auto body = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-            outcome.value = Done{};
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        outcome.finished = true;
-    };
-    auto running = body();
-    if (!QTest::qWaitFor([&] { return outcome.finished; }, timeoutMs))
-        qWarning("task did not finish in time");
-    return outcome;
+    return *outcome;
 }
 
 // Runs a task to its end in a real event loop, without the short sleeps of
@@ -73,27 +65,33 @@ inline TaskOutcome<Done> runTask(QCoro::Task<> task, int timeoutMs = 20000) {
 // network read would otherwise wait out a sleep.
 template <class T, class R = std::conditional_t<std::is_void_v<T>, Done, T>>
 TaskOutcome<R> runTaskInLoop(QCoro::Task<T> task, int timeoutMs) {
-    TaskOutcome<R> outcome;
+    struct State {
+        TaskOutcome<R> outcome;
+        QEventLoop* loop = nullptr; // cleared when the wait is over
+    };
+    auto state = std::make_shared<State>();
     QEventLoop loop;
-    auto body = [&]() -> QCoro::Task<> {
+    state->loop = &loop;
+    auto body = [](QCoro::Task<T> task, std::shared_ptr<State> state) -> QCoro::Task<> {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
-                outcome.value = Done{};
+                state->outcome.value = Done{};
             } else {
-                outcome.value = co_await std::move(task);
+                state->outcome.value = co_await std::move(task);
             }
         } catch (...) {
-            outcome.error = std::current_exception();
+            state->outcome.error = std::current_exception();
         }
-        outcome.finished = true;
-        loop.quit();
+        state->outcome.finished = true;
+        if (state->loop) state->loop->quit();
     };
-    auto running = body();
+    auto running = body(std::move(task), state);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!outcome.finished) loop.exec();
-    if (!outcome.finished) qWarning("task did not finish in time");
-    return outcome;
+    if (!state->outcome.finished) loop.exec();
+    state->loop = nullptr;
+    if (!state->outcome.finished) qWarning("task did not finish in time");
+    return state->outcome;
 }
 
 } // namespace kivo::test
