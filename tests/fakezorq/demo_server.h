@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakezorq/demo_calls.h"
 #include "fakezorq/demo_world.h"
 #include "fakezorq/fake_zorq.h"
 #include "fakezorq/fake_zorq_ws.h"
@@ -12,7 +13,7 @@
 namespace fakezorq {
 
 // The local test server as kivo-fakezorq runs it for trying the client: the
-// HTTP API and the IM sockets with the demo world's routes. Only the world's
+// HTTP API and the IM sockets with the demo world's routes and its calls. Only the world's
 // routes answer; any other path gets a 404 and a line in the log, so that a
 // route the client needs and the world lacks shows at once.
 class DemoServer {
@@ -27,12 +28,14 @@ public:
     FakeZorq& http() { return m_http; }
     FakeZorqIM& im() { return m_im; }
     DemoWorld& world() { return *m_world; }
+    DemoCalls& calls() { return *m_calls; }
 
 private:
     Log m_log;
     FakeZorq m_http;
     FakeZorqIM m_im;
     std::unique_ptr<DemoWorld> m_world;
+    std::unique_ptr<DemoCalls> m_calls;
 };
 
 } // namespace fakezorq

@@ -1,9 +1,9 @@
 #include "services/calls/call_controller.h"
 
+#include "network/api/api_calls.h"
 #include "network/im_socket_client.h"
 #include "services/calls/call_attention.h"
 #include "services/calls/call_clock.h"
-#include "services/calls/call_ice_servers.h"
 #include "services/calls/call_log_text.h"
 #include "services/calls/call_signalling.h"
 #include "util/log.h"
@@ -38,7 +38,7 @@ CallController::CallController(IMSocketClient* socket, std::unique_ptr<CallMedia
     , m_engine(engine ? std::move(engine) : std::make_unique<NoMediaEngine>())
     , m_clock(environment.clock ? environment.clock : &CallClock::system())
     , m_iceServerSource(environment.iceServerSource ? std::move(environment.iceServerSource)
-                                                    : ICEServerSource(&CallICEServers::fetch))
+                                                    : ICEServerSource(&APIService::iceServers))
     , m_attention(environment.attention) {
     if (socket) {
         const QPointer<IMSocketClient> connection(socket);

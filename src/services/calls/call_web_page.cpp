@@ -57,6 +57,9 @@ CallWebPage::CallWebPage(QObject* parent)
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    // The page's origin is the API server's; an icon request would reach it
+    // for nothing.
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
 
     // The channel's client library comes with the web channel module; it is
     // put into the page before its own script runs.

@@ -15,12 +15,14 @@ CallButtonRow::CallButtonRow(CallController& call, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(CallStyle::kButtonRowSpacing);
-    m_reject = new CallCircleButton(QStringLiteral("xmark"), CallStyle::kHangUpColor, this);
+    m_reject = new CallCircleButton(QStringLiteral("xmark"), CallStyle::kHangUpColor,
+                                    QStringLiteral("拒绝"), this);
     m_reject->setObjectName(QStringLiteral("callReject"));
-    m_accept = new CallCircleButton(QStringLiteral("phone.fill"), Theme::primary(), this);
+    m_accept = new CallCircleButton(QStringLiteral("phone.fill"), Theme::primary(),
+                                    QStringLiteral("接听"), this);
     m_accept->setObjectName(QStringLiteral("callAccept"));
-    m_hangUp =
-        new CallCircleButton(QStringLiteral("phone.down.fill"), CallStyle::kHangUpColor, this);
+    m_hangUp = new CallCircleButton(QStringLiteral("phone.down.fill"), CallStyle::kHangUpColor,
+                                    QStringLiteral("挂断"), this);
     m_hangUp->setObjectName(QStringLiteral("callHangUp"));
     row->addStretch();
     row->addWidget(m_reject);

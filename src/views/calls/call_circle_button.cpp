@@ -7,10 +7,13 @@
 
 namespace kivo {
 
-CallCircleButton::CallCircleButton(const QString& symbol, const QColor& fill, QWidget* parent)
+CallCircleButton::CallCircleButton(const QString& symbol, const QColor& fill, const QString& name,
+                                   QWidget* parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_fill(fill) {
+    setToolTip(name);
+    setAccessibleName(name);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);

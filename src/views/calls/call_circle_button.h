@@ -6,11 +6,13 @@
 
 namespace kivo {
 
-// A round call button: a white symbol on a filled circle.
+// A round call button: a white symbol on a filled circle. It shows no text,
+// so `name` (what it does) is its tooltip and what a screen reader reads.
 class CallCircleButton : public QAbstractButton {
     Q_OBJECT
 public:
-    CallCircleButton(const QString& symbol, const QColor& fill, QWidget* parent = nullptr);
+    CallCircleButton(const QString& symbol, const QColor& fill, const QString& name,
+                     QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     QColor fill() const { return m_fill; }

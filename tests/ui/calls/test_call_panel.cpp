@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "support/manual_call_clock.h"
 #include "support/test_env.h"
+#include "support/unnamed_controls.h"
 #include "views/calls/call_button_row.h"
 #include "views/calls/call_circle_button.h"
 #include "views/calls/call_media_host.h"
@@ -18,6 +19,7 @@
 #include "views/calls/call_video_view.h"
 #include "views/common/avatar_view.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,6 +139,45 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!shown(), kWait);
         QVERIFY(panel());
         QVERIFY(log.contains(QStringLiteral("[call] panel hidden")));
+    }
+
+    // A screen reader names every control in each state of the panel, and
+    // reads the buttons on show by what they do.
+    void everyControlHasAName_data() {
+        QTest::addColumn<CallType>("type");
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList hangUp{QStringLiteral("挂断")};
+        const QStringList ringing{QStringLiteral("拒绝"), QStringLiteral("接听")};
+        QTest::newRow("outgoing voice") << CallType::audio << false << false << hangUp;
+        QTest::newRow("outgoing video") << CallType::video << false << false << hangUp;
+        QTest::newRow("incoming voice") << CallType::audio << true << false << ringing;
+        QTest::newRow("incoming video") << CallType::video << true << false << ringing;
+        QTest::newRow("voice in progress") << CallType::audio << true << true << hangUp;
+        QTest::newRow("video in progress") << CallType::video << true << true << hangUp;
+    }
+
+    void everyControlHasAName() {
+        QFETCH(CallType, type);
+        QFETCH(bool, incoming);
+        QFETCH(bool, answered);
+        QFETCH(QStringList, buttons);
+        if (incoming)
+            m_call->handleIncoming(invitation(type, QStringLiteral("Ann")));
+        else
+            m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, type);
+        if (answered) m_call->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QCOMPARE(test::unnamedControls(panel()), QStringList());
+        QStringList read;
+        for (CallCircleButton* button : panel()->findChildren<CallCircleButton*>()) {
+            if (!button->isVisible()) continue;
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(access);
+            read << access->text(QAccessible::Name);
+        }
+        QCOMPARE(read, buttons);
     }
 
     void closeButtonCancelsAndKeepsThePanel() {

@@ -1,4 +1,5 @@
-#include "services/calls/call_ice_servers.h"
+// The call page's ICE servers against the local test server.
+#include "network/api/api_calls.h"
 #include "support/api_fixture.h"
 #include "support/json_literals.h"
 
@@ -7,7 +8,7 @@
 using namespace kivo;
 using fakezorq::Reply;
 
-class TestCallICEServers : public QObject {
+class TestAPICalls : public QObject {
     Q_OBJECT
 
     test::APIFixture m_api;
@@ -22,7 +23,7 @@ private Q_SLOTS:
                               Reply::success(test::jsonValue(
                                   R"({"list":[{"url":"turn:a:3478, turn:b:3478","username":"u",)"
                                   R"("credential":"c"},{"urls":[]},7]})")));
-        const auto outcome = test::runTask(CallICEServers::fetch());
+        const auto outcome = test::runTask(APIService::iceServers());
         QVERIFY(outcome.value);
         QCOMPARE(QJsonValue(*outcome.value),
                  test::jsonValue(R"([{"urls":["turn:a:3478","turn:b:3478"],"username":"u",)"
@@ -32,21 +33,24 @@ private Q_SLOTS:
     }
 
     void failuresGiveTheEmptyList_data() {
-        QTest::addColumn<Reply>("reply");
-        QTest::newRow("refusal") << Reply::failure(QStringLiteral("no"));
-        QTest::newRow("status") << Reply::raw(500, "oops");
-        QTest::newRow("not JSON") << Reply::raw(200, "<html>", "text/html");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("refusal") << 200 << QByteArray(R"({"ok":false,"msg":"no"})")
+                                 << QByteArray("application/json");
+        QTest::newRow("status") << 500 << QByteArray("oops") << QByteArray("text/plain");
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QByteArray("text/html");
     }
     void failuresGiveTheEmptyList() {
-        QFETCH(Reply, reply);
-        m_api.server.setReply(m_route, reply);
-        const auto outcome = test::runTask(CallICEServers::fetch());
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        m_api.server.setReply(m_route, Reply::raw(status, body, contentType));
+        const auto outcome = test::runTask(APIService::iceServers());
         QVERIFY(!outcome.error);
         QVERIFY(outcome.value && outcome.value->isEmpty());
     }
 };
 
-Q_DECLARE_METATYPE(fakezorq::Reply)
-
-QTEST_GUILESS_MAIN(TestCallICEServers)
-#include "test_call_ice_servers.moc"
+QTEST_GUILESS_MAIN(TestAPICalls)
+#include "test_api_calls.moc"
