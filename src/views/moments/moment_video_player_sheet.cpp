@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -60,7 +61,9 @@ MomentVideoPlayerSheet::~MomentVideoPlayerSheet() {
 
 void MomentVideoPlayerSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_player) return;
+    // Restoring the minimised window shows the sheet again: the video goes
+    // on where it was.
+    if (event->spontaneous() || m_player) return;
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
     m_player->setAudioOutput(m_audio);
@@ -71,7 +74,8 @@ void MomentVideoPlayerSheet::showEvent(QShowEvent* event) {
 }
 
 void MomentVideoPlayerSheet::hideEvent(QHideEvent* event) {
-    release();
+    // Minimising the window is no closing: the player stays.
+    if (!event->spontaneous()) release();
     QDialog::hideEvent(event);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Plays one moment's video in a sheet: "视频" and "关闭" over the video with
-// its transport bar. The player exists only while the sheet is on screen:
-// each showing starts from the beginning, and closing the sheet in any way
-// stops the sound at once and releases the player.
+// its transport bar. The player exists only while the sheet is open: each
+// opening starts from the beginning, and closing the sheet in any way stops
+// the sound at once and releases the player. Minimising and restoring the
+// window is no closing.
 
 #include <QDialog>
 #include <QUrl>

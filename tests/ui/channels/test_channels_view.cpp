@@ -1,8 +1,8 @@
 // The channels tab and its sheets, offscreen against the demo world: the
 // feed's states, footer and feed kinds, likes from a card, one view report
-// per card entering the viewport, the player (missing address, a failing
-// address, stale status events), the comment column, publishing and the
-// notice sheet.
+// per card entering the viewport, minimising the window against leaving the
+// tab, the player (missing address, a failing address, stale status events,
+// minimising), the comment column, publishing and the notice sheet.
 
 #include "config/app_config.h"
 #include "fakezorq/demo_feeds.h"
@@ -198,6 +198,31 @@ private Q_SLOTS:
         QCOMPARE(ChannelCardDelegate::titleText(QString()), QStringLiteral("未命名视频"));
     }
 
+    // Minimising and restoring the window is no entry to the tab: past the
+    // refresh throttle nothing is asked and no card reports a view again.
+    // Leaving the tab and coming back does both.
+    void minimisingIsNoEntry() {
+        auto store = f.signedIn();
+        auto view = shownView(*store);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->feeds()->channelsLoading() &&
+                                     store->feeds()->channels()->count() > 0,
+                                 kChannelsWait);
+        QSignalSpy entered(view->grid(), &ChannelGridView::cardsEntered);
+        f.clock = f.clock.addSecs(3600);
+
+        view->showMinimized();
+        QVERIFY(view->isMinimized());
+        view->showNormal();
+        QCOMPARE(entered.count(), 0);
+        QVERIFY(!store->feeds()->channelsLoading());
+
+        view->hide();
+        view->show();
+        QVERIFY(store->feeds()->channelsLoading());
+        QCOMPARE(entered.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->feeds()->channelsLoading(), kChannelsWait);
+    }
+
     // 200 cards: each card entering the viewport reports one view, again
     // after it left and came back; repaints report nothing.
     void viewReportsPerEntry() {
@@ -343,6 +368,30 @@ private Q_SLOTS:
         sheet->closeButton()->click();
         QVERIFY(model->source().isEmpty());
         QVERIFY(!model->isLoading());
+    }
+
+    // The video goes on through minimising and restoring: nothing stops it
+    // or starts it again.
+    void minimisingKeepsPlaying() {
+        auto store = f.signedIn();
+        auto* model = new ChannelPlayerModel(nullptr, ChannelPlayerModel::Events::fromCaller);
+        ChannelPlayerSheet sheet(*store->feeds(), video(QString::fromLatin1(DemoFeeds::kClipPath)),
+                                 nullptr, model);
+        sheet.show();
+        const QUrl playing = model->source();
+        QVERIFY(!playing.isEmpty());
+        model->onMediaStatus(QMediaPlayer::LoadedMedia);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), kChannelsWait);
+        QSignalSpy sources(model->player(), &QMediaPlayer::sourceChanged);
+
+        sheet.showMinimized();
+        QVERIFY(sheet.isMinimized());
+        QCOMPARE(model->source(), playing);
+        sheet.showNormal();
+        QCOMPARE(model->source(), playing);
+        QVERIFY(!model->isLoading());
+        QCOMPARE(sheet.area(), ChannelPlayerSheet::Area::video);
+        QCOMPARE(sources.count(), 0);
     }
 
     void topBarFollowsTheStore() {

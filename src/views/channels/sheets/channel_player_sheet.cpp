@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -240,7 +241,8 @@ void ChannelPlayerSheet::renderArea() {
 
 void ChannelPlayerSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_playing) return;
+    // Restoring the minimised window is no new showing: the video goes on.
+    if (event->spontaneous() || m_playing) return;
     // The address is taken when the video comes on screen.
     if (const auto url = m_state->playbackURL()) {
         m_playing = true;
@@ -251,6 +253,7 @@ void ChannelPlayerSheet::showEvent(QShowEvent* event) {
 
 void ChannelPlayerSheet::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
+    if (event->spontaneous()) return;
     if (!m_playing) return;
     m_playing = false;
     m_model->stop();

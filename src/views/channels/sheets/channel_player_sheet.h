@@ -3,8 +3,9 @@
 // Watches one short video: its title and author, follow and like through the
 // feed (so the card and the sheet always agree), the player with our
 // transport bar, and the comment column. The video plays while the sheet is
-// on screen; an address that is missing shows a placeholder, one that fails
-// shows the player's error with a button to open it in the browser.
+// open, minimised or not; an address that is missing shows a placeholder,
+// one that fails shows the player's error with a button to open it in the
+// browser.
 
 #include "models/channels/channel_video.h"
 
