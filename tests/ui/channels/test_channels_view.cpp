@@ -2,7 +2,8 @@
 // feed's states, footer and feed kinds, likes from a card, one view report
 // per card entering the viewport, minimising the window against leaving the
 // tab, the player (missing address, a failing address, stale status events,
-// minimising), the comment column, publishing and the notice sheet.
+// minimising, full screen), the comment column, publishing and the notice
+// sheet.
 
 #include "config/app_config.h"
 #include "fakezorq/demo_feeds.h"
@@ -24,6 +25,7 @@
 #include "views/channels/sheets/channel_player_sheet.h"
 #include "views/channels/sheets/channel_publish_sheet.h"
 #include "views/common/segmented_control.h"
+#include "views/common/video_transport_bar.h"
 #include "views/official_account/mp_row_list_view.h"
 
 #include <QAbstractButton>
@@ -36,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace channels_view {
 
@@ -392,6 +395,41 @@ private Q_SLOTS:
         QVERIFY(!model->isLoading());
         QCOMPARE(sheet.area(), ChannelPlayerSheet::Area::video);
         QCOMPARE(sources.count(), 0);
+    }
+
+    // Full screen takes the whole video area: a failure while there shows
+    // there, Escape brings the area back, and closing the sheet does too.
+    void fullScreenTakesTheVideoArea() {
+        auto store = f.signedIn();
+        auto* model = new ChannelPlayerModel(nullptr, ChannelPlayerModel::Events::fromCaller);
+        ChannelPlayerSheet sheet(*store->feeds(), video(QString::fromLatin1(DemoFeeds::kClipPath)),
+                                 nullptr, model);
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QVERIFY(unnamedControls(&sheet).isEmpty());
+        VideoTransportBar* bar = sheet.transportBar();
+        QCOMPARE(bar->fullScreenButton()->accessibleName(), QStringLiteral("全屏"));
+
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet.videoArea()->isFullScreen());
+        QVERIFY(sheet.videoArea()->isWindow());
+        QVERIFY(!model->source().isEmpty());
+        model->onMediaError(QMediaPlayer::ResourceError, QStringLiteral("Not Found"));
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.area(), ChannelPlayerSheet::Area::error, kChannelsWait);
+        QVERIFY(sheet.browserButton()->isVisible());
+
+        QTest::keyClick(sheet.browserButton(), Qt::Key_Escape);
+        QTRY_VERIFY(!bar->isFullScreen());
+        QVERIFY(!sheet.videoArea()->isWindow());
+        QVERIFY(sheet.isVisible());
+
+        bar->setFullScreen(true);
+        QVERIFY(sheet.videoArea()->isFullScreen());
+        sheet.closeButton()->click();
+        QVERIFY(!bar->isFullScreen());
+        QVERIFY(!sheet.videoArea()->isWindow());
+        QVERIFY(model->source().isEmpty());
     }
 
     void topBarFollowsTheStore() {

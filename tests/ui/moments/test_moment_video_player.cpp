@@ -1,9 +1,11 @@
 // The moments video sheet against the local server's clip: its player lives
-// from opening to closing, and minimising and restoring the window in
-// between neither releases nor restarts it.
+// from opening to closing, minimising and restoring the window in between
+// neither releases nor restarts it, and its bar takes the video onto the
+// whole screen and back without touching the player.
 
 #include "fakezorq/demo_feeds.h"
 #include "support/store_fixture.h"
+#include "support/unnamed_controls.h"
 #include "views/common/video_transport_bar.h"
 #include "views/moments/moment_video_player_sheet.h"
 
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -54,6 +57,38 @@ private Q_SLOTS:
         sheet.show();
         QVERIFY(sheet.player());
         QCOMPARE(sheet.player()->source(), clip());
+    }
+
+    void fullScreenKeepsThePlayer() {
+        MomentVideoPlayerSheet sheet(clip());
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QVERIFY(unnamedControls(&sheet).isEmpty());
+        QPointer<QMediaPlayer> player(sheet.player());
+        VideoTransportBar* bar = sheet.transportBar();
+
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet.stage()->isFullScreen());
+        QVERIFY(sheet.stage()->isWindow());
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.player(), player.data());
+
+        QTest::keyClick(bar->fullScreenButton(), Qt::Key_Escape);
+        QTRY_VERIFY(!bar->isFullScreen());
+        QVERIFY(!sheet.stage()->isWindow());
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.player(), player.data());
+
+        // Closed while full screen, the video comes back into the sheet and
+        // the player goes.
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QTRY_VERIFY(bar->isFullScreen());
+        sheet.reject();
+        QVERIFY(!bar->isFullScreen());
+        QVERIFY(!sheet.stage()->isWindow());
+        QVERIFY(!sheet.stage()->isVisible());
+        QVERIFY(!player);
     }
 };
 

@@ -129,6 +129,7 @@ QWidget* ChannelPlayerSheet::makeTopBar() {
 
 QWidget* ChannelPlayerSheet::makeVideoArea() {
     m_area = new QStackedWidget(this);
+    m_area->setWindowTitle(QStringLiteral("视频号"));
 
     auto* videoPage = blackPage(m_area);
     auto* videoColumn = new QVBoxLayout(videoPage);
@@ -142,6 +143,9 @@ QWidget* ChannelPlayerSheet::makeVideoArea() {
     videoColumn->addWidget(m_transport);
     m_model->player()->setVideoOutput(m_videoWidget);
     m_transport->setPlayer(m_model->player());
+    // Full screen takes the whole video area, so its loading and error
+    // states show there too.
+    m_transport->setFullScreenArea(m_area);
     m_area->addWidget(videoPage);
 
     auto* missing = blackPage(m_area);
@@ -191,6 +195,10 @@ QWidget* ChannelPlayerSheet::makeVideoArea() {
     errorColumn->addWidget(panel, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_area->addWidget(error);
+    return m_area;
+}
+
+QWidget* ChannelPlayerSheet::videoArea() const {
     return m_area;
 }
 
@@ -254,6 +262,7 @@ void ChannelPlayerSheet::showEvent(QShowEvent* event) {
 void ChannelPlayerSheet::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (event->spontaneous()) return;
+    m_transport->setFullScreen(false);
     if (!m_playing) return;
     m_playing = false;
     m_model->stop();
