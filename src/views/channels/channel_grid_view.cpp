@@ -7,6 +7,7 @@
 #include "views/channels/delegates/channel_card_delegate.h"
 
 #include <QHelpEvent>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -120,8 +121,9 @@ void ChannelGridView::showEvent(QShowEvent* event) {
 
 void ChannelGridView::hideEvent(QHideEvent* event) {
     CardGridView::hideEvent(event);
-    // Shown again later, every card in view counts as shown anew.
-    m_visibleIds.clear();
+    // Shown again later, every card in view counts as shown anew; restoring
+    // the minimised window shows them to nobody new.
+    if (!event->spontaneous()) m_visibleIds.clear();
 }
 
 void ChannelGridView::rowsInserted(const QModelIndex& parent, int start, int end) {

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -156,6 +157,8 @@ void ChannelsView::render() {
 
 void ChannelsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Only an entry to the tab refreshes, not the window's restoring.
+    if (event->spontaneous()) return;
     [[maybe_unused]] auto task = m_feeds.refreshChannels(true, false);
 }
 

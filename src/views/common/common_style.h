@@ -3,7 +3,8 @@
 #include <QColor>
 
 // Sizes and colours of the widgets shared by the panes: the empty detail
-// pane, the list search field, the toast and the painted glass layers.
+// pane, the list search field, the toast, the painted glass layers, the
+// segmented control and the video transport bar.
 namespace kivo::CommonStyle {
 
 // The empty detail pane.
@@ -52,6 +53,17 @@ inline constexpr qreal kSegmentRadius = 7;
 inline constexpr int kSegmentInset = 2;
 inline constexpr qreal kSegmentTrackOpacity = 0.06; // black
 inline constexpr qreal kSegmentShadowOpacity = 0.12;
+
+// The transport bar under a video. The position slider steps by seconds
+// from the keyboard; the volume slider by percent.
+inline constexpr int kTransportPadH = 8;
+inline constexpr int kTransportPadV = 6;
+inline constexpr int kTransportTimeTextSize = 12;
+inline constexpr int kTransportVolumeWidth = 80;
+inline constexpr int kTransportSeekStepMs = 5000;
+inline constexpr int kTransportSeekPageMs = 30000;
+inline constexpr int kTransportVolumeStep = 5;
+inline constexpr int kTransportVolumePage = 20;
 
 inline QColor whiteAt(qreal opacity) {
     return QColor::fromRgbF(1, 1, 1, float(opacity));

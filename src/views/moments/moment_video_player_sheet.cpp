@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
@@ -45,11 +46,24 @@ MomentVideoPlayerSheet::MomentVideoPlayerSheet(const QUrl& url, QWidget* parent)
     divider->setFrameShadow(QFrame::Plain);
     column->addWidget(divider);
 
-    m_video = new QVideoWidget(this);
+    // The video with its bar: what full screen takes onto the whole screen.
+    m_stage = new QWidget(this);
+    m_stage->setWindowTitle(QStringLiteral("视频"));
+    m_stage->setAutoFillBackground(true);
+    QPalette stagePalette = m_stage->palette();
+    stagePalette.setColor(QPalette::Window, Qt::black);
+    m_stage->setPalette(stagePalette);
+    auto* stageColumn = new QVBoxLayout(m_stage);
+    stageColumn->setContentsMargins(0, 0, 0, 0);
+    stageColumn->setSpacing(0);
+    m_video = new QVideoWidget(m_stage);
     m_video->setAccessibleName(QStringLiteral("视频"));
-    column->addWidget(m_video, 1);
-    m_transport = new VideoTransportBar(this);
-    column->addWidget(m_transport);
+    stageColumn->addWidget(m_video, 1);
+    m_transport = new VideoTransportBar(m_stage);
+    m_transport->setAutoFillBackground(true);
+    m_transport->setFullScreenArea(m_stage);
+    stageColumn->addWidget(m_transport);
+    column->addWidget(m_stage, 1);
 
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -60,7 +74,9 @@ MomentVideoPlayerSheet::~MomentVideoPlayerSheet() {
 
 void MomentVideoPlayerSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_player) return;
+    // Restoring the minimised window shows the sheet again: the video goes
+    // on where it was.
+    if (event->spontaneous() || m_player) return;
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
     m_player->setAudioOutput(m_audio);
@@ -71,7 +87,11 @@ void MomentVideoPlayerSheet::showEvent(QShowEvent* event) {
 }
 
 void MomentVideoPlayerSheet::hideEvent(QHideEvent* event) {
-    release();
+    // Minimising the window is no closing: the player stays.
+    if (!event->spontaneous()) {
+        m_transport->setFullScreen(false);
+        release();
+    }
     QDialog::hideEvent(event);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Plays one moment's video in a sheet: "视频" and "关闭" over the video with
-// its transport bar. The player exists only while the sheet is on screen:
-// each showing starts from the beginning, and closing the sheet in any way
-// stops the sound at once and releases the player.
+// its transport bar, which can take both onto the whole screen. The player
+// exists only while the sheet is open: each opening starts from the
+// beginning, and closing the sheet in any way stops the sound at once and
+// releases the player. Minimising and restoring the window is no closing.
 
 #include <QDialog>
 #include <QUrl>
@@ -28,6 +29,8 @@ public:
     QMediaPlayer* player() const { return m_player; }
     QPushButton* closeButton() const { return m_close; }
     VideoTransportBar* transportBar() const { return m_transport; }
+    // The video with its bar, as full screen shows them.
+    QWidget* stage() const { return m_stage; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,6 +40,7 @@ private:
     void release();
 
     QUrl m_url;
+    QWidget* m_stage = nullptr;
     QVideoWidget* m_video = nullptr;
     VideoTransportBar* m_transport = nullptr;
     QPushButton* m_close = nullptr;

@@ -7,8 +7,8 @@
 #include "services/store/feed_store.h"
 #include "services/store/lists/moment_list_model.h"
 #include "util/api_error.h"
-#include "views/common/busy_spinner.h"
 #include "util/file_read_check.h"
+#include "views/common/busy_spinner.h"
 #include "views/common/plain_label.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -248,7 +249,8 @@ void MomentsView::load() {
 
 void MomentsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_shown) return;
+    // Minimising and restoring the window neither leaves nor enters the tab.
+    if (event->spontaneous() || m_shown) return;
     m_shown = true;
     // Each entry to the tab loads the first page, however recent the last.
     load();
@@ -256,6 +258,7 @@ void MomentsView::showEvent(QShowEvent* event) {
 
 void MomentsView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
     m_shown = false;
     m_reloadWhenIdle = false;
 }

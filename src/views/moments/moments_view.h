@@ -4,8 +4,9 @@
 // loading indicator, the cover, refresh and publish buttons), then either
 // the feed (cover banner, cards, paging footer) or, when the feed is empty
 // and not loading, the empty state with its own banner. It loads the first
-// page each time it is shown and each time the feed's focus changes; the
-// feed itself lives in the store.
+// page each time the tab is entered (restoring the minimised window enters
+// nothing) and each time the feed's focus changes; the feed itself lives in
+// the store.
 
 #include "views/moments/moments_cover_banner.h"
 

@@ -1,8 +1,9 @@
 // The channels tab and its sheets, offscreen against the demo world: the
 // feed's states, footer and feed kinds, likes from a card, one view report
-// per card entering the viewport, the player (missing address, a failing
-// address, stale status events), the comment column, publishing and the
-// notice sheet.
+// per card entering the viewport, minimising the window against leaving the
+// tab, the player (missing address, a failing address, stale status events,
+// minimising, full screen), the comment column, publishing and the notice
+// sheet.
 
 #include "config/app_config.h"
 #include "fakezorq/demo_feeds.h"
@@ -24,6 +25,7 @@
 #include "views/channels/sheets/channel_player_sheet.h"
 #include "views/channels/sheets/channel_publish_sheet.h"
 #include "views/common/segmented_control.h"
+#include "views/common/video_transport_bar.h"
 #include "views/official_account/mp_row_list_view.h"
 
 #include <QAbstractButton>
@@ -36,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace channels_view {
 
@@ -198,6 +201,31 @@ private Q_SLOTS:
         QCOMPARE(ChannelCardDelegate::titleText(QString()), QStringLiteral("未命名视频"));
     }
 
+    // Minimising and restoring the window is no entry to the tab: past the
+    // refresh throttle nothing is asked and no card reports a view again.
+    // Leaving the tab and coming back does both.
+    void minimisingIsNoEntry() {
+        auto store = f.signedIn();
+        auto view = shownView(*store);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->feeds()->channelsLoading() &&
+                                     store->feeds()->channels()->count() > 0,
+                                 kChannelsWait);
+        QSignalSpy entered(view->grid(), &ChannelGridView::cardsEntered);
+        f.clock = f.clock.addSecs(3600);
+
+        view->showMinimized();
+        QVERIFY(view->isMinimized());
+        view->showNormal();
+        QCOMPARE(entered.count(), 0);
+        QVERIFY(!store->feeds()->channelsLoading());
+
+        view->hide();
+        view->show();
+        QVERIFY(store->feeds()->channelsLoading());
+        QCOMPARE(entered.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->feeds()->channelsLoading(), kChannelsWait);
+    }
+
     // 200 cards: each card entering the viewport reports one view, again
     // after it left and came back; repaints report nothing.
     void viewReportsPerEntry() {
@@ -343,6 +371,65 @@ private Q_SLOTS:
         sheet->closeButton()->click();
         QVERIFY(model->source().isEmpty());
         QVERIFY(!model->isLoading());
+    }
+
+    // The video goes on through minimising and restoring: nothing stops it
+    // or starts it again.
+    void minimisingKeepsPlaying() {
+        auto store = f.signedIn();
+        auto* model = new ChannelPlayerModel(nullptr, ChannelPlayerModel::Events::fromCaller);
+        ChannelPlayerSheet sheet(*store->feeds(), video(QString::fromLatin1(DemoFeeds::kClipPath)),
+                                 nullptr, model);
+        sheet.show();
+        const QUrl playing = model->source();
+        QVERIFY(!playing.isEmpty());
+        model->onMediaStatus(QMediaPlayer::LoadedMedia);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), kChannelsWait);
+        QSignalSpy sources(model->player(), &QMediaPlayer::sourceChanged);
+
+        sheet.showMinimized();
+        QVERIFY(sheet.isMinimized());
+        QCOMPARE(model->source(), playing);
+        sheet.showNormal();
+        QCOMPARE(model->source(), playing);
+        QVERIFY(!model->isLoading());
+        QCOMPARE(sheet.area(), ChannelPlayerSheet::Area::video);
+        QCOMPARE(sources.count(), 0);
+    }
+
+    // Full screen takes the whole video area: a failure while there shows
+    // there, Escape brings the area back, and closing the sheet does too.
+    void fullScreenTakesTheVideoArea() {
+        auto store = f.signedIn();
+        auto* model = new ChannelPlayerModel(nullptr, ChannelPlayerModel::Events::fromCaller);
+        ChannelPlayerSheet sheet(*store->feeds(), video(QString::fromLatin1(DemoFeeds::kClipPath)),
+                                 nullptr, model);
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QVERIFY(unnamedControls(&sheet).isEmpty());
+        VideoTransportBar* bar = sheet.transportBar();
+        QCOMPARE(bar->fullScreenButton()->accessibleName(), QStringLiteral("全屏"));
+
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet.videoArea()->isFullScreen());
+        QVERIFY(sheet.videoArea()->isWindow());
+        QVERIFY(!model->source().isEmpty());
+        model->onMediaError(QMediaPlayer::ResourceError, QStringLiteral("Not Found"));
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.area(), ChannelPlayerSheet::Area::error, kChannelsWait);
+        QVERIFY(sheet.browserButton()->isVisible());
+
+        QTest::keyClick(sheet.browserButton(), Qt::Key_Escape);
+        QTRY_VERIFY(!bar->isFullScreen());
+        QVERIFY(!sheet.videoArea()->isWindow());
+        QVERIFY(sheet.isVisible());
+
+        bar->setFullScreen(true);
+        QVERIFY(sheet.videoArea()->isFullScreen());
+        sheet.closeButton()->click();
+        QVERIFY(!bar->isFullScreen());
+        QVERIFY(!sheet.videoArea()->isWindow());
+        QVERIFY(model->source().isEmpty());
     }
 
     void topBarFollowsTheStore() {

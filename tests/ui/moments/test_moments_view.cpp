@@ -1,7 +1,8 @@
 // The moments tab against the real store and the local server: the header
 // by focus, the empty state against the first load, the footer, paging by
-// its button only, a focus change while a page loads, the banner's name and
-// avatar, and a new cover streamed to the server.
+// its button only, a focus change while a page loads, minimising the window
+// against leaving the tab, the banner's name and avatar, and a new cover
+// streamed to the server.
 
 #include "fakezorq/demo_world.h"
 #include "services/store/account_store.h"
@@ -249,6 +250,33 @@ private Q_SLOTS:
         m.view.reset();
         m.show();
         QTRY_COMPARE_WITH_TIMEOUT(m.f.http.callCount(kMomentsFeedPath), before + 1, 15000);
+    }
+
+    // Minimising and restoring the window neither leaves nor enters the
+    // tab: the pages read stay and nothing is asked. Leaving the tab and
+    // coming back loads the first page again.
+    void minimisingKeepsThePagesRead() {
+        m.signIn({momentJson(3), momentJson(2)}, true);
+        MomentsView& view = m.show();
+        m.f.http.setReply(kMomentsFeedPath, feedPage({momentJson(1)}, false));
+        QTest::mouseClick(view.list()->loadMoreButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m.moments().count(), 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.store->feeds()->momentsLoading(), 15000);
+        const int asked = m.f.http.callCount(kMomentsFeedPath);
+
+        view.showMinimized();
+        QVERIFY(view.isMinimized());
+        view.showNormal();
+        QVERIFY(!m.store->feeds()->momentsLoading());
+        QCOMPARE(m.moments().count(), 3);
+
+        m.f.http.setReply(kMomentsFeedPath, feedPage({momentJson(3), momentJson(2)}, true));
+        view.hide();
+        view.show();
+        QVERIFY(m.store->feeds()->momentsLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!m.store->feeds()->momentsLoading(), 15000);
+        QCOMPARE(m.moments().count(), 2);
+        QCOMPARE(m.f.http.callCount(kMomentsFeedPath), asked + 1);
     }
 
     void bannerName_data() {

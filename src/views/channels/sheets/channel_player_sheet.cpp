@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -128,6 +129,7 @@ QWidget* ChannelPlayerSheet::makeTopBar() {
 
 QWidget* ChannelPlayerSheet::makeVideoArea() {
     m_area = new QStackedWidget(this);
+    m_area->setWindowTitle(QStringLiteral("视频号"));
 
     auto* videoPage = blackPage(m_area);
     auto* videoColumn = new QVBoxLayout(videoPage);
@@ -141,6 +143,9 @@ QWidget* ChannelPlayerSheet::makeVideoArea() {
     videoColumn->addWidget(m_transport);
     m_model->player()->setVideoOutput(m_videoWidget);
     m_transport->setPlayer(m_model->player());
+    // Full screen takes the whole video area, so its loading and error
+    // states show there too.
+    m_transport->setFullScreenArea(m_area);
     m_area->addWidget(videoPage);
 
     auto* missing = blackPage(m_area);
@@ -193,6 +198,10 @@ QWidget* ChannelPlayerSheet::makeVideoArea() {
     return m_area;
 }
 
+QWidget* ChannelPlayerSheet::videoArea() const {
+    return m_area;
+}
+
 ChannelPlayerSheet::Area ChannelPlayerSheet::area() const {
     return Area(m_area->currentIndex());
 }
@@ -240,7 +249,8 @@ void ChannelPlayerSheet::renderArea() {
 
 void ChannelPlayerSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_playing) return;
+    // Restoring the minimised window is no new showing: the video goes on.
+    if (event->spontaneous() || m_playing) return;
     // The address is taken when the video comes on screen.
     if (const auto url = m_state->playbackURL()) {
         m_playing = true;
@@ -251,6 +261,8 @@ void ChannelPlayerSheet::showEvent(QShowEvent* event) {
 
 void ChannelPlayerSheet::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
+    if (event->spontaneous()) return;
+    m_transport->setFullScreen(false);
     if (!m_playing) return;
     m_playing = false;
     m_model->stop();

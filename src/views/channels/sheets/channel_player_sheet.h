@@ -3,7 +3,8 @@
 // Watches one short video: its title and author, follow and like through the
 // feed (so the card and the sheet always agree), the player with our
 // transport bar, and the comment column. The video plays while the sheet is
-// on screen; an address that is missing shows a placeholder, one that fails
+// open, minimised or not, and its bar can take the video area onto the whole
+// screen; an address that is missing shows a placeholder, one that fails
 // shows the player's error with a button to open it in the browser.
 
 #include "models/channels/channel_video.h"
@@ -45,6 +46,10 @@ public:
     QPushButton* browserButton() const { return m_browser; }
     QLabel* errorLabel() const { return m_errorText; }
     ChannelCommentColumn* comments() const { return m_comments; }
+    VideoTransportBar* transportBar() const { return m_transport; }
+    // What full screen shows: the video with its bar, or the area's
+    // placeholder, indicator or error.
+    QWidget* videoArea() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
