@@ -100,7 +100,9 @@ QCoro::Task<> SessionStore::refreshSessions(bool force) {
     if (!self) co_return;
     if (!loaded) {
         logLine(QStringLiteral("[chat/list] ") + failure);
-        if (d->m_sessions->isEmpty())
+        // Rows the server has not given since the sign-in (the cache's) may
+        // be far from what it holds: the user is told they were not renewed.
+        if (d->m_sessions->isEmpty() || !d->m_fetchedAt)
             d->account->setErrorMessage(QStringLiteral("会话列表加载失败：") + failure);
         d->m_refreshing = false;
         d->reloadEnded(false);

@@ -37,7 +37,9 @@ public:
     QSet<qint64> foldedChatIds() const;
 
     // Reloads the list; within 300 s of the last reload only when forced (or
-    // the list is empty); nothing while a reload runs.
+    // the list is empty); nothing while a reload runs. A failure keeps the
+    // rows and is shown when none were loaded since the sign-in (no rows, or
+    // the cache's).
     QCoro::Task<> refreshSessions(bool force);
     // A forced reload on the next turn of the event loop, for a push; while
     // one runs, one more after it. Every push that comes meanwhile shares it.

@@ -3,6 +3,7 @@
 // report) with their toasts, local changes and the order pinning
 // re-applies.
 
+#include "network/api_client.h"
 #include "services/store/account_store.h"
 #include "services/store/contacts_store.h"
 #include "services/store/conversation_store.h"
@@ -16,6 +17,7 @@
 #include "support/test_classes.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -148,6 +150,55 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(listedIds(store->sessions()->list()),
                                   (QList<qint64>{102, 101, 103}), 20000);
         QCOMPARE(store->sessions()->list()->at(1).notreadcount, std::optional<qint64>(2));
+    }
+
+    // A list past the read cap, announced as such or never ending, over the
+    // rows restored from the cache: the rows stay and the failure is said,
+    // whether it comes before the rows or after them.
+    void anOversizedListKeepsTheCachedRowsAndSaysItFailed_data() {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("announced length") << false;
+        QTest::newRow("endless body") << true;
+    }
+
+    void anOversizedListKeepsTheCachedRowsAndSaysItFailed() {
+        QFETCH(bool, endless);
+        {
+            auto store = signedIn();
+            runTask(store->account()->logout());
+        }
+        const ReadLimit usual = APIClient::shared().readLimit(AnswerKind::apiAnswer);
+        const auto restoreLimit = qScopeGuard(
+            [usual] { APIClient::shared().setReadLimit(AnswerKind::apiAnswer, usual); });
+        APIClient::shared().setReadLimit(AnswerKind::apiAnswer, {256 * 1024, usual.deadline});
+        const QString path = QStringLiteral("/myzorq/chat/list");
+        if (endless) {
+            f.http.endlessNth(path, f.http.callCount(path) + 1);
+            f.http.endlessNth(path, f.http.callCount(path) + 2);
+        } else {
+            QJsonArray rows;
+            for (int i = 0; i < 400; ++i)
+                rows.append(
+                    QJsonObject{{"chatlinkid", 5000 + i}, {"name", QString(1000, QChar(u'名'))}});
+            f.http.setReply(path, fakezorq::Reply::success(rows));
+        }
+        const QList<qint64> cached{102, 101, 103};
+        const auto saysItFailed = [](AppState& store) {
+            const QString error = store.account()->errorMessage();
+            return error.startsWith(QStringLiteral("会话列表加载失败：")) &&
+                   error.contains(QStringLiteral("larger than"));
+        };
+
+        auto store = signedIn();
+        QTRY_COMPARE_WITH_TIMEOUT(listedIds(store->sessions()->list()), cached, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(saysItFailed(*store), 20000);
+
+        // Dismissed, and the list shown again: the cached rows have still not
+        // been loaded, so they are asked for again, and it fails again.
+        store->account()->clearErrorMessage();
+        runTask(store->sessions()->refreshSessions(false));
+        QVERIFY2(saysItFailed(*store), qPrintable(store->account()->errorMessage()));
+        QCOMPARE(listedIds(store->sessions()->list()), cached);
     }
 
     void noCacheWithoutHistoryKeeping() {
