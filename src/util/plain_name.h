@@ -14,10 +14,12 @@ bool isBidiControl(char32_t codePoint);
 // The text without its bidirectional formatting characters.
 QString withoutBidiControls(QStringView text);
 
-// A name as drawn: on one line, every control character (line and paragraph
-// breaks, tabs, the C0 and C1 controls) shown as a space, and no
-// bidirectional formatting character, so that "invoice\u202Efdp.exe" reads
-// as written.
+// A name, or any other text from outside shown as one line (a preview, a
+// title), as drawn: no bidirectional formatting character, so that
+// "invoice\u202Efdp.exe" reads as written, and every run of what a font can
+// only show as a box or a replacement character (line and paragraph breaks,
+// tabs, the C0 and C1 controls, a surrogate without its pair, the
+// noncharacters) shown as one space.
 QString oneLineName(QStringView name);
 
 } // namespace kivo

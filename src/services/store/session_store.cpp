@@ -21,12 +21,20 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace kivo {
 
 namespace {
 
 constexpr qint64 kSessionsThrottleSeconds = 300;
+// A message without a chat id can never be given a row: it counts as one
+// more chat that no list holds.
+constexpr qint64 kChatOfChatlessMessages = std::numeric_limits<qint64>::min();
+// How many chats the reload bookkeeping remembers. Pushes for more distinct
+// chats than this still share one running reload and one waiting.
+constexpr qsizetype kMaxReloadTrackedChats = 10000;
 
 // Shared, so that taking the answer from its future copies a pointer.
 std::shared_ptr<SessionListModel::Contents> orderedRows(QList<ChatSession> rows) {
@@ -81,6 +89,7 @@ QCoro::Task<> SessionStore::refreshSessions(bool force) {
         co_return;
     QPointer<SessionStore> self(this);
     d->m_refreshing = true;
+    d->reloadStarted();
     std::optional<QList<ChatSession>> loaded;
     QString failure;
     try {
@@ -91,9 +100,12 @@ QCoro::Task<> SessionStore::refreshSessions(bool force) {
     if (!self) co_return;
     if (!loaded) {
         logLine(QStringLiteral("[chat/list] ") + failure);
-        if (d->m_sessions->isEmpty())
+        // Rows the server has not given since the sign-in (the cache's) may
+        // be far from what it holds: the user is told they were not renewed.
+        if (d->m_sessions->isEmpty() || !d->m_fetchedAt)
             d->account->setErrorMessage(QStringLiteral("会话列表加载失败：") + failure);
         d->m_refreshing = false;
+        d->reloadEnded(false);
         co_return;
     }
     // De-duplicating, ordering and building the painted rows of a long list
@@ -108,17 +120,60 @@ QCoro::Task<> SessionStore::refreshSessions(bool force) {
     d->m_fetchedAt = d->now();
     if (LocalPrefs::keepChatHistory()) persistCache();
     d->m_refreshing = false;
+    d->reloadEnded(true);
 }
 
 void SessionStore::scheduleRefresh() {
-    QPointer<SessionStore> self(this);
+    d->askForReload({});
+}
+
+// --- Reloads asked for by pushes ---------------------------------------------------
+
+void SessionStore::Private::askForReload(const QSet<qint64>& chats) {
+    bool untracked = chats.isEmpty();
+    for (const qint64 chat : chats) {
+        if (m_awaitedChats.size() < kMaxReloadTrackedChats)
+            m_awaitedChats.insert(chat);
+        else
+            untracked = true;
+    }
+    if (m_refreshing) {
+        // The running reload may have been asked for before these pushes
+        // came: one more follows it, for all of them.
+        if (untracked) m_reloadWaiting = true;
+        return;
+    }
+    if (m_reloadPosted) return;
+    m_reloadPosted = true;
     QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) [[maybe_unused]]
-                auto task = self->refreshSessions(true);
-        },
-        Qt::QueuedConnection);
+        q, [this] { startAskedReload(); }, Qt::QueuedConnection);
+}
+
+void SessionStore::Private::startAskedReload() {
+    m_reloadPosted = false;
+    // A reload begun since the ask answers it.
+    if (m_refreshing) return;
+    [[maybe_unused]] auto task = q->refreshSessions(true);
+}
+
+void SessionStore::Private::reloadStarted() {
+    m_answeringChats = std::exchange(m_awaitedChats, {});
+    m_reloadWaiting = false;
+}
+
+void SessionStore::Private::reloadEnded(bool loaded) {
+    if (loaded) {
+        for (auto it = m_absentChats.begin(); it != m_absentChats.end();)
+            it = m_sessions->rowOf(*it) >= 0 ? m_absentChats.erase(it) : std::next(it);
+        for (const qint64 chat : std::as_const(m_answeringChats))
+            if (m_sessions->rowOf(chat) < 0 && m_absentChats.size() < kMaxReloadTrackedChats)
+                m_absentChats.insert(chat);
+        // Pushes that came meanwhile for those chats ask for nothing more.
+        for (auto it = m_awaitedChats.begin(); it != m_awaitedChats.end();)
+            it = m_absentChats.contains(*it) ? m_awaitedChats.erase(it) : std::next(it);
+    }
+    m_answeringChats.clear();
+    if (m_reloadWaiting || !m_awaitedChats.isEmpty()) askForReload({});
 }
 
 void SessionStore::applyIncoming(const QList<MessageRow>& rows, std::optional<qint64> openChat) {
@@ -127,7 +182,7 @@ void SessionStore::applyIncoming(const QList<MessageRow>& rows, std::optional<qi
     QHash<qint64, ChatSession> touched;
     QHash<qint64, int> lastArrival; // chat id -> place of its latest message
     int sequence = 0;
-    bool missingRow = false;
+    QSet<qint64> missing; // chats without a row that may be given one
 
     for (const MessageRow& row : rows) {
         const ChatMessage& message = row.message;
@@ -139,7 +194,8 @@ void SessionStore::applyIncoming(const QList<MessageRow>& rows, std::optional<qi
                 session = d->m_sessions->find(*message.chatlinkid);
         }
         if (!session) {
-            missingRow = true;
+            const qint64 chat = message.chatlinkid.value_or(kChatOfChatlessMessages);
+            if (!d->m_absentChats.contains(chat)) missing.insert(chat);
             continue;
         }
         const bool open = openChat && message.chatlinkid == *openChat;
@@ -161,8 +217,9 @@ void SessionStore::applyIncoming(const QList<MessageRow>& rows, std::optional<qi
         d->m_sessions->moveRow(at, 0);
         d->m_sessions->update(touched.value(id));
     }
-    if (missingRow) scheduleRefresh();
-    if (!rows.isEmpty() && LocalPrefs::keepChatHistory()) persistCache();
+    if (!missing.isEmpty()) d->askForReload(missing);
+    // Messages only for chats without a row change nothing to write.
+    if (!touched.isEmpty() && LocalPrefs::keepChatHistory()) persistCache();
 }
 
 // --- The cache on disk -----------------------------------------------------------
@@ -224,6 +281,10 @@ void SessionStore::signOut(std::optional<qint64> owner) {
     ++d->m_cacheRestores;
     d->m_sessions->clear();
     d->m_fetchedAt.reset();
+    d->m_awaitedChats.clear();
+    d->m_answeringChats.clear();
+    d->m_absentChats.clear();
+    d->m_reloadWaiting = false;
 }
 
 void SessionStore::clearLocalChatHistory() {

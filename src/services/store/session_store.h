@@ -37,9 +37,12 @@ public:
     QSet<qint64> foldedChatIds() const;
 
     // Reloads the list; within 300 s of the last reload only when forced (or
-    // the list is empty).
+    // the list is empty); nothing while a reload runs. A failure keeps the
+    // rows and is shown when none were loaded since the sign-in (no rows, or
+    // the cache's).
     QCoro::Task<> refreshSessions(bool force);
-    // A forced reload on the next turn of the event loop.
+    // A forced reload on the next turn of the event loop, for a push; while
+    // one runs, one more after it. Every push that comes meanwhile shares it.
     void scheduleRefresh();
 
     QCoro::Task<> setSessionPinned(qint64 chatId, bool pinned);
@@ -60,7 +63,9 @@ public:
     void restoreCacheIfNeeded();
     // The rows of a burst of new messages: each chat's row changed and moved
     // once, the chat of the latest message ending on top; a chat the list
-    // does not hold yet reloads it. openChat's row gains no unread mark.
+    // does not hold asks for a reload as scheduleRefresh does, unless a
+    // reload begun after an earlier push for it did not hold it either.
+    // openChat's row gains no unread mark.
     void applyIncoming(const QList<MessageRow>& rows, std::optional<qint64> openChat);
     // Writes the list to its cache soon (when history is kept).
     void persistCache();

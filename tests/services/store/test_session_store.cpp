@@ -3,6 +3,7 @@
 // report) with their toasts, local changes and the order pinning
 // re-applies.
 
+#include "network/api_client.h"
 #include "services/store/account_store.h"
 #include "services/store/contacts_store.h"
 #include "services/store/conversation_store.h"
@@ -16,6 +17,7 @@
 #include "support/test_classes.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,6 +25,13 @@ namespace list {
 
 using namespace kivo;
 using namespace kivo::test;
+
+// A text from the demo user's friend into a chat, as the server pushes it.
+QJsonObject pushedText(qint64 chat, qint64 mid, const QString& text) {
+    return QJsonObject{{"chatlinkid", chat}, {"mid", mid},
+                       {"uid", 10002},       {"ct", 1},
+                       {"c", text},          {"t", "2024-06-01 08:00:00"}};
+}
 
 class TestSessionList : public QObject {
     Q_OBJECT
@@ -143,6 +152,55 @@ private Q_SLOTS:
         QCOMPARE(store->sessions()->list()->at(1).notreadcount, std::optional<qint64>(2));
     }
 
+    // A list past the read cap, announced as such or never ending, over the
+    // rows restored from the cache: the rows stay and the failure is said,
+    // whether it comes before the rows or after them.
+    void anOversizedListKeepsTheCachedRowsAndSaysItFailed_data() {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("announced length") << false;
+        QTest::newRow("endless body") << true;
+    }
+
+    void anOversizedListKeepsTheCachedRowsAndSaysItFailed() {
+        QFETCH(bool, endless);
+        {
+            auto store = signedIn();
+            runTask(store->account()->logout());
+        }
+        const ReadLimit usual = APIClient::shared().readLimit(AnswerKind::apiAnswer);
+        const auto restoreLimit = qScopeGuard(
+            [usual] { APIClient::shared().setReadLimit(AnswerKind::apiAnswer, usual); });
+        APIClient::shared().setReadLimit(AnswerKind::apiAnswer, {256 * 1024, usual.deadline});
+        const QString path = QStringLiteral("/myzorq/chat/list");
+        if (endless) {
+            f.http.endlessNth(path, f.http.callCount(path) + 1);
+            f.http.endlessNth(path, f.http.callCount(path) + 2);
+        } else {
+            QJsonArray rows;
+            for (int i = 0; i < 400; ++i)
+                rows.append(
+                    QJsonObject{{"chatlinkid", 5000 + i}, {"name", QString(1000, QChar(u'名'))}});
+            f.http.setReply(path, fakezorq::Reply::success(rows));
+        }
+        const QList<qint64> cached{102, 101, 103};
+        const auto saysItFailed = [](AppState& store) {
+            const QString error = store.account()->errorMessage();
+            return error.startsWith(QStringLiteral("会话列表加载失败：")) &&
+                   error.contains(QStringLiteral("larger than"));
+        };
+
+        auto store = signedIn();
+        QTRY_COMPARE_WITH_TIMEOUT(listedIds(store->sessions()->list()), cached, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(saysItFailed(*store), 20000);
+
+        // Dismissed, and the list shown again: the cached rows have still not
+        // been loaded, so they are asked for again, and it fails again.
+        store->account()->clearErrorMessage();
+        runTask(store->sessions()->refreshSessions(false));
+        QVERIFY2(saysItFailed(*store), qPrintable(store->account()->errorMessage()));
+        QCOMPARE(listedIds(store->sessions()->list()), cached);
+    }
+
     void noCacheWithoutHistoryKeeping() {
         UserDefaults::setValue(QString::fromLatin1(LocalPrefs::kKeepChatHistory), false);
         auto store = signedIn();
@@ -171,6 +229,77 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(sessions->at(0).notreadcount, std::optional<qint64>(1));
         QCOMPARE(sessions->at(0).msgresume, std::optional<QString>("出发了"));
+    }
+
+    // Pushes for a chat the list does not hold: the first reloads the list;
+    // once a list loaded after it still lacks the chat, the later ones, in
+    // any number of turns, reload nothing.
+    void pushesForAChatNoFreshListHoldsReloadItOnce() {
+        auto store = signedIn();
+        QTRY_VERIFY_WITH_TIMEOUT(store->wsConnected(), 5000);
+        auto* sessions = store->sessions()->list();
+        const QString path = QStringLiteral("/myzorq/chat/list");
+        const int loads = f.http.callCount(path);
+        QSignalSpy reset(sessions, &QAbstractItemModel::modelReset);
+        f.im.push(603, pushedText(999, 9200, QStringLiteral("你好")));
+        QTRY_COMPARE_WITH_TIMEOUT(reset.count(), 1, 5000);
+        QCOMPARE(f.http.callCount(path), loads + 1);
+        // Each round ends with a text for a listed chat: once its row has
+        // shown it, the round's pushes have all been handled.
+        QStringList shown;
+        QObject context;
+        connect(sessions, &QAbstractItemModel::dataChanged, &context, [&shown, sessions] {
+            if (const auto row = sessions->find(103)) shown << row->msgresume.value_or(QString());
+        });
+        for (int round = 0; round < 20; ++round) {
+            for (int i = 0; i < 5; ++i)
+                f.im.push(603, pushedText(999, 9300 + round * 10 + i, QStringLiteral("又来")));
+            const QString mark = QString::number(round);
+            f.im.push(603, pushedText(103, 9600 + round, mark));
+            QTRY_VERIFY_WITH_TIMEOUT(shown.contains(mark), 5000);
+        }
+        QCOMPARE(f.http.callCount(path), loads + 1);
+        QCOMPARE(reset.count(), 1);
+    }
+
+    // Pushes that come while a reload runs share one more reload after it,
+    // which brings in the chat the server has gained meanwhile; a chat
+    // neither list holds asks for none after that.
+    void pushesDuringAReloadShareOneMoreReload() {
+        auto store = signedIn();
+        QTRY_VERIFY_WITH_TIMEOUT(store->wsConnected(), 5000);
+        auto* sessions = store->sessions()->list();
+        const QString path = QStringLiteral("/myzorq/chat/list");
+        // The server holds chat 998 from its second list on.
+        int lists = 0;
+        f.http.setHandler(path, [&lists](const fakezorq::RecordedRequest&) {
+            QJsonArray rows{sessionRowJson(101, "2024-05-02 08:00:00"),
+                            sessionRowJson(103, "2024-05-01 08:00:00")};
+            if (++lists > 1) rows.append(sessionRowJson(998, "2024-06-01 08:00:00"));
+            return fakezorq::Reply::success(rows);
+        });
+        const int loads = f.http.callCount(path);
+        f.http.delayNth(path, loads + 1, 1000);
+        QSignalSpy reset(sessions, &QAbstractItemModel::modelReset);
+
+        f.im.push(603, pushedText(998, 9700, QStringLiteral("新朋友")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.http.callCount(path), loads + 1, 5000);
+        // While the first list is on its way.
+        for (int i = 0; i < 40; ++i)
+            f.im.push(603, pushedText(i % 2 ? 998 : 997, 9701 + i, QStringLiteral("在吗")));
+        QTRY_COMPARE_WITH_TIMEOUT(reset.count(), 2, 10000);
+        QCOMPARE(f.http.callCount(path), loads + 2);
+        QVERIFY(sessions->rowOf(998) >= 0);
+        QCOMPARE(sessions->rowOf(997), -1);
+
+        // Chat 997 is asked for no more; chat 998 now takes its messages.
+        for (int i = 0; i < 10; ++i)
+            f.im.push(603, pushedText(997, 9800 + i, QStringLiteral("还在吗")));
+        f.im.push(603, pushedText(998, 9900, QStringLiteral("到了")));
+        QTRY_COMPARE_WITH_TIMEOUT(sessions->find(998)->msgresume,
+                                  std::optional<QString>(QStringLiteral("到了")), 5000);
+        QCOMPARE(f.http.callCount(path), loads + 2);
+        QCOMPARE(reset.count(), 2);
     }
 
     void burstChangesEachRowOnce() {

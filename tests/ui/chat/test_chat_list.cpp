@@ -313,6 +313,80 @@ private Q_SLOTS:
         QVERIFY(none.previewAt.x() < both.previewAt.x());
     }
 
+    // Names, previews and a group sender's nick from the server are painted
+    // as one line in the order they were written: the row looks exactly as a
+    // row holding the safe texts does.
+    void hostileTextsArePaintedAsTheirSafeForm_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("resume");
+        QTest::addColumn<QString>("fromnick"); // empty: a one-to-one chat
+        QTest::addColumn<QString>("safeName");
+        QTest::addColumn<QString>("safePreview");
+        const QChar rlo(0x202E);
+        QTest::newRow("an override in the preview")
+            << "会话1" << rlo + QStringLiteral("会话1 evil.exe") << ""
+            << "会话1"
+            << "会话1 evil.exe";
+        QTest::newRow("an override in the name")
+            << QStringLiteral("invoice") + rlo + QStringLiteral("fdp.exe") << "hi"
+            << ""
+            << "invoicefdp.exe"
+            << "hi";
+        QTest::newRow("an override in the sender's nick")
+            << "群"
+            << "hi" << QStringLiteral("李") + rlo + QStringLiteral("雷 evil") << "群"
+            << "李雷 evil: hi";
+        QTest::newRow("line breaks and controls") << QStringLiteral("第一行\r\n第二行\t\x1B末")
+                                                  << QStringLiteral("你好\n\n\x7F世界") << ""
+                                                  << "第一行 第二行 末"
+                                                  << "你好 世界";
+        QTest::newRow("broken pairs and noncharacters")
+            << QStringLiteral("甲") + QChar(0xD800) + QChar(0xFFFF) + QStringLiteral("乙")
+            << QStringLiteral("丙") + QChar(0xDC00) + QStringLiteral("丁") << ""
+            << "甲 乙"
+            << "丙 丁";
+    }
+
+    void hostileTextsArePaintedAsTheirSafeForm() {
+        QFETCH(QString, name);
+        QFETCH(QString, resume);
+        QFETCH(QString, fromnick);
+        QFETCH(QString, safeName);
+        QFETCH(QString, safePreview);
+        const auto chat = [](qint64 id, const QString& title, const QString& text,
+                             const QString& nick) {
+            ChatSession s;
+            s.id = id;
+            s.name = title;
+            s.msgresume = text;
+            s.chatmode = nick.isEmpty() ? 1 : ChatSession::kGroupChatMode;
+            if (!nick.isEmpty()) s.fromnick = nick;
+            s.sendtime = QStringLiteral("2025-03-01 10:00:00");
+            return SessionRow::make(s);
+        };
+        auto store = offlineStore();
+        store->sessions()->list()->replaceAll(
+            {chat(1, name, resume, fromnick), chat(2, safeName, safePreview, QString())});
+        ChatListView list(*store);
+        list.resize(292, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        const ChatSessionRowLayout& hostile =
+            list.delegate()->layoutFor(store->sessions()->list()->rowAt(0), 292);
+        QCOMPARE(hostile.name, safeName);
+        QCOMPARE(hostile.preview, safePreview);
+        QListView* view = list.listView();
+        const QRect first = view->visualRect(list.rows()->index(0));
+        const QRect second = view->visualRect(list.rows()->index(1));
+        QCOMPARE(first.size(), second.size());
+        const QImage painted = view->viewport()->grab().toImage();
+        QCOMPARE(painted.copy(QRect(first.topLeft() * painted.devicePixelRatio(),
+                                    first.size() * painted.devicePixelRatio())),
+                 painted.copy(QRect(second.topLeft() * painted.devicePixelRatio(),
+                                    second.size() * painted.devicePixelRatio())));
+    }
+
     void rowLayoutIsKeptUntilTheRowChanges() {
         auto store = offlineStore();
         store->sessions()->list()->replaceAll(rowsOf({"A|a", "B|b"}));

@@ -181,7 +181,7 @@ private Q_SLOTS:
         ChatSession row = *store->sessions()->list()->find(102);
         row.name = QStringLiteral("第一行\n第二行\r\n") + QChar(0x202E) + QStringLiteral("fdp.exe");
         store->sessions()->list()->update(row);
-        QCOMPARE(header.title()->text(), QStringLiteral("第一行 第二行  fdp.exe"));
+        QCOMPARE(header.title()->text(), QStringLiteral("第一行 第二行 fdp.exe"));
         QCOMPARE(header.sizeHint().height(), height);
     }
 

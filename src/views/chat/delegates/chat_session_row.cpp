@@ -129,11 +129,10 @@ ChatSessionRowLayout layout(const SessionRow& row, int width, const QDateTime& n
         out.muteRect = QRect(x, markTop, kMarkSize, kMarkSize);
         x += kMarkSize + kMarkSpacing;
     }
-    // One line: a preview with line breaks shows them as spaces.
-    QString preview = textBeginning(row.preview);
-    preview.replace(QLatin1Char('\n'), QLatin1Char(' '))
-        .replace(QLatin1Char('\r'), QLatin1Char(' '));
-    out.preview = previewMetrics.elidedText(preview, Qt::ElideRight, std::max(0, right - x));
+    // The preview is the server's text (and a sender's nick): made safe the
+    // same way as the name.
+    out.preview = previewMetrics.elidedText(oneLineName(textBeginning(row.preview)), Qt::ElideRight,
+                                            std::max(0, right - x));
     out.previewAt =
         QPoint(x, line2Top + (line2 - previewMetrics.height()) / 2 + previewMetrics.ascent());
     return out;
