@@ -191,6 +191,9 @@ private:
     QHash<QString, QString> m_remarks;
     // The remark the owner set for a friend, empty when cleared; none when never set.
     std::optional<QString> remarkOf(qint64 owner, qint64 friendUid) const;
+    // The remark the owner gives a friend as the server shows it: the one
+    // set, else the one the world shipped with; empty when none.
+    QString remarkFor(qint64 owner, qint64 friendUid) const;
     // Locations sent into a chat, delivered as messages of kind 14.
     void installLocationRoutes();
     QStringList m_qrOrder;
