@@ -439,9 +439,7 @@ void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {
     const int code = frame.code();
     if (code != 602 && code != 606 && code != 604 && code != 620) return;
     const QJsonObject body = QJsonDocument::fromJson(frame.bytes.mid(5)).object();
-    const WsConnection connection = m_im.connections().value(connectionId - 1);
-    const auto account =
-        accountOfToken(connection.opening.param(QString::fromLatin1(kCookieName)).toUtf8());
+    const auto account = accountOfConnection(connectionId);
     if (!account) return;
     const qint64 chat = body.value(QLatin1StringView("chatlinkid")).toString().toLongLong();
     for (const Link& link : std::as_const(m_links)) {
@@ -453,6 +451,23 @@ void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {
         }
         return;
     }
+}
+
+std::optional<DemoWorld::Account> DemoWorld::accountOfConnection(int connectionId) const {
+    const WsConnection connection = m_im.connections().value(connectionId - 1);
+    if (connection.id != connectionId) return std::nullopt;
+    return accountOfToken(connection.opening.param(QString::fromLatin1(kCookieName)).toUtf8());
+}
+
+QList<int> DemoWorld::openConnectionsOf(qint64 uid) const {
+    QList<int> ids;
+    for (const WsConnection& connection : m_im.connections()) {
+        if (!connection.isOpen()) continue;
+        const auto account =
+            accountOfToken(connection.opening.param(QString::fromLatin1(kCookieName)).toUtf8());
+        if (account && account->uid == uid) ids.append(connection.id);
+    }
+    return ids;
 }
 
 void DemoWorld::answerHistory(int connectionId, const Link& link, const QJsonObject& body,
@@ -500,13 +515,8 @@ void DemoWorld::deliver(int fromConnection, const Link& link, const Account& sen
         if (other.owner != sender.uid) ++other.unread;
         QJsonObject copy = body;
         copy.insert(QStringLiteral("chatlinkid"), other.chatlinkid);
-        if (other.owner != demo().uid && other.owner != lilei().uid) continue;
-        const Account owner = other.owner == demo().uid ? demo() : lilei();
-        for (const WsConnection& connection : m_im.connections()) {
-            if (!connection.isOpen()) continue;
-            if (connection.opening.param(QString::fromLatin1(kCookieName)) != owner.token) continue;
-            m_im.pushTo(connection.id, notice, copy);
-        }
+        for (const int connectionId : openConnectionsOf(other.owner))
+            m_im.pushTo(connectionId, notice, copy);
     }
     Q_UNUSED(fromConnection);
 }

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -157,6 +158,12 @@ private:
     // The chat-media uploads and the message operations of the HTTP API.
     void installMessageRoutes();
     const Link* linkOf(qint64 owner, qint64 chatlinkid) const;
+    // The account signed in on an IM socket, and an account's open sockets.
+    std::optional<Account> accountOfConnection(int connectionId) const;
+    QList<int> openConnectionsOf(qint64 uid) const;
+    // Tells every member's open sockets that their chat list changed (a 738
+    // the app lock does not claim).
+    void noticeChatListChanged(const QList<qint64>& members, const QJsonValue& bizdata);
     void deliver(int fromConnection, const Link& link, const Account& sender, QJsonObject body,
                  int requestCode);
 

@@ -5,6 +5,7 @@
 #include "fakezorq/demo_pictures.h"
 #include "fakezorq/demo_world.h"
 #include "fakezorq/fake_zorq.h"
+#include "fakezorq/fake_zorq_ws.h"
 
 #include <QJsonArray>
 
@@ -233,6 +234,8 @@ void DemoWorld::installContacts() {
             if (member == demo().uid || member == lilei().uid)
                 m_links.append(
                     {m_nextChatLinkId++, member, conversation, group.groupid, true, 0, 0, 0});
+        // Every member's chat list has the group from now on.
+        noticeChatListChanged(group.members, group.groupid);
         return Reply::success(QJsonObject{{"groupid", group.groupid}});
     });
 
@@ -253,6 +256,16 @@ void DemoWorld::installContacts() {
             return Reply::success(sessionRow(privateLink(account->uid, touid)));
         return Reply::success();
     });
+}
+
+void DemoWorld::noticeChatListChanged(const QList<qint64>& members, const QJsonValue& bizdata) {
+    // 738 with a code that is none of the app lock's: the client reloads its
+    // chat list.
+    constexpr int kChatListChanged = 1;
+    for (const qint64 member : members)
+        for (const int connectionId : openConnectionsOf(member))
+            m_im.pushTo(connectionId, 738,
+                        QJsonObject{{"code", kChatListChanged}, {"bizdata", bizdata}});
 }
 
 } // namespace fakezorq
