@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,8 @@ struct WsFrame;
 // the HTTP calls of login, the chat list, contacts, settings, the app lock
 // and read acknowledgements, and on the IM side the history requests and the
 // chat messages, which it stores and delivers to the other members' sockets.
+// Like a server it keeps per member what was read: a message that arrives in
+// a chat the member has entered counts as read by that member.
 class DemoWorld : public QObject {
     Q_OBJECT
 public:
@@ -204,6 +207,19 @@ private:
     // Locations sent into a chat, delivered as messages of kind 14.
     void installLocationRoutes();
     QStringList m_qrOrder;
+
+    // Who reads what (demo_world_reading.cpp): the chats each open socket
+    // has entered (710) and not left, the read acknowledgement, and the read
+    // marks of what arrives in an entered chat.
+    void installReading();
+    void applySessionOper(int connectionId, const Account& account, const QJsonObject& body);
+    void leaveChatsOf(int connectionId);
+    // Whether one of the owner's open sockets is in that chat of the owner's.
+    bool isInChat(qint64 owner, qint64 chatlinkid) const;
+    // The owner has read the chat: no unread count, and in a one-to-one chat
+    // every message of the peer marked read.
+    void markRead(Link& link);
+    QHash<int, QSet<qint64>> m_enteredChats;
 };
 
 } // namespace fakezorq

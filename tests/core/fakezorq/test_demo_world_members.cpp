@@ -1,19 +1,23 @@
 // The demo world as its members see it, with the real store signed in as
 // one account and, where another member acts, demo on a connection of its
 // own (the real IM client with demo's token, and plain HTTP requests with
-// demo's session cookie): a new group reaches the other member at once, and
-// a remark names the chat wherever the name is shown.
+// demo's session cookie): a new group reaches the other member at once, a
+// remark names the chat wherever the name is shown, and what arrives in an
+// open chat is read there.
 
 #include "fakezorq/demo_world.h"
 #include "network/api/api_chat.h"
 #include "network/api/api_contacts_groups.h"
+#include "network/im/im_requests.h"
 #include "network/im_socket_client.h"
 #include "services/store/account_store.h"
 #include "services/store/contacts_store.h"
+#include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -62,6 +66,12 @@ public:
             if (rawCmd == code) out << body;
         return out;
     }
+    // Whether the server's copy of a text sent here has come back.
+    bool echoed(const QString& text) const {
+        for (const QJsonObject& body : bodies(603) + bodies(607))
+            if (body.value(QLatin1StringView("c")).toString() == text) return true;
+        return false;
+    }
 };
 
 } // namespace
@@ -101,10 +111,63 @@ class TestDemoWorldMembers : public QObject {
         return QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1StringView("data"));
     }
 
+    // demo says `text` in one of its chats; returns once the server has
+    // taken it (its copy came back).
+    static bool demoSays(MemberConnection& demo, qint64 chat, bool group, const QString& text) {
+        ChatTextRequest request;
+        request.chatlinkid = chat;
+        request.group = group;
+        request.text = text;
+        sendRequest(demo.socket, request);
+        return QTest::qWaitFor([&] { return demo.echoed(text); }, kMemberWait);
+    }
+
+    // The frames the server got on the store's own connection.
+    QStringList lileiFrames(int connectionId) const {
+        QStringList out;
+        for (const auto& frame : f.im.frames(connectionId))
+            out << QString::fromUtf8(frame.bytes);
+        return out;
+    }
+
+    // lilei opens a chat of its list and the server has heard it enter and
+    // acknowledge.
+    bool lileiOpens(AppState& store, int connectionId, qint64 chat) {
+        const QString route = QStringLiteral("/myzorq/chat/readAck");
+        const int acks = f.http.callCount(route);
+        const QString enter = QStringLiteral(R"(00710{"chatlinkid":"%1","oper":"1"})").arg(chat);
+        store.conversation()->selectSession(*store.sessions()->list()->find(chat));
+        return QTest::qWaitFor(
+            [&] {
+                return f.http.callCount(route) > acks && lileiFrames(connectionId).contains(enter);
+            },
+            kMemberWait);
+    }
+
     // The chat's row as the server lists it now.
     static std::optional<ChatSession> rowAfterReload(AppState& store, qint64 chat) {
         runTask(store.sessions()->refreshSessions(true));
         return store.sessions()->list()->find(chat);
+    }
+
+    static std::optional<qint64> unreadAfterReload(AppState& store, qint64 chat) {
+        const auto row = rowAfterReload(store, chat);
+        return row ? row->notreadcount : std::nullopt;
+    }
+
+    // The readflag of demo's messages in its chat with lilei, by text, as a
+    // fresh history page reports them.
+    static QHash<QString, qint64> readFlags(MemberConnection& demo, qint64 chat) {
+        const int pages = int(demo.bodies(605).size());
+        sendRequest(demo.socket, HistoryRequest{chat, false, std::nullopt});
+        QHash<QString, qint64> flags;
+        if (!QTest::qWaitFor([&] { return demo.bodies(605).size() > pages; }, kMemberWait))
+            return flags;
+        for (const QJsonValue& message :
+             demo.bodies(605).last().value(QLatin1StringView("data")).toArray())
+            flags.insert(message[QLatin1StringView("c")].toString(),
+                         message[QLatin1StringView("readflag")].toInteger(-1));
+        return flags;
     }
 
 private Q_SLOTS:
@@ -171,6 +234,44 @@ private Q_SLOTS:
         const auto profile = runTask(APIService::userInfo(friendUid)).value;
         QVERIFY(profile);
         QCOMPARE(profile->value(QLatin1StringView("remarkname")).toString(), remark);
+    }
+
+    void whatArrivesInTheOpenChatIsReadThere() {
+        auto store = lileiSignedIn();
+        QVERIFY(store);
+        const int lileiConnection = f.im.connections().last().id;
+        auto demo = demoConnected();
+        QVERIFY(demo);
+        const QString pair = QStringLiteral("p:10001:10002");
+        const QString team = QStringLiteral("g:20001");
+        const qint64 demoChat = DemoWorld::chatOf(DemoWorld::demo().uid, pair);
+        const qint64 demoTeam = DemoWorld::chatOf(DemoWorld::demo().uid, team);
+        const qint64 lileiChat = DemoWorld::chatOf(DemoWorld::lilei().uid, pair);
+        const qint64 lileiTeam = DemoWorld::chatOf(DemoWorld::lilei().uid, team);
+
+        // Before lilei looks: unread until the chat is opened.
+        QVERIFY(demoSays(*demo, demoChat, false, QStringLiteral("早")));
+        QCOMPARE(unreadAfterReload(*store, lileiChat), std::optional<qint64>(1));
+        QVERIFY(lileiOpens(*store, lileiConnection, lileiChat));
+
+        // While lilei looks, the chat stays read.
+        for (const char* text : {"在吗", "下午开会", "别忘了带电脑"})
+            QVERIFY(demoSays(*demo, demoChat, false, QString::fromUtf8(text)));
+        QCOMPARE(unreadAfterReload(*store, lileiChat), std::optional<qint64>(0));
+
+        // lilei moves to the group: the group is read as it arrives, the
+        // chat it left is not.
+        QVERIFY(lileiOpens(*store, lileiConnection, lileiTeam));
+        QVERIFY(demoSays(*demo, demoTeam, true, QStringLiteral("群里也说一声")));
+        QVERIFY(demoSays(*demo, demoChat, false, QStringLiteral("看到回我")));
+        QCOMPARE(unreadAfterReload(*store, lileiTeam), std::optional<qint64>(0));
+        QCOMPARE(unreadAfterReload(*store, lileiChat), std::optional<qint64>(1));
+
+        // demo's history: read by opening, read on arrival, and unread.
+        const QHash<QString, qint64> flags = readFlags(*demo, demoChat);
+        for (const char* text : {"早", "在吗", "下午开会", "别忘了带电脑"})
+            QCOMPARE(flags.value(QString::fromUtf8(text), -2), 1);
+        QCOMPARE(flags.value(QStringLiteral("看到回我"), -2), 0);
     }
 };
 
