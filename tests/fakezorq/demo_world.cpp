@@ -195,13 +195,6 @@ void DemoWorld::install() {
             if (link.owner == account->uid) rows.append(sessionRow(link));
         return Reply::success(rows);
     });
-    m_http.setHandler(api("/chat/readAck"), [this, signedIn](const RecordedRequest& request) {
-        const auto account = signedIn(request);
-        const qint64 chat = request.param(QStringLiteral("chatlinkid")).toLongLong();
-        for (Link& link : m_links)
-            if (account && link.owner == account->uid && link.chatlinkid == chat) link.unread = 0;
-        return Reply::success();
-    });
     m_http.setReply(api("/im/imserver"),
                     Reply::success(QJsonObject{{"ip", m_im.host()}, {"port", int(m_im.port())}}));
     for (const char* path : {"/user/appLock/status.zorq_x", "/user/appLock/status"})
@@ -213,6 +206,7 @@ void DemoWorld::install() {
         m_http.setReply(api(path), Reply::success());
     m_http.setReply(api("/logout"), Reply::success());
     m_http.setReply(api("/sys/version.zorq_x"), Reply::success(QJsonObject{{"updateflag", 0}}));
+    installReading();
     installMessageRoutes();
     installChatOperations();
     installContacts();
@@ -437,12 +431,14 @@ void DemoWorld::installQRLogin() {
 
 void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {
     const int code = frame.code();
-    if (code != 602 && code != 606 && code != 604 && code != 620) return;
+    if (code != 602 && code != 606 && code != 604 && code != 620 && code != 710) return;
     const QJsonObject body = QJsonDocument::fromJson(frame.bytes.mid(5)).object();
-    const WsConnection connection = m_im.connections().value(connectionId - 1);
-    const auto account =
-        accountOfToken(connection.opening.param(QString::fromLatin1(kCookieName)).toUtf8());
+    const auto account = accountOfConnection(connectionId);
     if (!account) return;
+    if (code == 710) {
+        applySessionOper(connectionId, *account, body);
+        return;
+    }
     const qint64 chat = body.value(QLatin1StringView("chatlinkid")).toString().toLongLong();
     for (const Link& link : std::as_const(m_links)) {
         if (link.owner != account->uid || link.chatlinkid != chat) continue;
@@ -453,6 +449,23 @@ void DemoWorld::onFrame(int connectionId, const WsFrame& frame) {
         }
         return;
     }
+}
+
+std::optional<DemoWorld::Account> DemoWorld::accountOfConnection(int connectionId) const {
+    const WsConnection connection = m_im.connections().value(connectionId - 1);
+    if (connection.id != connectionId) return std::nullopt;
+    return accountOfToken(connection.opening.param(QString::fromLatin1(kCookieName)).toUtf8());
+}
+
+QList<int> DemoWorld::openConnectionsOf(qint64 uid) const {
+    QList<int> ids;
+    for (const WsConnection& connection : m_im.connections()) {
+        if (!connection.isOpen()) continue;
+        const auto account =
+            accountOfToken(connection.opening.param(QString::fromLatin1(kCookieName)).toUtf8());
+        if (account && account->uid == uid) ids.append(connection.id);
+    }
+    return ids;
 }
 
 void DemoWorld::answerHistory(int connectionId, const Link& link, const QJsonObject& body,
@@ -492,21 +505,25 @@ void DemoWorld::deliver(int fromConnection, const Link& link, const Account& sen
     body.insert(QStringLiteral("f"), sender.uid);
     body.insert(QStringLiteral("nick"), sender.nick);
     if (!body.contains(QStringLiteral("ct"))) body.insert(QStringLiteral("ct"), 1);
+    // A member looking at the chat reads the message as it arrives; the
+    // others find it unread. A one-to-one message carries whether its one
+    // reader has read it.
+    QSet<qint64> readers;
+    for (const Link& other : std::as_const(m_links))
+        if (other.conversation == link.conversation && other.owner != sender.uid &&
+            isInChat(other.owner, other.chatlinkid))
+            readers.insert(other.owner);
+    if (!link.group) body.insert(QStringLiteral("readflag"), readers.isEmpty() ? 0 : 1);
     m_history[link.conversation].append(body);
 
     const int notice = requestCode + 1;
     for (Link& other : m_links) {
         if (other.conversation != link.conversation) continue;
-        if (other.owner != sender.uid) ++other.unread;
+        if (other.owner != sender.uid && !readers.contains(other.owner)) ++other.unread;
         QJsonObject copy = body;
         copy.insert(QStringLiteral("chatlinkid"), other.chatlinkid);
-        if (other.owner != demo().uid && other.owner != lilei().uid) continue;
-        const Account owner = other.owner == demo().uid ? demo() : lilei();
-        for (const WsConnection& connection : m_im.connections()) {
-            if (!connection.isOpen()) continue;
-            if (connection.opening.param(QString::fromLatin1(kCookieName)) != owner.token) continue;
-            m_im.pushTo(connection.id, notice, copy);
-        }
+        for (const int connectionId : openConnectionsOf(other.owner))
+            m_im.pushTo(connectionId, notice, copy);
     }
     Q_UNUSED(fromConnection);
 }

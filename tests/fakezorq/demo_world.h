@@ -10,9 +10,11 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,8 @@ struct WsFrame;
 // the HTTP calls of login, the chat list, contacts, settings, the app lock
 // and read acknowledgements, and on the IM side the history requests and the
 // chat messages, which it stores and delivers to the other members' sockets.
+// Like a server it keeps per member what was read: a message that arrives in
+// a chat the member has entered counts as read by that member.
 class DemoWorld : public QObject {
     Q_OBJECT
 public:
@@ -157,6 +161,12 @@ private:
     // The chat-media uploads and the message operations of the HTTP API.
     void installMessageRoutes();
     const Link* linkOf(qint64 owner, qint64 chatlinkid) const;
+    // The account signed in on an IM socket, and an account's open sockets.
+    std::optional<Account> accountOfConnection(int connectionId) const;
+    QList<int> openConnectionsOf(qint64 uid) const;
+    // Tells every member's open sockets that their chat list changed (a 738
+    // the app lock does not claim).
+    void noticeChatListChanged(const QList<qint64>& members, const QJsonValue& bizdata);
     void deliver(int fromConnection, const Link& link, const Account& sender, QJsonObject body,
                  int requestCode);
 
@@ -191,9 +201,25 @@ private:
     QHash<QString, QString> m_remarks;
     // The remark the owner set for a friend, empty when cleared; none when never set.
     std::optional<QString> remarkOf(qint64 owner, qint64 friendUid) const;
+    // The remark the owner gives a friend as the server shows it: the one
+    // set, else the one the world shipped with; empty when none.
+    QString remarkFor(qint64 owner, qint64 friendUid) const;
     // Locations sent into a chat, delivered as messages of kind 14.
     void installLocationRoutes();
     QStringList m_qrOrder;
+
+    // Who reads what (demo_world_reading.cpp): the chats each open socket
+    // has entered (710) and not left, the read acknowledgement, and the read
+    // marks of what arrives in an entered chat.
+    void installReading();
+    void applySessionOper(int connectionId, const Account& account, const QJsonObject& body);
+    void leaveChatsOf(int connectionId);
+    // Whether one of the owner's open sockets is in that chat of the owner's.
+    bool isInChat(qint64 owner, qint64 chatlinkid) const;
+    // The owner has read the chat: no unread count, and in a one-to-one chat
+    // every message of the peer marked read.
+    void markRead(Link& link);
+    QHash<int, QSet<qint64>> m_enteredChats;
 };
 
 } // namespace fakezorq

@@ -5,6 +5,7 @@
 #include "fakezorq/demo_pictures.h"
 #include "fakezorq/demo_world.h"
 #include "fakezorq/fake_zorq.h"
+#include "fakezorq/fake_zorq_ws.h"
 
 #include <QJsonArray>
 
@@ -106,10 +107,17 @@ QString DemoWorld::nameOf(const Link& link) const {
     }
     const auto peer = person(link.bizid);
     if (!peer) return {};
-    if (link.owner == demo().uid)
+    // A one-to-one chat goes by the remark wherever the owner gave one.
+    const QString remark = remarkFor(link.owner, peer->uid);
+    return remark.isEmpty() ? peer->nick : remark;
+}
+
+QString DemoWorld::remarkFor(qint64 owner, qint64 friendUid) const {
+    if (const auto set = remarkOf(owner, friendUid)) return *set;
+    if (owner == demo().uid)
         for (const auto& [uid, remark] : demoFriends())
-            if (uid == peer->uid && !remark.isEmpty()) return remark;
-    return peer->nick;
+            if (uid == friendUid) return remark;
+    return {};
 }
 
 const DemoWorld::Link& DemoWorld::privateLink(qint64 owner, qint64 peer) {
@@ -147,15 +155,14 @@ void DemoWorld::installContacts() {
         QJsonArray rows;
         if (account->uid != demo().uid) {
             QJsonObject row{{"uid", demo().uid}, {"nick", demo().nick}, {"letter", "L"}};
-            const QString remark = remarkOf(account->uid, demo().uid).value_or(QString());
+            const QString remark = remarkFor(account->uid, demo().uid);
             if (!remark.isEmpty()) row.insert(QStringLiteral("remarkname"), remark);
             rows.append(row);
             return Reply::success(QJsonObject{{"fd", rows}});
         }
-        for (const auto& [uid, shippedRemark] : demoFriends()) {
-            const Person p = *person(uid);
-            // A remark the user set replaces the shipped one.
-            const QString remark = remarkOf(account->uid, uid).value_or(shippedRemark);
+        for (const auto& entry : demoFriends()) {
+            const Person p = *person(entry.first);
+            const QString remark = remarkFor(account->uid, p.uid);
             QJsonObject row{{"uid", p.uid}};
             if (!p.nick.isEmpty()) row.insert(QStringLiteral("nick"), p.nick);
             if (!remark.isEmpty()) row.insert(QStringLiteral("remarkname"), remark);
@@ -192,10 +199,8 @@ void DemoWorld::installContacts() {
         if (!p->nick.isEmpty()) info.insert(QStringLiteral("nick"), p->nick);
         if (!p->sign.isEmpty()) info.insert(QStringLiteral("sign"), p->sign);
         if (!p->avatar.isEmpty()) info.insert(QStringLiteral("avatar"), p->avatar);
-        if (account->uid == demo().uid)
-            for (const auto& [uid, remark] : demoFriends())
-                if (uid == p->uid && !remark.isEmpty())
-                    info.insert(QStringLiteral("remarkname"), remark);
+        const QString remark = remarkFor(account->uid, p->uid);
+        if (!remark.isEmpty()) info.insert(QStringLiteral("remarkname"), remark);
         return Reply::success(info);
     });
 
@@ -229,6 +234,8 @@ void DemoWorld::installContacts() {
             if (member == demo().uid || member == lilei().uid)
                 m_links.append(
                     {m_nextChatLinkId++, member, conversation, group.groupid, true, 0, 0, 0});
+        // Every member's chat list has the group from now on.
+        noticeChatListChanged(group.members, group.groupid);
         return Reply::success(QJsonObject{{"groupid", group.groupid}});
     });
 
@@ -249,6 +256,16 @@ void DemoWorld::installContacts() {
             return Reply::success(sessionRow(privateLink(account->uid, touid)));
         return Reply::success();
     });
+}
+
+void DemoWorld::noticeChatListChanged(const QList<qint64>& members, const QJsonValue& bizdata) {
+    // 738 with a code that is none of the app lock's: the client reloads its
+    // chat list.
+    constexpr int kChatListChanged = 1;
+    for (const qint64 member : members)
+        for (const int connectionId : openConnectionsOf(member))
+            m_im.pushTo(connectionId, 738,
+                        QJsonObject{{"code", kChatListChanged}, {"bizdata", bizdata}});
 }
 
 } // namespace fakezorq
