@@ -61,6 +61,9 @@ struct MiniRuntimeEnvironment {
     // multipart boundaries.
     std::function<qint64()> nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     MiniNetworkLimits network;
+    // How long a page may take to load before it is stopped and the window
+    // says so.
+    std::chrono::milliseconds pageLoadTimeout{60'000};
 };
 
 // The outcome of one bridge call: a success result, or a failure text.
