@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-websockets-dev qt6-httpserver-dev qt6-webengine-dev qt6-webchannel-dev
   libqt6webenginecore6-bin
   qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev qt6-tools-dev qt6-l10n-tools
-  qt6-qpa-plugins qt6-image-formats-plugins
+  qt6-qpa-plugins qt6-image-formats-plugins qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   gstreamer1.0-pulseaudio gstreamer1.0-alsa

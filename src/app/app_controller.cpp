@@ -2,6 +2,7 @@
 
 #include "app/debug_log.h"
 #include "app/desktop_services.h"
+#include "app/interface_language.h"
 #include "app/main_window.h"
 #include "app/root_view.h"
 #include "app/web_engine_module.h"
@@ -59,8 +60,10 @@ void AppController::didFinishLaunching() {
     // of this run is older than now.
     [[maybe_unused]] auto tidying =
         AppCache::removePartialDownloadsAsync(QDateTime::currentDateTime());
-    LocalPrefs::applyLanguage(UserDefaults::stringValue(QStringLiteral("kivo.preferredLanguage"),
-                                                        QStringLiteral("system")));
+    LocalPrefs::applyLanguage(UserDefaults::stringValue(
+        QString::fromLatin1(InterfaceLanguage::kPreferredLanguageKey), QStringLiteral("system")));
+    // Before the first window, so that its menus and dialogs speak it.
+    InterfaceLanguage::applySaved();
     startMouseProbe();
     startDesktopServices();
     showMainWindow();

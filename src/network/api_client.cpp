@@ -1,11 +1,11 @@
 #include "network/api_client.h"
 
 #include "config/app_config.h"
-#include "json/json_readers.h"
 #include "network/cookie_store.h"
 #include "network/server_headers.h"
 #include "settings/user_defaults.h"
 #include "util/byte_append.h"
+#include "json/json_readers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -365,7 +365,8 @@ QCoro::Task<APIClient::Answer> APIClient::send(APIRequest request, bool checkSta
 
 QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool checkStatus,
                                                    QIODevice* sink) {
-    const ReadLimit limit = readLimit(request.kind);
+    ReadLimit limit = readLimit(request.kind);
+    if (request.maxBytes > 0) limit.maxBytes = std::min(limit.maxBytes, request.maxBytes);
     const QDeadlineTimer deadline(limit.deadline);
     for (int hop = 0;; ++hop) {
         if (deadline.hasExpired())

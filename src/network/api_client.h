@@ -41,9 +41,9 @@
 // delivered on the caller's thread.
 
 #include "config/path_suffix.h"
-#include "json/api_response.h"
 #include "network/read_limit.h"
 #include "util/api_error.h"
+#include "json/api_response.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -62,6 +62,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 class QIODevice;
@@ -113,6 +114,7 @@ struct APIRequest {
     QByteArray body;
     std::shared_ptr<const MultipartBody> multipart; // replaces body when set
     AnswerKind kind = AnswerKind::apiAnswer;        // the bounds of reading the answer
+    qint64 maxBytes = 0; // when positive, a size bound below the kind's cap
 };
 
 class APIClient {
@@ -166,8 +168,11 @@ public:
     // bounds of its kind.
     QCoro::Task<QByteArray> downloadResource(QUrl url, AnswerKind kind = AnswerKind::image);
     // A resource (media, file) streamed into a new file at filePath (mode
-    // 0600), within the media bounds. On any failure the file is removed.
-    QCoro::Task<> downloadResourceToFile(QUrl url, QString filePath);
+    // 0600), within the media bounds and, when a size above 0 was declared
+    // for it, within that size and kDeclaredSizeAllowance. On any failure
+    // the file is removed.
+    QCoro::Task<> downloadResourceToFile(QUrl url, QString filePath,
+                                         std::optional<qint64> declaredBytes = std::nullopt);
 
     // The bounds of one kind of answer; tests shorten them.
     ReadLimit readLimit(AnswerKind kind) const;

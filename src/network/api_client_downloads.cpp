@@ -109,11 +109,14 @@ QCoro::Task<QByteArray> APIClient::downloadResource(QUrl url, AnswerKind kind) {
     co_return checkedResource(answer);
 }
 
-QCoro::Task<> APIClient::downloadResourceToFile(QUrl url, QString filePath) {
+QCoro::Task<> APIClient::downloadResourceToFile(QUrl url, QString filePath,
+                                                std::optional<qint64> declaredBytes) {
     requireWebURL(url);
     APIRequest request;
     request.url = url;
     request.kind = AnswerKind::media;
+    if (declaredBytes && *declaredBytes > 0)
+        request.maxBytes = *declaredBytes + kDeclaredSizeAllowance;
     auto file = std::make_shared<QFile>(filePath);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw APIError::network(file->errorString());

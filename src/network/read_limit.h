@@ -44,4 +44,9 @@ constexpr ReadLimit defaultReadLimit(AnswerKind kind) {
     return {64 * kMiB, 2min};
 }
 
+// How far a download may run past the size its message declared. The figure
+// may be rounded by the sender; a body that goes on beyond it is not the file
+// that was announced, whatever its kind's cap would still allow.
+inline constexpr qint64 kDeclaredSizeAllowance = 64 * 1024;
+
 } // namespace kivo

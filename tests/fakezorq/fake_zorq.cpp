@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace fakezorq {
 
 namespace {
@@ -514,7 +517,7 @@ void FakeZorq::dispatch(QTcpSocket* socket, const RecordedRequest& request,
             break;
         case Fault::Endless:
             m_buffers.remove(socket);
-            writeEndless(socket);
+            writeEndless(socket, request.path);
             return;
         case Fault::Trickle:
             m_buffers.remove(socket);
@@ -549,9 +552,10 @@ void FakeZorq::writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive
     if (!keepAlive) socket->disconnectFromHost();
 }
 
-void FakeZorq::writeEndless(QTcpSocket* socket) {
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\n"
-                  "Transfer-Encoding: chunked\r\n\r\n");
+void FakeZorq::writeEndless(QTcpSocket* socket, const QString& path) {
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\n"
+                            "Transfer-Encoding: chunked\r\n\r\n";
+    socket->write(head);
     const QByteArray opening = "{\"ok\":true,\"data\":\"";
     socket->write(QByteArray::number(opening.size(), 16) + "\r\n" + opening + "\r\n");
     constexpr int kChunkBytes = 64 * 1024;
@@ -564,7 +568,15 @@ void FakeZorq::writeEndless(QTcpSocket* socket) {
                socket->bytesToWrite() < 4 * chunk.size())
             socket->write(chunk);
     };
+    // What left for the client, head included: a test weighs it against
+    // what the client should have read before it gave up.
+    const auto handed = std::make_shared<qint64>(-qint64(head.size()));
+    connect(socket, &QTcpSocket::bytesWritten, socket,
+            [handed](qint64 bytes) { *handed += bytes; });
     connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    connect(socket, &QTcpSocket::disconnected, this, [this, path, handed] {
+        Q_EMIT endlessAnswerEnded(path, std::max<qint64>(*handed, 0));
+    });
     feed();
 }
 

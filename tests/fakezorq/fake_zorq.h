@@ -154,6 +154,9 @@ Q_SIGNALS:
     void requestReceived(const fakezorq::RecordedRequest& request);
     // A request that no route and no default reply answered: it got a 404.
     void unrouted(const fakezorq::RecordedRequest& request);
+    // The client closed the connection of an endless answer (endlessNth)
+    // after the server had handed this many bytes of its body to the socket.
+    void endlessAnswerEnded(const QString& path, qint64 bodyBytes);
 
 private:
     Reply unroutedReply(const RecordedRequest& request);
@@ -188,7 +191,7 @@ private:
     void dispatch(QTcpSocket* socket, const RecordedRequest& request,
                   std::optional<Reply> answered = std::nullopt);
     void writeReply(QTcpSocket* socket, const Reply& reply, bool keepAlive);
-    static void writeEndless(QTcpSocket* socket);
+    void writeEndless(QTcpSocket* socket, const QString& path);
     static void writeTrickle(QTcpSocket* socket, int intervalMs);
 
     QTcpServer* m_server = nullptr;

@@ -82,6 +82,7 @@ struct MiniRuntimeFixture : MiniFixture {
     MiniCurrentUser user{10001, QStringLiteral("演示用户"), QStringLiteral("/avatars/1.png")};
     qint64 now = 1'700'000'000'123;
     MiniNetworkLimits limits;
+    std::chrono::milliseconds pageLoadTimeout{60'000};
     std::unique_ptr<MiniRuntime> runtime;
 
     MiniRuntimeEnvironment environment() {
@@ -90,6 +91,7 @@ struct MiniRuntimeFixture : MiniFixture {
         environment.clipboard = clipboard;
         environment.nowMs = [this] { return now; };
         environment.network = limits;
+        environment.pageLoadTimeout = pageLoadTimeout;
         return environment;
     }
 

@@ -1,10 +1,10 @@
 #include "network/api/api_system.h"
 
 #include "config/app_config.h"
-#include "json/json_readers.h"
 #include "network/api_client.h"
 #include "network/api_request.h"
 #include "storage/app_cache.h"
+#include "json/json_readers.h"
 
 namespace kivo::APIService {
 
@@ -46,13 +46,14 @@ QCoro::Task<AppUpdateCheckResult> checkAppVersion() {
     co_return result;
 }
 
-QCoro::Task<QUrl> downloadChatResource(QUrl remoteURL, QString suggestedName) {
+QCoro::Task<QUrl> downloadChatResource(QUrl remoteURL, QString suggestedName,
+                                       std::optional<qint64> declaredBytes) {
     if (const auto cached = AppCache::existingMediaFile(remoteURL, suggestedName))
         co_return QUrl::fromLocalFile(*cached);
     // Streamed to a hidden file beside the cache, so that a large download
     // never sits in memory and the move to its name is a rename.
     const QString partial = AppCache::newPartialDownloadPath();
-    auto download = APIClient::shared().downloadResourceToFile(remoteURL, partial);
+    auto download = APIClient::shared().downloadResourceToFile(remoteURL, partial, declaredBytes);
     co_await std::move(download);
     co_return QUrl::fromLocalFile(AppCache::ingestChatMediaFile(partial, remoteURL, suggestedName));
 }

@@ -40,6 +40,11 @@ QString LocationHelper::servicesOffText() {
         "系统定位服务已关闭。请在「设置 › 隐私 › 定位服务」中开启，或改用手动填写坐标。");
 }
 
+QString LocationHelper::settingsUnavailableText() {
+    return QStringLiteral(
+        "无法打开系统的定位设置。请在系统设置中自行开启定位服务，或改用手动填写坐标。");
+}
+
 QString LocationHelper::deniedText() {
     return QStringLiteral(
         "未获得定位权限。请在「设置 › 隐私 › 定位服务」中允许「Kivo」，或改用手动填写坐标。");

@@ -48,6 +48,8 @@ public:
 
     static QString servicesOffText();
     static QString deniedText();
+    // What the sheet says when no settings program could be opened.
+    static QString settingsUnavailableText();
     static QString fallbackAddress() { return QStringLiteral("当前位置"); }
     // The desktop's location settings: one known program and its page.
     static constexpr const char* kSettingsProgram = "gnome-control-center";

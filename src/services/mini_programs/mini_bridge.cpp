@@ -1,11 +1,11 @@
 #include "services/mini_programs/mini_bridge.h"
 
-#include "json/json_readers.h"
-#include "json/json_text.h"
 #include "platform/clipboard_text.h"
 #include "services/mini_programs/mini_bridge_network.h"
 #include "services/mini_programs/mini_page.h"
 #include "util/log.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 
 namespace kivo {
 
@@ -24,7 +24,8 @@ MiniBridge::MiniBridge(MiniPage& page, MiniProgramItem app, MiniRuntimeEnvironme
     , m_app(std::move(app))
     , m_environment(std::move(environment))
     , m_host(host) {
-    m_network = std::make_unique<MiniBridgeNetwork>(m_environment.network, m_environment.nowMs);
+    m_network = std::make_unique<MiniBridgeNetwork>(m_app.appId, m_environment.network,
+                                                    m_environment.nowMs);
     connect(&page, &MiniPage::messagePosted, this, &MiniBridge::receive);
 }
 

@@ -4,10 +4,11 @@
 #include "services/mini_programs/mini_bridge_network.h"
 
 #include "config/app_config.h"
-#include "json/json_readers.h"
-#include "json/json_text.h"
+#include "services/mini_programs/mini_package_manager.h"
 #include "settings/user_defaults.h"
 #include "storage/app_cache.h"
+#include "json/json_readers.h"
+#include "json/json_text.h"
 
 #include <QDir>
 #include <QLocale>
@@ -93,8 +94,12 @@ QByteArray MiniBridgeNetwork::multipartBody(const QByteArray& boundary, const QS
     return body;
 }
 
-QString MiniBridgeNetwork::downloadFolder() {
+QString MiniBridgeNetwork::downloadRoot() {
     return AppCache::mediaDir() + QStringLiteral("/mini_download");
+}
+
+QString MiniBridgeNetwork::downloadFolder(const QString& appId) {
+    return downloadRoot() + u'/' + MiniPackageManager::folderName(appId);
 }
 
 bool MiniBridgeNetwork::isApiOrigin(const QUrl& url) {

@@ -1,10 +1,10 @@
 #include "services/mini_programs/mini_bridge_network.h"
 
-#include "json/json_readers.h"
 #include "network/cookie_store.h"
 #include "services/http/reply_size_limit.h"
 #include "util/log.h"
 #include "util/text_util.h"
+#include "json/json_readers.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +22,7 @@ namespace kivo {
 namespace {
 
 constexpr const char* kTooLarge = "response too large";
+const QString kSpaceFull = QStringLiteral("小程序下载空间已满");
 // How much a reply streamed into a file may hold unread.
 constexpr qint64 kStreamBufferBytes = 256 * 1024;
 
@@ -63,10 +64,11 @@ QString utf8OrEmpty(const QByteArray& bytes) {
     return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : QString();
 }
 
-// The upload's bytes: a regular file inside the download folder, by its
-// canonical path, within the bound. Nothing otherwise.
-std::optional<QByteArray> readUploadFile(const QString& path, qint64 maxBytes) {
-    const QString folder = QFileInfo(MiniBridgeNetwork::downloadFolder()).canonicalFilePath();
+// The upload's bytes: a regular file inside the program's download folder,
+// by its canonical path, within the bound. Nothing otherwise.
+std::optional<QByteArray> readUploadFile(const QString& path, const QString& downloadFolder,
+                                         qint64 maxBytes) {
+    const QString folder = QFileInfo(downloadFolder).canonicalFilePath();
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (folder.isEmpty() || canonical.isEmpty() || !canonical.startsWith(folder + u'/'))
         return std::nullopt;
@@ -76,6 +78,23 @@ std::optional<QByteArray> readUploadFile(const QString& path, qint64 maxBytes) {
     QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes) return std::nullopt;
     return bytes;
+}
+
+// What the folder's regular files hold, but for those still being written.
+qint64 keptBytes(const QString& folder, const QSet<QString>& writing) {
+    qint64 bytes = 0;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& file : files)
+        if (!writing.contains(file.absoluteFilePath())) bytes += file.size();
+    return bytes;
+}
+
+// Makes the folder and those above it up to the root, for the owner alone.
+void makePrivateFolder(const QString& root, const QString& folder) {
+    QDir().mkpath(folder);
+    for (const QString& path : {root, folder})
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // A new private file "dl_<ms>" in the folder, "_2", "_3"… when taken.
@@ -99,15 +118,29 @@ struct MiniBridgeNetwork::Exchange {
     std::optional<int> status;
     QByteArray body;
     bool tooLarge = false;
-    QString error; // a transport failure's text; empty when an answer came
+    bool spaceFull = false;
+    qint64 written = 0; // bytes streamed into the sink and counted in its space
+    QString error;      // a transport failure's text; empty when an answer came
     QString writeError;
 };
 
-MiniBridgeNetwork::MiniBridgeNetwork(MiniNetworkLimits limits, std::function<qint64()> nowMs,
-                                     QObject* parent)
+// The room of one program's downloads: what its kept files hold, as last
+// measured, and what its running downloads have written since they began.
+struct MiniBridgeNetwork::DownloadSpace {
+    qint64 total = 0;
+    qint64 kept = 0;
+    qint64 writing = 0;
+    qint64 room() const { return total - kept - writing; }
+};
+
+MiniBridgeNetwork::MiniBridgeNetwork(QString appId, MiniNetworkLimits limits,
+                                     std::function<qint64()> nowMs, QObject* parent)
     : QObject(parent)
+    , m_downloadFolder(downloadFolder(appId))
     , m_limits(limits)
+    , m_space(std::make_shared<DownloadSpace>())
     , m_nowMs(std::move(nowMs)) {
+    m_space->total = m_limits.maxDownloadTotalBytes;
     m_network = new QNetworkAccessManager(this);
     m_network->setCookieJar(new NoCookieJar(m_network));
 }
@@ -142,10 +175,9 @@ void MiniBridgeNetwork::release() {
     waiting.resume();
 }
 
-QCoro::Task<MiniBridgeNetwork::Exchange> MiniBridgeNetwork::exchange(QNetworkRequest request,
-                                                                     QByteArray verb,
-                                                                     QByteArray body,
-                                                                     qint64 maxBytes, QFile* sink) {
+QCoro::Task<MiniBridgeNetwork::Exchange>
+MiniBridgeNetwork::exchange(QNetworkRequest request, QByteArray verb, QByteArray body,
+                            qint64 maxBytes, QFile* sink, std::shared_ptr<DownloadSpace> space) {
     const QPointer<MiniBridgeNetwork> self(this);
     Exchange result;
     QCoro::Task<bool> acquiring = acquire();
@@ -160,34 +192,52 @@ QCoro::Task<MiniBridgeNetwork::Exchange> MiniBridgeNetwork::exchange(QNetworkReq
     std::shared_ptr<const LimitedBody> limited;
     const auto streamExceeded = std::make_shared<bool>(false);
     const auto written = std::make_shared<qint64>(0);
+    // Takes a piece of the body into the file: false, with the reason noted,
+    // when it is past the download's bound or the space's room.
+    const auto take = [sink, &result, maxBytes, written, streamExceeded,
+                       space](const QByteArray& piece) {
+        if (*written + piece.size() > maxBytes) {
+            *streamExceeded = true;
+            return false;
+        }
+        if (space && piece.size() > space->room()) {
+            result.spaceFull = true;
+            return false;
+        }
+        if (sink->write(piece) != piece.size()) {
+            result.writeError = sink->errorString();
+            return false;
+        }
+        *written += piece.size();
+        if (space) space->writing += piece.size();
+        return true;
+    };
     if (sink) {
         reply->setReadBufferSize(kStreamBufferBytes);
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, streamExceeded] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (*streamExceeded || !length.isValid() || length.toLongLong() <= maxBytes) return;
-            *streamExceeded = true;
-            reply->abort();
-        });
-        connect(reply, &QNetworkReply::readyRead, reply,
-                [reply, sink, &result, maxBytes, written, streamExceeded] {
-                    const QByteArray chunk = reply->readAll();
-                    if (*streamExceeded || !result.writeError.isEmpty()) return;
-                    *written += chunk.size();
-                    if (*written > maxBytes) {
+        connect(reply, &QNetworkReply::metaDataChanged, reply,
+                [reply, maxBytes, streamExceeded, space, &result] {
+                    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+                    if (*streamExceeded || result.spaceFull || !length.isValid()) return;
+                    if (length.toLongLong() > maxBytes)
                         *streamExceeded = true;
-                        reply->abort();
+                    else if (space && length.toLongLong() > space->room())
+                        result.spaceFull = true;
+                    else
                         return;
-                    }
-                    if (sink->write(chunk) != chunk.size()) {
-                        result.writeError = sink->errorString();
-                        reply->abort();
-                    }
+                    reply->abort();
                 });
+        connect(reply, &QNetworkReply::readyRead, reply, [reply, &result, streamExceeded, take] {
+            const QByteArray chunk = reply->readAll();
+            if (*streamExceeded || result.spaceFull || !result.writeError.isEmpty()) return;
+            if (!take(chunk)) reply->abort();
+        });
     } else {
         limited = limitReplySize(reply, maxBytes);
     }
     co_await reply;
+    // The handlers hold this frame's result: none may run once it is gone.
     QObject::disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
+    QObject::disconnect(reply, &QNetworkReply::metaDataChanged, nullptr, nullptr);
     if (!self || m_closing) {
         result.closed = true;
         co_return result;
@@ -198,20 +248,19 @@ QCoro::Task<MiniBridgeNetwork::Exchange> MiniBridgeNetwork::exchange(QNetworkReq
 
     result.tooLarge = limited ? limited->exceeded : *streamExceeded;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !result.tooLarge && result.writeError.isEmpty()) {
+    const bool cut = result.tooLarge || result.spaceFull || !result.writeError.isEmpty();
+    if (status.isValid() && !cut) {
         result.status = status.toInt();
         if (limited) {
             result.body = limited->bytes;
         } else {
-            const QByteArray rest = reply->readAll();
-            if (*written + rest.size() > maxBytes)
-                result.tooLarge = true;
-            else if (sink->write(rest) != rest.size())
-                result.writeError = sink->errorString();
+            take(reply->readAll());
+            result.tooLarge = *streamExceeded;
         }
-    } else if (!status.isValid()) {
+    } else if (!status.isValid() && !cut) {
         result.error = reply->errorString();
     }
+    result.written = *written;
     co_return result;
 }
 
@@ -278,8 +327,9 @@ QCoro::Task<MiniCallResult> MiniBridgeNetwork::upload(QString api, QJsonObject o
     QString path = *filePath;
     if (path.startsWith(QLatin1StringView("file://"))) path.remove(0, 7);
     const qint64 maxBytes = m_limits.maxUploadBytes;
-    QFuture<std::optional<QByteArray>> reading =
-        QtConcurrent::run([path, maxBytes] { return readUploadFile(path, maxBytes); });
+    const QString folder = m_downloadFolder;
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(
+        [path, folder, maxBytes] { return readUploadFile(path, folder, maxBytes); });
     const std::optional<QByteArray> bytes = co_await reading;
     if (!self) co_return MiniCallResult::failure(QString());
     if (!bytes) co_return MiniCallResult::failure(QStringLiteral("file not found"));
@@ -313,9 +363,17 @@ QCoro::Task<MiniCallResult> MiniBridgeNetwork::download(QString api, QJsonObject
     const QPointer<MiniBridgeNetwork> self(this);
     const QUrl url(stringFlex(options.value(u"url")).value_or(QString()));
     if (!isWebURL(url)) co_return MiniCallResult::failure(QStringLiteral("url required"));
-    const QString folder = downloadFolder();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString folder = m_downloadFolder;
+    // The folder is measured afresh each time: the program's files may have
+    // been cleared with the cache meanwhile.
+    QFuture<qint64> measuring = QtConcurrent::run([folder, writing = m_writingFiles] {
+        makePrivateFolder(downloadRoot(), folder);
+        return keptBytes(folder, writing);
+    });
+    const qint64 kept = co_await measuring;
+    if (!self) co_return MiniCallResult::failure(QString());
+    m_space->kept = kept;
+    if (m_space->room() <= 0) co_return MiniCallResult::failure(kSpaceFull);
     std::unique_ptr<QFile> file = newDownloadFile(folder, m_nowMs());
     if (!file || !file->isOpen())
         co_return MiniCallResult::failure(file ? file->errorString()
@@ -324,23 +382,29 @@ QCoro::Task<MiniCallResult> MiniBridgeNetwork::download(QString api, QJsonObject
 
     QNetworkRequest request(url);
     request.setTransferTimeout(int(m_limits.downloadTimeout.count()));
-    QCoro::Task<Exchange> exchanging =
-        exchange(request, QByteArray("GET"), QByteArray(), m_limits.maxDownloadBytes, file.get());
+    m_writingFiles.insert(savedPath);
+    const std::shared_ptr<DownloadSpace> space = m_space;
+    QCoro::Task<Exchange> exchanging = exchange(request, QByteArray("GET"), QByteArray(),
+                                                m_limits.maxDownloadBytes, file.get(), space);
     const Exchange answer = co_await std::move(exchanging);
     if (!self || answer.closed) {
         file->remove();
         co_return MiniCallResult::failure(QString());
     }
+    m_writingFiles.remove(savedPath);
+    space->writing -= answer.written;
     const bool flushed = answer.writeError.isEmpty() && file->flush();
     file->close();
-    if (!answer.status || answer.tooLarge || !flushed) {
-        const QString text = answer.tooLarge                ? QString::fromLatin1(kTooLarge)
+    if (!answer.status || answer.tooLarge || answer.spaceFull || !flushed) {
+        const QString text = answer.spaceFull               ? kSpaceFull
+                             : answer.tooLarge              ? QString::fromLatin1(kTooLarge)
                              : !answer.writeError.isEmpty() ? answer.writeError
                              : !flushed && answer.status    ? file->errorString()
                                                             : answer.error;
         file->remove();
         co_return MiniCallResult::failure(text);
     }
+    space->kept += answer.written;
     co_return MiniCallResult::success({{QStringLiteral("statusCode"), *answer.status},
                                        {QStringLiteral("tempFilePath"), savedPath},
                                        {QStringLiteral("errMsg"), api + QStringLiteral(":ok")}});

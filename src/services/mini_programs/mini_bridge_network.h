@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -17,6 +18,7 @@
 #include <coroutine>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFile;
@@ -32,12 +34,13 @@ namespace kivo {
 // port), and a redirect away from that origin is not followed while it is
 // attached. Answers, uploads and downloads are bounded; at most
 // maxInFlight calls run at once, the others wait. Downloads are written to
-// private files in the media cache's "mini_download" folder, and only files
-// there can be uploaded. Main thread.
+// private files in the program's own folder, which holds at most
+// maxDownloadTotalBytes, and a program can upload only files from there.
+// Main thread.
 class MiniBridgeNetwork : public QObject {
     Q_OBJECT
 public:
-    MiniBridgeNetwork(MiniNetworkLimits limits, std::function<qint64()> nowMs,
+    MiniBridgeNetwork(QString appId, MiniNetworkLimits limits, std::function<qint64()> nowMs,
                       QObject* parent = nullptr);
     // Calls still running end without an answer.
     ~MiniBridgeNetwork() override;
@@ -61,13 +64,17 @@ public:
     // as %22, %0D and %0A.
     static QByteArray multipartBody(const QByteArray& boundary, const QString& field,
                                     const QString& fileName, const QByteArray& bytes);
-    // <media cache>/mini_download.
-    static QString downloadFolder();
+    // <media cache>/mini_download, which holds one folder per program.
+    static QString downloadRoot();
+    // The program's own download folder: the app id reduced to one folder
+    // name (as its package's) below downloadRoot().
+    static QString downloadFolder(const QString& appId);
     // Whether the URL has the API server's origin.
     static bool isApiOrigin(const QUrl& url);
 
 private:
     struct Exchange;
+    struct DownloadSpace;
     // Suspends a call until a slot is free.
     struct SlotWait {
         MiniBridgeNetwork* network;
@@ -81,11 +88,17 @@ private:
     QCoro::Task<bool> acquire();
     void release();
     // Sends the request and waits for its end; the body is read in memory up
-    // to maxBytes, or streamed into sink.
+    // to maxBytes, or streamed into sink, within the room space leaves.
     QCoro::Task<Exchange> exchange(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                   qint64 maxBytes, QFile* sink);
+                                   qint64 maxBytes, QFile* sink,
+                                   std::shared_ptr<DownloadSpace> space = nullptr);
 
+    QString m_downloadFolder;
     MiniNetworkLimits m_limits;
+    std::shared_ptr<DownloadSpace> m_space;
+    // The files downloads are writing now, which a measure of the folder
+    // leaves to their own count.
+    QSet<QString> m_writingFiles;
     std::function<qint64()> m_nowMs;
     QNetworkAccessManager* m_network = nullptr;
     QList<QPointer<QNetworkReply>> m_replies;

@@ -15,6 +15,12 @@ MiniPage::MiniPage(QString appId, QString packageRoot, QObject* parent)
     , m_appId(std::move(appId))
     , m_packageRoot(std::move(packageRoot))
     , m_host(MiniPackageManager::pageHost(m_appId)) {
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(kDefaultLoadTimeout);
+    connect(&m_loadTimer, &QTimer::timeout, this, [this] {
+        stopLoading();
+        Q_EMIT loadTimedOut();
+    });
 }
 
 MiniPage::~MiniPage() = default;
@@ -40,6 +46,18 @@ QCoro::Task<bool> MiniPage::loadPage(QString pagePath) {
     if (!self || !url) co_return false;
     load(*url);
     co_return true;
+}
+
+void MiniPage::setLoadTimeout(std::chrono::milliseconds limit) {
+    m_loadTimer.setInterval(limit);
+}
+
+void MiniPage::noteLoadStarted() {
+    m_loadTimer.start();
+}
+
+void MiniPage::noteLoadFinished() {
+    m_loadTimer.stop();
 }
 
 void MiniPage::noteUserInput() {

@@ -4,10 +4,12 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 namespace kivo {
@@ -45,6 +47,12 @@ public:
     // Scales the page's drawing; its layout width stays the phone's.
     virtual void setZoom(double factor) = 0;
 
+    // How long one load may run before it is stopped and loadTimedOut
+    // reported.
+    static constexpr std::chrono::milliseconds kDefaultLoadTimeout{60'000};
+    void setLoadTimeout(std::chrono::milliseconds limit);
+    bool loadTimerRunning() const { return m_loadTimer.isActive(); }
+
     // The user pressed a key or a button over the page. A web link opens in
     // the browser only right after that, never on a script's own account.
     void noteUserInput();
@@ -56,12 +64,23 @@ Q_SIGNALS:
     void messagePosted(const QString& text);
     // A reply handed to the page.
     void replySent(const QJsonObject& reply);
+    // A load ran past its time limit and was stopped: a page whose last
+    // piece never arrives ends rather than spin for ever.
+    void loadTimedOut();
+
+protected:
+    // The engine's page reports each load's start and end here.
+    void noteLoadStarted();
+    void noteLoadFinished();
+    // Stops the load in progress.
+    virtual void stopLoading() = 0;
 
 private:
     QString m_appId;
     QString m_packageRoot;
     QString m_host;
     QElapsedTimer m_lastInput;
+    QTimer m_loadTimer;
 };
 
 } // namespace kivo

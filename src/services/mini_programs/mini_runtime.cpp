@@ -11,6 +11,7 @@ MiniRuntime::MiniRuntime(MiniRuntimeLaunch launch, std::unique_ptr<MiniPage> pag
     , m_launch(std::move(launch)) {
     m_page = page.release();
     m_page->setParent(this);
+    m_page->setLoadTimeout(environment.pageLoadTimeout);
     m_bridge = new MiniBridge(*m_page, m_launch.app, std::move(environment), host, this);
 }
 

@@ -39,7 +39,9 @@ struct MiniCurrentUser {
 struct MiniNetworkLimits {
     qint64 maxAnswerBytes = 16LL << 20;
     qint64 maxDownloadBytes = 64LL << 20;
-    // An uploaded file is one of the page's downloads.
+    // What all the downloads a program keeps may hold together.
+    qint64 maxDownloadTotalBytes = 256LL << 20;
+    // An uploaded file is one of the program's downloads.
     qint64 maxUploadBytes = 64LL << 20;
     int maxInFlight = 8;
     std::chrono::milliseconds requestTimeout{15'000};
@@ -59,6 +61,9 @@ struct MiniRuntimeEnvironment {
     // multipart boundaries.
     std::function<qint64()> nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     MiniNetworkLimits network;
+    // How long a page may take to load before it is stopped and the window
+    // says so.
+    std::chrono::milliseconds pageLoadTimeout{60'000};
 };
 
 // The outcome of one bridge call: a success result, or a failure text.

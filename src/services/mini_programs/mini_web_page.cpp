@@ -182,6 +182,8 @@ MiniWebPage::MiniWebPage(QString appId, QString packageRoot, QObject* parent)
     settings->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
 
+    connect(m_page, &QWebEnginePage::loadStarted, this, &MiniWebPage::noteLoadStarted);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &MiniWebPage::noteLoadFinished);
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
                 m_page->setFeaturePermission(origin, feature,
@@ -280,6 +282,10 @@ void MiniWebPage::deliver(const QJsonObject& reply) {
 
 void MiniWebPage::setZoom(double factor) {
     if (m_page) m_page->setZoomFactor(factor);
+}
+
+void MiniWebPage::stopLoading() {
+    if (m_page) m_page->triggerAction(QWebEnginePage::Stop);
 }
 
 } // namespace kivo

@@ -42,6 +42,10 @@ public:
     void deliver(const QJsonObject& reply) override;
     void setZoom(double factor) override;
 
+protected:
+    void stopLoading() override;
+
+public:
     // The document-start script of every frame: the bridge bootstrap and,
     // when the application carries it, the page SDK.
     static QString runtimeInjectScript();

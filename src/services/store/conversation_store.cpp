@@ -233,9 +233,10 @@ QCoro::Task<MpAccount> ConversationStore::cardAccount(qint64 accountId) {
     co_return co_await APIService::mpDetail(accountId);
 }
 
-QCoro::Task<QUrl> ConversationStore::localFileOf(QUrl remoteURL, QString suggestedName) {
+QCoro::Task<QUrl> ConversationStore::localFileOf(QUrl remoteURL, QString suggestedName,
+                                                 std::optional<qint64> declaredBytes) {
     co_return co_await APIService::downloadChatResource(std::move(remoteURL),
-                                                        std::move(suggestedName));
+                                                        std::move(suggestedName), declaredBytes);
 }
 
 } // namespace kivo

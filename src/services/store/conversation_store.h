@@ -192,8 +192,10 @@ public:
     QCoro::Task<GroupMsgReadUsers> readUsers(qint64 groupId, qint64 mid);
     // The official account a card names.
     QCoro::Task<MpAccount> cardAccount(qint64 accountId);
-    // The local copy of a chat file: the media cache's, else a download.
-    QCoro::Task<QUrl> localFileOf(QUrl remoteURL, QString suggestedName);
+    // The local copy of a chat file: the media cache's, else a download held
+    // to the size its message declared, when it declared one.
+    QCoro::Task<QUrl> localFileOf(QUrl remoteURL, QString suggestedName,
+                                  std::optional<qint64> declaredBytes = std::nullopt);
 
     // --- Routed by AppState ---------------------------------------------------------
     // A burst of new messages, in arrival order, read for the signed-in user.

@@ -27,11 +27,11 @@ const QString kRecallKey = QStringLiteral("msgback");
 
 // Looks in the media cache, then in the URL cache, and downloads only when
 // neither has the file. Nothing of its outcome is shown.
-QCoro::Task<> fetchIntoMediaCache(QUrl url, QString suggestedName) {
+QCoro::Task<> fetchIntoMediaCache(QUrl url, QString suggestedName, qint64 declaredBytes) {
     try {
         auto cached = AppCache::persistCachedResourceAsync(url, suggestedName);
         if (co_await std::move(cached)) co_return;
-        auto download = APIService::downloadChatResource(url, suggestedName);
+        auto download = APIService::downloadChatResource(url, suggestedName, declaredBytes);
         co_await std::move(download);
     } catch (...) {
     }
@@ -146,7 +146,9 @@ void ConversationStore::Private::maybeAutoDownload(const ChatMessage& message) {
         break;
     }
     if (!url || url->isEmpty()) return;
-    [[maybe_unused]] auto task = fetchIntoMediaCache(*url, name);
+    // The size that let the download start also bounds it: a body that runs
+    // on past what was announced is cut, not written out to the type's cap.
+    [[maybe_unused]] auto task = fetchIntoMediaCache(*url, name, *size);
 }
 
 void ConversationStore::applyOperNotice(const OperNotice& notice, bool group) {

@@ -131,15 +131,17 @@ void MessageListActions::playVideo(const QUrl& url) {
     m_sheets.presentVideo(url);
 }
 
-void MessageListActions::openFile(const QUrl& url, const QString& name) {
-    [[maybe_unused]] auto task = openRemoteFile(url, name);
+void MessageListActions::openFile(const QUrl& url, const QString& name,
+                                  std::optional<qint64> declaredBytes) {
+    [[maybe_unused]] auto task = openRemoteFile(url, name, declaredBytes);
 }
 
-QCoro::Task<> MessageListActions::openRemoteFile(QUrl url, QString name) {
+QCoro::Task<> MessageListActions::openRemoteFile(QUrl url, QString name,
+                                                 std::optional<qint64> declaredBytes) {
     QPointer<MessageListActions> self(this);
     QString failure;
     try {
-        auto download = m_store.conversation()->localFileOf(url, name);
+        auto download = m_store.conversation()->localFileOf(url, name, declaredBytes);
         const QUrl local = co_await std::move(download);
         if (!self) co_return;
         const auto opened = openLocalFile(local.toLocalFile(), m_revealer);
@@ -256,7 +258,7 @@ void MessageListActions::perform(const BodyAction& action, const ChatMessage& me
     case Kind::PlayVideo:
         return playVideo(action.url);
     case Kind::OpenFile:
-        return openFile(action.url, action.name);
+        return openFile(action.url, action.name, message.fileBytes());
     case Kind::OpenRedPacket:
         return grabRed(message);
     case Kind::ReceiveTransfer:

@@ -54,7 +54,7 @@ public:
     void openRelay(const ChatMessage& message);
     void joinLiveLocation(qint64 sessionId);
     void playVideo(const QUrl& url);
-    void openFile(const QUrl& url, const QString& name);
+    void openFile(const QUrl& url, const QString& name, std::optional<qint64> declaredBytes);
     void openReadUsers(const ChatMessage& message);
     void appearBurn(const ChatMessage& message);
     void openCard(const MsgCardInfo& card);
@@ -71,7 +71,8 @@ public:
     void perform(const BodyAction& action, const ChatMessage& message);
 
     // The pane's operations that belong to the list.
-    QCoro::Task<> openRemoteFile(QUrl url, QString name);
+    QCoro::Task<> openRemoteFile(QUrl url, QString name,
+                                 std::optional<qint64> declaredBytes = std::nullopt);
     QCoro::Task<> openChatCard(MsgCardInfo card);
     QCoro::Task<> joinLiveLocationTask(qint64 sessionId);
 

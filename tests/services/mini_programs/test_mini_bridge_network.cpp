@@ -45,7 +45,7 @@ class TestMiniBridgeNetwork : public QObject {
 
     // A file in the download folder, as a page would have it.
     static QString downloaded(const QString& name, const QByteArray& bytes) {
-        const QString path = MiniBridgeNetwork::downloadFolder() + u'/' + name;
+        const QString path = MiniBridgeNetwork::downloadFolder(kNetworkApp) + u'/' + name;
         test::MiniFixture::makeFile(path, bytes);
         return path;
     }
@@ -63,7 +63,7 @@ private Q_SLOTS:
         m_other.setDefaultReply(Reply::json(QJsonObject{{"other", true}}));
         m_mini.server.setDefaultReply(Reply::json(QJsonObject{{"api", true}}));
         SecretStore::setValue(QString::fromLatin1(CookieStore::tokenKey), QStringLiteral("t1"));
-        QDir(MiniBridgeNetwork::downloadFolder()).removeRecursively();
+        QDir(MiniBridgeNetwork::downloadRoot()).removeRecursively();
         m_mini.limits = MiniNetworkLimits();
     }
 
@@ -261,11 +261,12 @@ private Q_SLOTS:
         openPackage();
         const QString inside = downloaded(QStringLiteral("dl_1"), "bytes");
         QVERIFY(QFile::link(QStringLiteral("/etc/passwd"),
-                            MiniBridgeNetwork::downloadFolder() + "/passwd-link"));
-        const QStringList refused{
-            QStringLiteral("/etc/passwd"), MiniBridgeNetwork::downloadFolder() + "/../../secret",
-            MiniBridgeNetwork::downloadFolder() + "/passwd-link",
-            MiniBridgeNetwork::downloadFolder(), MiniBridgeNetwork::downloadFolder() + "/missing"};
+                            MiniBridgeNetwork::downloadFolder(kNetworkApp) + "/passwd-link"));
+        const QStringList refused{QStringLiteral("/etc/passwd"),
+                                  MiniBridgeNetwork::downloadFolder(kNetworkApp) + "/../../secret",
+                                  MiniBridgeNetwork::downloadFolder(kNetworkApp) + "/passwd-link",
+                                  MiniBridgeNetwork::downloadFolder(kNetworkApp),
+                                  MiniBridgeNetwork::downloadFolder(kNetworkApp) + "/missing"};
         int n = 0;
         for (const QString& path : refused)
             QCOMPARE(
@@ -331,7 +332,7 @@ private Q_SLOTS:
             m_mini.call(QStringLiteral("downloadFile"), {{"url", apiUrl(QStringLiteral("/g"))}},
                         QStringLiteral("2"));
         const QString stem =
-            MiniBridgeNetwork::downloadFolder() + "/dl_" + QString::number(m_mini.now);
+            MiniBridgeNetwork::downloadFolder(kNetworkApp) + "/dl_" + QString::number(m_mini.now);
         QCOMPARE(resultOf(first),
                  (QJsonObject{
                      {"statusCode", 200}, {"tempFilePath", stem}, {"errMsg", "downloadFile:ok"}}));
@@ -349,6 +350,72 @@ private Q_SLOTS:
         QVERIFY(!m_mini.server.requests(QStringLiteral("/f")).value(0).hasHeader("Cookie"));
     }
 
+    // Each program downloads into a folder of its own and can upload only
+    // from there: another program's download is no file to it.
+    void aProgramUploadsOnlyItsOwnDownloads() {
+        m_mini.server.setReply(QStringLiteral("/f"), Reply::raw(200, "bytes", "text/plain"));
+        const auto download = [this](const QString& app) {
+            if (!m_mini.open(app, {{QStringLiteral("index.html"), test::recordingPage()}}))
+                return QString();
+            return resultOf(m_mini.call(QStringLiteral("downloadFile"),
+                                        {{"url", apiUrl(QStringLiteral("/f"))}}))
+                .value(QStringLiteral("tempFilePath"))
+                .toString();
+        };
+        const QString first = download(kNetworkApp);
+        const QString second = download(QStringLiteral("kivo.test.other"));
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(QFileInfo(first).absolutePath() != QFileInfo(second).absolutePath());
+        const auto upload = [this](const QString& path, const QString& id) {
+            return errorOf(m_mini.call(QStringLiteral("uploadFile"),
+                                       {{"url", apiUrl(QStringLiteral("/up"))}, {"filePath", path}},
+                                       id));
+        };
+        QCOMPARE(upload(first, QStringLiteral("theirs")), QStringLiteral("file not found"));
+        QCOMPARE(upload(second, QStringLiteral("mine")), QStringLiteral("uploadFile:ok"));
+        QCOMPARE(m_mini.server.callCount(QStringLiteral("/up")), 1);
+    }
+
+    // A program's downloads together stay within its total: a download that
+    // would pass it fails with a clear error and leaves nothing, the files
+    // kept so far stay, and another program has a total of its own.
+    void downloadsOfAProgramStayWithinItsTotal() {
+        m_mini.limits.maxDownloadTotalBytes = 100 << 10;
+        const QString full = QStringLiteral("小程序下载空间已满");
+        m_mini.server.setReply(QStringLiteral("/k"),
+                               Reply::raw(200, QByteArray(40 << 10, 'k'), "text/plain"));
+        m_mini.server.setReply(QStringLiteral("/s"),
+                               Reply::raw(200, QByteArray(20 << 10, 's'), "text/plain"));
+        m_mini.server.endlessNth(QStringLiteral("/e"), 1);
+        int n = 0;
+        const auto download = [this, &n](const QString& path) {
+            return errorOf(m_mini.call(QStringLiteral("downloadFile"), {{"url", apiUrl(path)}},
+                                       QStringLiteral("d%1").arg(++n)));
+        };
+        const QString folder = MiniBridgeNetwork::downloadFolder(kNetworkApp);
+        const auto kept = [&folder] { return QDir(folder).entryList(QDir::Files).size(); };
+        openPackage();
+        QCOMPARE(download(QStringLiteral("/k")), QStringLiteral("downloadFile:ok"));
+        QCOMPARE(download(QStringLiteral("/k")), QStringLiteral("downloadFile:ok"));
+        // Cut where the room ends, and refused by its announced length.
+        QCOMPARE(download(QStringLiteral("/e")), full);
+        QCOMPARE(download(QStringLiteral("/k")), full);
+        QCOMPARE(kept(), 2);
+        // What fits exactly is taken; then nothing more is even asked for.
+        QCOMPARE(download(QStringLiteral("/s")), QStringLiteral("downloadFile:ok"));
+        QCOMPARE(download(QStringLiteral("/k")), full);
+        QCOMPARE(m_mini.server.callCount(QStringLiteral("/k")), 3);
+        QCOMPARE(kept(), 3);
+
+        QVERIFY(m_mini.open(QStringLiteral("kivo.test.other"),
+                            {{QStringLiteral("index.html"), test::recordingPage()}}));
+        QCOMPARE(download(QStringLiteral("/k")), QStringLiteral("downloadFile:ok"));
+        // Once the program's files are cleared away, it has its room back.
+        QVERIFY(QDir(folder).removeRecursively());
+        openPackage();
+        QCOMPARE(download(QStringLiteral("/k")), QStringLiteral("downloadFile:ok"));
+    }
+
     void downloadsOfOtherSchemesOrPastTheBoundFail() {
         m_mini.limits.maxDownloadBytes = 64 << 10;
         openPackage();
@@ -362,7 +429,8 @@ private Q_SLOTS:
                                 {{"url", apiUrl(QStringLiteral("/big"))}}, QStringLiteral("b"))),
             QStringLiteral("response too large"));
         // Nothing half-written stays.
-        QCOMPARE(QDir(MiniBridgeNetwork::downloadFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(MiniBridgeNetwork::downloadFolder(kNetworkApp)).entryList(QDir::Files),
+                 QStringList());
     }
 };
 

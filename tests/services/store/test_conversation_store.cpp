@@ -7,6 +7,7 @@
 
 #include "crypto/p2p_sm_crypto.h"
 #include "fakezorq/fake_translate.h"
+#include "network/api_client.h"
 #include "platform/fake_notification_backend.h"
 #include "platform/screen_capture_backend.h"
 #include "services/calls/call_controller.h"
@@ -21,6 +22,7 @@
 #include "services/translation/translate_service.h"
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
+#include "storage/app_cache.h"
 #include "support/im_frames.h"
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
@@ -32,12 +34,14 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -2034,6 +2038,42 @@ private Q_SLOTS:
                 }(),
                 5000);
         }
+    }
+
+    // A clip that declares a small size but whose body never ends is cut
+    // just past that size, not at the type's cap, and leaves no file.
+    void anEndlessClipIsCutAtItsDeclaredSize() {
+        UserDefaults::setValue(QStringLiteral("kivo.resTarget"), f.http.baseUrl().toString());
+        auto store = loggedIn();
+        QVERIFY(store);
+        UserDefaults::setValue(QLatin1StringView(LocalPrefs::kAutoDownloadSmallFiles), true);
+        // The type's cap, lowered so that a download held only by it ends
+        // within the test too.
+        constexpr qint64 kTypeCap = 64LL << 20;
+        APIClient::shared().setReadLimit(AnswerKind::media, {kTypeCap, std::chrono::minutes(2)});
+        const auto restore = qScopeGuard([] {
+            APIClient::shared().setReadLimit(AnswerKind::media,
+                                             defaultReadLimit(AnswerKind::media));
+        });
+        const QString path =
+            QStringLiteral("/v/endless-%1.m4a").arg(QUuid::createUuid().toString(QUuid::Id128));
+        f.http.endlessNth(path, 1);
+        QSignalSpy ended(&f.http, &fakezorq::FakeZorq::endlessAnswerEnded);
+        QJsonObject clip =
+            text(103, 9056, 10002, QStringLiteral(R"({"url":"%1","size":100000})").arg(path));
+        clip.insert(QStringLiteral("ct"), 4);
+        f.im.push(607, clip);
+        QVERIFY(ended.wait(30000));
+        // What the server handed out: the bound and what the sockets hold
+        // on the way, far below the type's cap.
+        QVERIFY2(ended.first().at(1).toLongLong() < kTypeCap / 4,
+                 qPrintable(QString::number(ended.first().at(1).toLongLong())));
+        const auto left = [] {
+            return QDir(AppCache::mediaDir())
+                .entryList({QStringLiteral(".download-*"), QStringLiteral("*voice-9056*")},
+                           QDir::AllEntries | QDir::Hidden | QDir::System);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(left(), QStringList(), 5000);
     }
 
     void recallNoticeInTheOpenGroup() {

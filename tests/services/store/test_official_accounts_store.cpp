@@ -560,6 +560,44 @@ private Q_SLOTS:
                  QByteArray("ticket=KIVO-MP-TICKET-0104-DEMO"));
     }
 
+    // Whatever the sheet started reports its failure to the alert, also when
+    // the sheet was closed before the answer came.
+    void failuresAfterTheSheetClosedReachTheAlert_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("step"); // "" for the lookup itself
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a profile lookup") << "zorqim://mp/detail?mpid=9"
+                                          << ""
+                                          << "公众号不存在";
+        QTest::newRow("a ticket lookup") << "https://z.example/s?ticket=ABCDEFGHIJKLMNOPQ"
+                                         << ""
+                                         << "二维码已失效";
+        QTest::newRow("following") << "zorqim://mp/detail?mpid=102"
+                                   << "follow"
+                                   << "关注失败";
+        QTest::newRow("confirming")
+            << QString::fromLatin1(DemoOfficialAccounts::kTicket) << "confirm"
+            << "确认失败";
+    }
+    void failuresAfterTheSheetClosedReachTheAlert() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, step);
+        QFETCH(QString, expected);
+        QPointer<MpScanFollowState> scan = m_store->makeScanFollow(m_store.get());
+        if (step.isEmpty()) {
+            [[maybe_unused]] auto looking = scan->parse(pasted);
+        } else {
+            runTask(scan->parse(pasted));
+            QVERIFY(errors().isEmpty());
+            f.http.setReply(step == u"follow" ? kFollow : kScanConfirm, Reply::failure(expected));
+            [[maybe_unused]] auto acting = step == u"follow"
+                                               ? scan->followAccount(*scan->previewAccount())
+                                               : scan->confirmScan();
+        }
+        delete scan.data();
+        QTRY_COMPARE_WITH_TIMEOUT(errors(), QStringList{expected}, 5000);
+    }
+
     void aTicketWithoutAccountKeepsItsCard() {
         f.http.setReply(kScanInfo, Reply::success(QJsonObject{{"mpName", "无号票据"}}));
         auto* scan = m_store->makeScanFollow(m_store.get());

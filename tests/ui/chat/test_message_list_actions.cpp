@@ -2,6 +2,7 @@
 // local server: cards, read receipts, relays, profiles, forwarding, selection
 // and opening received files.
 
+#include "network/read_limit.h"
 #include "platform/desktop_url_handler.h"
 #include "platform/fake_file_revealer.h"
 #include "platform/file_revealer.h"
@@ -321,6 +322,35 @@ private Q_SLOTS:
         for (const QUrl& opened : handed)
             QVERIFY(!opened.toLocalFile().endsWith(QStringLiteral(".sh")));
         QVERIFY(store->account()->errorMessage().isEmpty());
+    }
+
+    // Opening a file is held to the size its message declared: a body that
+    // runs on past it is cut and reported, and nothing is opened.
+    void aFileOpenedIsHeldToItsDeclaredSize() {
+        QList<QUrl> handed;
+        setDesktopUrlHandler([&](const QUrl& url) {
+            handed.append(url);
+            return true;
+        });
+        f.http.endlessNth(QStringLiteral("/files/endless.pdf"), 1);
+        const QUrl url = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/endless.pdf")));
+        const std::optional<ChatMessage> message = ChatMessage::from(
+            QJsonObject{{"mid", 7001},
+                        {"ct", 3},
+                        {"c", QStringLiteral(R"({"url":"%1","size":1000,"filename":"计划.pdf"})")
+                                  .arg(url.toString())}});
+        QVERIFY(message);
+        BodyAction open;
+        open.kind = BodyAction::Kind::OpenFile;
+        open.url = url;
+        open.name = QStringLiteral("计划.pdf");
+        actions->perform(open, *message);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->account()->errorMessage().isEmpty(), 30000);
+        setDesktopUrlHandler({});
+        QCOMPARE(store->account()->errorMessage(),
+                 QStringLiteral("打开文件失败：The answer is larger than %1 bytes")
+                     .arg(1000 + kDeclaredSizeAllowance));
+        QVERIFY(handed.isEmpty());
     }
 
     void failedDownloadSaysSo() {

@@ -45,9 +45,11 @@ class TestMiniRuntimeSheet : public QObject {
     QPointer<MiniRuntimeSheet> m_sheet;
 
     // Installs a package with the description and opens its window.
-    void present(const QByteArray& description, std::optional<QString> versionName = {}) {
-        QList<fakezorq::ZipEntry> entries{{QStringLiteral("index.html"), test::recordingPage("P")},
-                                          {QStringLiteral("a.html"), test::recordingPage("A")}};
+    void present(const QByteArray& description, std::optional<QString> versionName = {},
+                 const QByteArray& startBody = "P") {
+        QList<fakezorq::ZipEntry> entries{
+            {QStringLiteral("index.html"), test::recordingPage(startBody)},
+            {QStringLiteral("a.html"), test::recordingPage("A")}};
         if (!description.isEmpty()) entries.append({QStringLiteral("app.json"), description});
         const QString root = MiniPackageManager::install(fakezorq::makeZip(entries), kApp, 1);
         MiniProgramItem app;
@@ -91,6 +93,7 @@ private Q_SLOTS:
 
     void init() {
         m_mini.reset();
+        m_mini.pageLoadTimeout = MiniPage::kDefaultLoadTimeout;
         QDir(AppCache::miniDir()).removeRecursively();
     }
 
@@ -161,6 +164,30 @@ private Q_SLOTS:
         QVERIFY(&m_sheet->runtime()->page() != first);
         QCOMPARE(m_sheet->title(), QStringLiteral("包名"));
         QVERIFY(m_sheet->isVisible());
+    }
+
+    // A page whose last piece never comes is stopped at its time limit and
+    // the window says so; entering again loads afresh.
+    void aPageThatNeverFinishesLoadingIsStopped() {
+        m_mini.pageLoadTimeout = std::chrono::milliseconds(1500);
+        const QString script = QStringLiteral("/never-%1.js").arg(QTest::currentTestFunction());
+        m_mini.server.trickleNth(script, 1, 200);
+        present({}, {},
+                "<script src=\"" + (m_mini.server.baseUrl().toString() + script).toUtf8() +
+                    "\"></script>P");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_sheet->loadFailureLabel() && m_sheet->loadFailureLabel()->isVisible(), kWait);
+        QCOMPARE(m_sheet->loadFailureLabel()->text(), MiniRuntimeSheet::kLoadTimedOutText);
+        QCOMPARE(m_sheet->loadFailureLabel()->geometry(), m_sheet->webView()->geometry());
+        QVERIFY(!m_sheet->runtime()->page().loadTimerRunning());
+
+        m_mini.server.setReply(script, fakezorq::Reply::raw(200, "", "text/javascript"));
+        m_sheet->showMore();
+        buttonNamed(m_sheet->moreDialog(), QStringLiteral("重新进入"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(pagePath(), QStringLiteral("/index.html"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sheet->runtime()->page().loadTimerRunning(), kWait);
+        QVERIFY(!m_sheet->loadFailureLabel());
+        QVERIFY(m_sheet->webView()->isVisible());
     }
 
     void theMoreDialogNamesTheProgram_data() {

@@ -33,6 +33,7 @@ QCoro::Task<> MpScanFollowState::parse(QString raw) {
     const QString text = raw.trimmed();
     if (text.isEmpty()) co_return;
     QPointer<MpScanFollowState> self(this);
+    QPointer<OfficialAccountsStore> store = m_store;
     setBusy(true);
     m_info.reset();
     m_previewAccount.reset();
@@ -46,7 +47,11 @@ QCoro::Task<> MpScanFollowState::parse(QString raw) {
         } catch (const std::exception& error) {
             failure = errorText(error);
         }
-        if (!self) co_return;
+        if (!self) {
+            // The sheet closed meanwhile: its failure still reaches the alert.
+            if (failure && store) store->reportError(*failure);
+            co_return;
+        }
         if (account) {
             self->m_previewAccount = std::move(account);
             Q_EMIT self->cardsChanged();
@@ -62,7 +67,10 @@ QCoro::Task<> MpScanFollowState::parse(QString raw) {
         } catch (const std::exception& error) {
             failure = errorText(error);
         }
-        if (!self) co_return;
+        if (!self) {
+            if (failure && store) store->reportError(*failure);
+            co_return;
+        }
         if (info) {
             self->m_info = std::move(info);
             Q_EMIT self->cardsChanged();

@@ -3,7 +3,8 @@
 // Following an official account from the pasted text of its QR code: a
 // profile link previews the account with a follow button, a scan ticket
 // shows its account with a confirm button. One request at a time; every
-// failure shows in the status line and in the alert.
+// failure shows in the status line and in the alert, the alert also when the
+// sheet has closed before the answer came.
 
 #include "models/official_accounts/mp_account.h"
 #include "models/official_accounts/mp_scan_info.h"

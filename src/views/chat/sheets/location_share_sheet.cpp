@@ -85,6 +85,13 @@ LocationShareSheet::LocationShareSheet(ConversationStore& conversation, Location
         errorButtons->addWidget(button);
     errorButtons->addStretch();
     errorColumn->addLayout(errorButtons);
+    // Where the desktop has no settings program to open, the press says so.
+    m_settingsUnavailable =
+        makePlainLabel(LocationHelper::settingsUnavailableText(), kLocationErrorSize,
+                       FontSizeUnit::pixel, QFont::Normal, Theme::textSecondary(), m_errorBlock);
+    m_settingsUnavailable->setWordWrap(true);
+    m_settingsUnavailable->hide();
+    errorColumn->addWidget(m_settingsUnavailable);
     column->addWidget(m_errorBlock);
 
     m_fixBlock = new QWidget(this);
@@ -154,8 +161,11 @@ LocationShareSheet::LocationShareSheet(ConversationStore& conversation, Location
     column->addLayout(buttons);
 
     connect(m_settings, &QPushButton::clicked, this,
-            [] { LocationHelper::openLocationSettings(); });
-    connect(m_retry, &QPushButton::clicked, m_locator, &LocationHelper::request);
+            [this] { m_settingsUnavailable->setVisible(!LocationHelper::openLocationSettings()); });
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        m_settingsUnavailable->hide();
+        m_locator->request();
+    });
     connect(m_manualToggle, &QPushButton::clicked, this, [this] {
         m_manualMode = !m_manualMode;
         refresh();

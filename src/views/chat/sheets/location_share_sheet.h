@@ -45,6 +45,8 @@ public:
 
     QLabel* errorLabel() const { return m_error; }
     QPushButton* settingsButton() const { return m_settings; }
+    // Shown after "打开定位设置" found no settings program to open.
+    QLabel* settingsUnavailableLabel() const { return m_settingsUnavailable; }
     QPushButton* retryButton() const { return m_retry; }
     QPushButton* manualButton() const { return m_manualToggle; }
     QLabel* coordinateLabel() const { return m_coordinate; }
@@ -75,6 +77,7 @@ private:
     QWidget* m_errorBlock = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_settings = nullptr;
+    QLabel* m_settingsUnavailable = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_manualToggle = nullptr;
     QWidget* m_fixBlock = nullptr;

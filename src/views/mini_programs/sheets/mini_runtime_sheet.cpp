@@ -2,6 +2,7 @@
 
 #include "platform/web_engine_start.h"
 #include "services/mini_programs/mini_bridge.h"
+#include "services/mini_programs/mini_page.h"
 #include "services/mini_programs/mini_runtime.h"
 #include "services/store/lists/mini_program_list_model.h"
 #include "services/store/mini_programs_store.h"
@@ -133,6 +134,7 @@ void MiniRuntimeSheet::buildRuntime() {
         return;
     }
     m_runtime = m_store.makeRuntime(m_launch, std::move(page), *this);
+    connect(&m_runtime->page(), &MiniPage::loadTimedOut, this, &MiniRuntimeSheet::showLoadFailure);
     m_webView = m_web->makeMiniView(m_runtime->page(), m_screen);
     if (!m_webView) {
         m_runtime.reset();
@@ -147,20 +149,35 @@ void MiniRuntimeSheet::buildRuntime() {
     m_runtime->start();
 }
 
+QLabel* MiniRuntimeSheet::makeScreenNotice(const QString& text) {
+    auto* notice = new QLabel(text, m_screen);
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setMargin(24);
+    notice->show();
+    return notice;
+}
+
 void MiniRuntimeSheet::showNoEngine(const QString& text) {
-    if (!m_noEngine) {
-        m_noEngine = new QLabel(text, m_screen);
-        m_noEngine->setTextFormat(Qt::PlainText);
-        m_noEngine->setWordWrap(true);
-        m_noEngine->setAlignment(Qt::AlignCenter);
-        m_noEngine->setMargin(24);
-        m_noEngine->show();
+    if (!m_noEngine) m_noEngine = makeScreenNotice(text);
+    applyScale(m_phone->scale());
+}
+
+void MiniRuntimeSheet::showLoadFailure() {
+    if (!m_loadFailure) {
+        m_loadFailure = makeScreenNotice(kLoadTimedOutText);
+        // Over what the stopped page drew, below the capsule that leaves or
+        // enters the program again.
+        m_loadFailure->setAutoFillBackground(true);
+        m_capsule->raise();
     }
     applyScale(m_phone->scale());
 }
 
 void MiniRuntimeSheet::dropRuntime() {
     delete m_pageDialog.data();
+    delete m_loadFailure.data();
     // The view goes before the page it shows.
     delete m_webView.data();
     m_runtime.reset();
@@ -173,6 +190,7 @@ void MiniRuntimeSheet::applyScale(qreal scale) {
                     qRound(Capsule::kTop * scale));
     if (m_webView) m_webView->setGeometry(0, 0, screen.width(), screen.height());
     if (m_noEngine) m_noEngine->setGeometry(0, 0, screen.width(), screen.height());
+    if (m_loadFailure) m_loadFailure->setGeometry(0, 0, screen.width(), screen.height());
     if (m_runtime) m_runtime->page().setZoom(scale);
 }
 

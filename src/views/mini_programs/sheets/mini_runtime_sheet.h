@@ -48,6 +48,10 @@ public:
     // Shown there where the web engine's module could not be loaded.
     static inline const QString kNoWebModuleText =
         QStringLiteral("小程序无法运行：网页引擎无法加载");
+    // Shown over the page when its load ran past its time limit.
+    static inline const QString kLoadTimedOutText =
+        QStringLiteral("小程序页面加载超时，请重新进入");
+    QLabel* loadFailureLabel() const { return m_loadFailure; }
     IPhone16ProFrame* phone() const { return m_phone; }
     MiniCapsuleBar* capsule() const { return m_capsule; }
     QMessageBox* moreDialog() const;
@@ -84,6 +88,9 @@ private:
     void applyScale(qreal scale);
     void loadTitle();
     void showNoEngine(const QString& text);
+    void showLoadFailure();
+    // A plain, centred text filling the phone's screen.
+    QLabel* makeScreenNotice(const QString& text);
 
     MiniProgramsStore& m_store;
     MiniRuntimeLaunch m_launch;
@@ -97,6 +104,8 @@ private:
     QPointer<QWidget> m_webView;
     // In the web view's place where the web engine cannot start.
     QPointer<QLabel> m_noEngine;
+    // Over the page whose load was stopped for taking too long.
+    QPointer<QLabel> m_loadFailure;
     std::unique_ptr<MiniRuntime> m_runtime;
     QPointer<QMessageBox> m_moreDialog;
     // The dialog the page asked for, closed unanswered when the page goes.

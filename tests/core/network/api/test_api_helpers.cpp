@@ -276,6 +276,52 @@ private Q_SLOTS:
         QCOMPARE(left, QStringList());
     }
 
+    // The size a message declared bounds its download, with a small
+    // allowance, below the type's cap; past it the download fails like any
+    // other and leaves no file.
+    void aChatResourceIsHeldToItsDeclaredSize_data() {
+        QTest::addColumn<QByteArray>("body"); // empty: endless
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<QString>("error"); // empty: saved
+        const QString pastBound = QStringLiteral("The answer is larger than %1 bytes")
+                                      .arg(100000 + kDeclaredSizeAllowance);
+        QTest::newRow("endless") << QByteArray() << qint64(100000) << pastBound;
+        QTest::newRow("announced past the bound")
+            << QByteArray(100001 + kDeclaredSizeAllowance, 'a') << qint64(100000) << pastBound;
+        QTest::newRow("within the allowance")
+            << QByteArray(100000 + kDeclaredSizeAllowance, 'a') << qint64(100000) << QString();
+        QTest::newRow("no size declared: the type's cap")
+            << QByteArray(300000, 'a') << qint64(0) << QString();
+    }
+
+    void aChatResourceIsHeldToItsDeclaredSize() {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, declared);
+        QFETCH(QString, error);
+        const QString path =
+            QStringLiteral("/res/%1.m4a")
+                .arg(QTest::currentDataTag()[0] == 'e' ? QStringLiteral("endless")
+                                                       : QString::number(body.size()));
+        const QUrl url(m_fx.server.baseUrl().toString() + path);
+        m_fx.server.setReply(path, Reply::raw(200, body, "audio/mp4"));
+        if (body.isEmpty()) m_fx.server.endlessNth(path, 1);
+        const auto outcome = runTask(APIService::downloadChatResource(
+            url, QStringLiteral("clip.m4a"), declared ? std::optional(declared) : std::nullopt));
+        if (error.isEmpty()) {
+            QVERIFY(outcome.value);
+            QFile saved(outcome.value->toLocalFile());
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.size(), body.size());
+            return;
+        }
+        QCOMPARE(apiErrorText(outcome), error);
+        const QStringList left =
+            QDir(AppCache::mediaDir())
+                .entryList({QStringLiteral(".download-*"), QStringLiteral("*clip.m4a")},
+                           QDir::AllEntries | QDir::Hidden | QDir::System);
+        QCOMPARE(left, QStringList());
+    }
+
     void chatResourceFailuresReachTheCaller() {
         const QUrl url(m_fx.server.baseUrl().toString() + QStringLiteral("/res/gone.png"));
         m_fx.server.setReply(QStringLiteral("/res/gone.png"), Reply::raw(404, "gone"));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -108,6 +109,41 @@ private Q_SLOTS:
         sheet->longitudeField()->setText(QStringLiteral("121.25"));
         QVERIFY(sheet->sendButton()->isEnabled());
         QCOMPARE(sheet->resolvedAddress(), QStringLiteral("当前位置"));
+    }
+
+    // Where no settings program opens (a desktop without GNOME's), the
+    // sheet says so rather than leave the press without an answer.
+    void aSettingsProgramThatCannotOpenIsReported_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("none to open") << false;
+    }
+    void aSettingsProgramThatCannotOpenIsReported() {
+        QFETCH(bool, opens);
+        int launches = 0;
+        LocationHelper::setSettingsLauncher([&](const QString&, const QStringList&) {
+            ++launches;
+            return opens;
+        });
+        const auto restore = qScopeGuard([] { LocationHelper::setSettingsLauncher(nullptr); });
+        auto store = opened();
+        QVERIFY(store);
+        auto [sheet, source] = makeSheet(*store->conversation(), false);
+        sheet->show();
+        const QString notice = QStringLiteral(
+            "无法打开系统的定位设置。请在系统设置中自行开启定位服务，或改用手动填写坐标。");
+        const auto shown = [&sheet, &notice] {
+            for (const QLabel* label : sheet->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == notice) return true;
+            return false;
+        };
+        QVERIFY(!shown());
+        sheet->settingsButton()->click();
+        QCOMPARE(launches, 1);
+        QCOMPARE(shown(), !opens);
+        // A new attempt starts afresh.
+        sheet->retryButton()->click();
+        QVERIFY(!shown());
     }
 
     void anOtherFailureOffersNoSettingsAndManualModeStays() {
