@@ -1,25 +1,98 @@
 #pragma once
 
 // A check for the view tests: the controls of a widget that a screen reader
-// could not name (no accessible name, no text, no tooltip, no placeholder).
+// could not name (no accessible name, no text, no tooltip, no placeholder),
+// could not reach (a shown button or input that the accessibility tree
+// under the widget leaves out), or reaches without a name (a node that acts
+// as a button or a menu item: painted controls and menu items included).
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 namespace kivo::test {
 
-// The controls of `root` that a screen reader could not name.
+// Every node of the accessibility tree from `root` down, depth first; at
+// most `limit` nodes, so a runaway tree ends the walk.
+inline QList<QAccessibleInterface*> accessibleNodes(QAccessibleInterface* root, int limit = 20000) {
+    QList<QAccessibleInterface*> out;
+    QList<QAccessibleInterface*> pending{root};
+    while (!pending.isEmpty() && out.size() < limit) {
+        QAccessibleInterface* node = pending.takeLast();
+        if (!node || !node->isValid()) continue;
+        out << node;
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending << node->child(i);
+    }
+    return out;
+}
+
+// The roles of things a user presses or picks.
+inline bool isAccessibleControl(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::MenuItem:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonDropGrid:
+    case QAccessible::Link:
+    case QAccessible::PageTab:
+    case QAccessible::ComboBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the check says about a node or a widget.
+inline QString describeControl(const QObject* object, const QString& fallback) {
+    if (!object) return fallback;
+    const QString name = object->objectName();
+    return QString::fromLatin1(object->metaObject()->className()) +
+           (name.isEmpty() ? QString() : u' ' + name);
+}
+
+// The controls of `root` that a screen reader could not name or reach.
 inline QStringList unnamedControls(const QWidget* root) {
     QStringList out;
-    for (const QAbstractButton* b : root->findChildren<QAbstractButton*>())
+    const QList<QAbstractButton*> buttons = root->findChildren<QAbstractButton*>();
+    const QList<QLineEdit*> edits = root->findChildren<QLineEdit*>();
+    for (const QAbstractButton* b : buttons)
         if (b->accessibleName().isEmpty() && b->text().isEmpty() && b->toolTip().isEmpty())
             out << QString::fromLatin1(b->metaObject()->className());
-    for (const QLineEdit* e : root->findChildren<QLineEdit*>())
+    for (const QLineEdit* e : edits)
         if (e->accessibleName().isEmpty() && e->placeholderText().isEmpty())
             out << QStringLiteral("QLineEdit");
+
+    QSet<const QObject*> reached;
+    auto* top = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(root));
+    for (QAccessibleInterface* node : accessibleNodes(top)) {
+        if (node->object()) reached.insert(node->object());
+        if (isAccessibleControl(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty())
+            out << QStringLiteral("no name: ") +
+                       describeControl(node->object(), QStringLiteral("painted control"));
+    }
+    for (const QAbstractButton* b : buttons)
+        if (b->isVisibleTo(root) && !reached.contains(b))
+            out << QStringLiteral("not in the tree: ") + b->accessibleName() + u'/' + b->text();
+    for (const QLineEdit* e : edits) {
+        // A spin box or a combo box speaks for its own input.
+        const QObject* owner = e->parent();
+        if (qobject_cast<const QAbstractSpinBox*>(owner) || qobject_cast<const QComboBox*>(owner))
+            continue;
+        if (e->isVisibleTo(root) && !reached.contains(e))
+            out << QStringLiteral("not in the tree: ") + e->accessibleName() + u'/' +
+                       e->placeholderText();
+    }
     return out;
 }
 

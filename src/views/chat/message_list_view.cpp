@@ -42,6 +42,7 @@ MessageListView::MessageListView(AppState& store, MessagePaneState& pane, PaneSh
     : QListView(parent)
     , m_store(store)
     , m_paintContext(*store.account(), *store.conversation()) {
+    PaintedListAccessible::install();
     setObjectName(QStringLiteral("messageList"));
     setAccessibleName(QStringLiteral("消息列表"));
     setFrameShape(QFrame::NoFrame);

@@ -9,10 +9,13 @@
 // one costs about what the screen shows, however long the chat. It scrolls to the
 // newest message when messages arrive at the end, keeps the reading position
 // when an older page arrives in front, and tells the store each time a row
-// comes into view.
+// comes into view. Assistive technology finds each message with its context
+// menu's items as actions.
 
+#include "views/chat/bubbles/bubble_rules.h"
 #include "views/chat/bubbles/message_bubble_delegate.h"
 #include "views/chat/bubbles/message_list_context.h"
+#include "views/common/painted_list_accessible.h"
 #include "views/common/row_positions.h"
 
 #include <QListView>
@@ -36,7 +39,7 @@ class FileRevealer;
 class VoicePlayer;
 class RemotePictureLoader;
 
-class MessageListView : public QListView {
+class MessageListView : public QListView, public PaintedRows {
     Q_OBJECT
 public:
     MessageListView(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
@@ -57,6 +60,13 @@ public:
     // The right-click menu of a row, owned by the caller; null where a row
     // has none (system lines).
     QMenu* createContextMenu(const QModelIndex& index);
+
+    // The rows as assistive technology finds them: no painted buttons, and
+    // the context menu's items as each row's actions.
+    QList<Control> rowControls(int) override { return {}; }
+    void pressRowControl(int, int) override {}
+    QStringList rowActions(int row) override;
+    void triggerRowAction(int row, const QString& action) override;
     // The read-only text field laid over a text body while selecting in it.
     QPlainTextEdit* selectionEditor() const { return m_editor; }
     // The ids of the rows on screen now.
@@ -152,6 +162,9 @@ private:
     void scheduleScrollToBottom(bool animated);
     void scrollToBottomNow(bool animated);
     void updateVisibleRows();
+
+    // The items of a row's context menu; none for a system line.
+    QList<BubbleRules::MenuItem> menuItemsAt(int row) const;
 
     // Clicks.
     struct Hit {

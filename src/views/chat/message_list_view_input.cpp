@@ -164,15 +164,23 @@ void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-QMenu* MessageListView::createContextMenu(const QModelIndex& index) {
+QList<BubbleRules::MenuItem> MessageListView::menuItemsAt(int row) const {
     MessageListModel* model = m_store.conversation()->messages();
-    if (!index.isValid() || index.row() >= model->count()) return nullptr;
-    const ChatMessage message = model->at(index.row());
-    if (message.isSystem()) return nullptr;
+    if (row < 0 || row >= model->count()) return {};
+    const ChatMessage& message = model->at(row);
+    if (message.isSystem()) return {};
     const bool mine = BubbleRules::isMine(message, m_store.account()->currentUser());
+    return BubbleRules::menuItems(message, mine);
+}
+
+QMenu* MessageListView::createContextMenu(const QModelIndex& index) {
+    if (!index.isValid()) return nullptr;
+    const QList<BubbleRules::MenuItem> items = menuItemsAt(index.row());
+    if (items.isEmpty()) return nullptr;
+    const ChatMessage message = m_store.conversation()->messages()->at(index.row());
     auto* menu = new QMenu(this);
     QPointer<MessageListActions> actions(m_actions);
-    for (const BubbleRules::MenuItem item : BubbleRules::menuItems(message, mine)) {
+    for (const BubbleRules::MenuItem item : items) {
         QAction* action = menu->addAction(BubbleRules::menuText(item));
         action->setProperty("destructive", BubbleRules::isDestructive(item));
         // The message as shown when the menu opened, whatever arrives since.
@@ -181,6 +189,23 @@ QMenu* MessageListView::createContextMenu(const QModelIndex& index) {
         });
     }
     return menu;
+}
+
+QStringList MessageListView::rowActions(int row) {
+    QStringList names;
+    for (const BubbleRules::MenuItem item : menuItemsAt(row))
+        names << BubbleRules::menuText(item);
+    return names;
+}
+
+void MessageListView::triggerRowAction(int row, const QString& action) {
+    for (const BubbleRules::MenuItem item : menuItemsAt(row)) {
+        if (BubbleRules::menuText(item) != action) continue;
+        // A copy: the action may remove the row it reads.
+        const ChatMessage message = m_store.conversation()->messages()->at(row);
+        m_actions->perform(item, message);
+        return;
+    }
 }
 
 bool MessageListView::viewportEvent(QEvent* event) {

@@ -4,9 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 
 namespace kivo::KeyboardFocusRing {
 
@@ -15,11 +19,19 @@ namespace {
 constexpr const char* kRingWatcherName = "kivo-keyboard-focus-ring";
 constexpr qreal kRingWidth = 2.0;
 constexpr qreal kRingRadius = 4.0;
+// The light line inside the accent one keeps the outline visible on a
+// button filled with the accent itself.
+constexpr qreal kInnerLineWidth = 1.0;
 
-// A button whose look comes from a style sheet of its own or of a widget
-// around it: the application's sheet styles no buttons, and a button
-// without one gets its focus frame from the style.
-bool drawnFlat(const QWidget* button) {
+// A button the style does not draw: a class that paints itself (the style
+// frames only its own push, tool, check and radio buttons), or one whose
+// look comes from a style sheet of its own or of a widget around it (the
+// application's sheet styles no buttons).
+bool drawnFlat(const QAbstractButton* button) {
+    const bool styleDrawn =
+        qobject_cast<const QPushButton*>(button) || qobject_cast<const QToolButton*>(button) ||
+        qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
+    if (!styleDrawn) return true;
     for (const QWidget* w = button; w; w = w->parentWidget())
         if (!w->styleSheet().isEmpty()) return true;
     return false;
@@ -87,11 +99,16 @@ private:
         m_painting = false;
         QPainter painter(target);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::primary(), kRingWidth));
         painter.setBrush(Qt::NoBrush);
+        const QRectF bounds(target->rect());
         const qreal inset = kRingWidth / 2;
-        painter.drawRoundedRect(QRectF(target->rect()).adjusted(inset, inset, -inset, -inset),
-                                kRingRadius, kRingRadius);
+        painter.setPen(QPen(Theme::primary(), kRingWidth));
+        painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), kRingRadius,
+                                kRingRadius);
+        const qreal inner = kRingWidth + kInnerLineWidth / 2;
+        painter.setPen(QPen(Qt::white, kInnerLineWidth));
+        painter.drawRoundedRect(bounds.adjusted(inner, inner, -inner, -inner), kRingRadius - inset,
+                                kRingRadius - inset);
         return true;
     }
 

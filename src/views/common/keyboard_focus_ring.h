@@ -5,11 +5,12 @@ class QWidget;
 
 namespace kivo {
 
-// An outline in the accent colour around the button that has the focus,
-// while the user moves the focus with the keyboard. The app's buttons are
-// drawn flat, so their style draws no focus frame of its own; buttons left
-// to the plain style keep the frame the style draws. A mouse press anywhere
-// hides the outline until the keyboard moves the focus again.
+// An outline in the accent colour, lined in white, around the button that
+// has the focus, while the user moves the focus with the keyboard. The app's
+// buttons are drawn flat or paint themselves, so the style draws no focus
+// frame for them; buttons left to the plain style keep the frame the style
+// draws. A mouse press anywhere hides the outline until the keyboard moves
+// the focus again.
 namespace KeyboardFocusRing {
 
 // Watches the application. Once per application; later calls do nothing.

@@ -4,6 +4,7 @@
 #include "views/common/theme.h"
 #include "views/login/login_style.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -65,6 +66,17 @@ void LoginButton::placeSpinner() {
 void LoginButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     placeSpinner();
+}
+
+void LoginButton::keyPressEvent(QKeyEvent* event) {
+    // A plain button answers Space only; Return here sends the form as it
+    // does in the password box.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!event->isAutoRepeat()) click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void LoginButton::paintEvent(QPaintEvent*) {

@@ -7,7 +7,8 @@ namespace kivo {
 class BusySpinner;
 
 // "登 录": white on the accent, full width; dimmed while the form is
-// incomplete, with a spinner beside the text while a login runs.
+// incomplete, with a spinner beside the text while a login runs. Return
+// and Space press it while it has the focus.
 class LoginButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void placeSpinner();

@@ -28,7 +28,9 @@ SidebarButton::SidebarButton(Kind kind, const QString& title, const QString& sym
     setToolTip(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the tiles and Space presses them; a click leaves the
+    // focus where the user was typing.
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(kTileSize, kTileSize);
 }
 

@@ -35,6 +35,13 @@ namespace {
 
 namespace S = MomentsStyle;
 
+// A reply button's key: past the card's own parts, by its comment.
+constexpr int kReplyKeyBase = 1000;
+
+QString likeTip(bool liked) {
+    return liked ? QStringLiteral("取消点赞") : QStringLiteral("点赞");
+}
+
 } // namespace
 
 QString MomentListView::rowKey(const MomentItem& item) {
@@ -48,6 +55,7 @@ MomentListView::MomentListView(AppState& state, RemotePictureLoader& pictures, Q
     , m_state(state)
     , m_model(state.feeds()->moments())
     , m_pictures(pictures) {
+    PaintedListAccessible::install();
     setObjectName(QStringLiteral("momentList"));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -268,6 +276,32 @@ void MomentListView::activate(int row, MomentRowPart part, int comment) {
     }
 }
 
+QList<PaintedRows::Control> MomentListView::rowControls(int row) {
+    if (row < 0 || row >= m_model->count()) return {};
+    const auto layout = m_delegate->layoutFor(row, rowWidth());
+    if (!layout) return {};
+    const MomentRowLayout& l = *layout;
+    const QPoint origin = visualRect(m_model->index(row)).topLeft();
+    QList<Control> controls;
+    const auto add = [&](int key, const QString& name, const QString& shown, const QRect& rect) {
+        if (!rect.isEmpty()) controls.append({key, name, shown, rect.translated(origin)});
+    };
+    add(int(MomentRowPart::deleteButton), QStringLiteral("删除"), QString(), l.deleteButton);
+    add(int(MomentRowPart::likeButton), likeTip(l.liked), l.likeText, l.likeButton);
+    add(int(MomentRowPart::commentButton), QStringLiteral("评论"), l.commentText, l.commentButton);
+    for (int i = 0; i < l.comments.size(); ++i)
+        add(kReplyKeyBase + i, QStringLiteral("回复"), l.comments.at(i).runText,
+            l.comments.at(i).reply);
+    return controls;
+}
+
+void MomentListView::pressRowControl(int row, int key) {
+    if (key >= kReplyKeyBase)
+        activate(row, MomentRowPart::replyButton, key - kReplyKeyBase);
+    else
+        activate(row, MomentRowPart(key));
+}
+
 void MomentListView::openVideo(const MomentItem& item) {
     const std::optional<QUrl> url = item.resolvedVideoURL();
     if (!url) return;
@@ -309,8 +343,7 @@ void MomentListView::mouseMoveEvent(QMouseEvent* event) {
         tip = QStringLiteral("删除");
         break;
     case MomentRowPart::likeButton:
-        tip = m_delegate->liveItem(hit.row).liked ? QStringLiteral("取消点赞")
-                                                  : QStringLiteral("点赞");
+        tip = likeTip(m_delegate->liveItem(hit.row).liked);
         break;
     case MomentRowPart::commentButton:
         tip = QStringLiteral("评论");

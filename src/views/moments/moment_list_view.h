@@ -11,8 +11,12 @@
 // is open its comment box with the typed text, pictures and reply target).
 // It lasts while the card keeps its identity: the moment's id, like state,
 // like count and comment count. When one of these changes, the state goes.
+//
+// Assistive technology finds each card's painted buttons (delete, like,
+// comment and each shown comment's reply) as its children.
 
 #include "models/moments/moment_item.h"
+#include "views/common/painted_list_accessible.h"
 #include "views/common/row_positions.h"
 #include "views/moments/delegates/moment_row_layout.h"
 #include "views/moments/moment_video_player_sheet.h"
@@ -37,7 +41,7 @@ class MomentRowDelegate;
 class MomentsCoverBanner;
 class RemotePictureLoader;
 
-class MomentListView : public QListView {
+class MomentListView : public QListView, public PaintedRows {
     Q_OBJECT
 public:
     MomentListView(AppState& state, RemotePictureLoader& pictures, QWidget* parent = nullptr);
@@ -62,6 +66,13 @@ public:
     QRect partRect(int row, MomentRowPart part, int comment = -1);
     // Does what a click on that part does.
     void activate(int row, MomentRowPart part, int comment = -1);
+
+    // The cards as assistive technology finds them: their painted buttons,
+    // named as their tooltips, and no context menu.
+    QList<Control> rowControls(int row) override;
+    void pressRowControl(int row, int key) override;
+    QStringList rowActions(int) override { return {}; }
+    void triggerRowAction(int, const QString&) override {}
 
     QRect visualRect(const QModelIndex& index) const override;
     QModelIndex indexAt(const QPoint& point) const override;

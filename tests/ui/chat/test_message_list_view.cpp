@@ -16,6 +16,7 @@
 #include "support/fake_pane_sheet_opener.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
+#include "support/unnamed_controls.h"
 #include "views/chat/message_list_actions.h"
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_state.h"
@@ -324,6 +325,38 @@ private Q_SLOTS:
         QVERIFY(opened->forward);
         QCOMPARE(opened->forward->mid, store->conversation()->messages()->at(19).mid);
         QVERIFY(pane->selectedForwardFriends.isEmpty());
+    }
+
+    // A screen reader finds each message with its context menu's items as
+    // named actions, and doing one acts as the menu item does.
+    void messagesOfferTheirMenuToScreenReaders() {
+        QVERIFY(openChat(101, 20));
+        const QModelIndex index = store->conversation()->messages()->index(19);
+        std::unique_ptr<QMenu> menu(view->createContextMenu(index));
+        QVERIFY(menu);
+        QCOMPARE(unnamedControls(menu.get()), QStringList{});
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.get());
+        QVERIFY(list);
+        const QString spoken = index.data(Qt::AccessibleTextRole).toString();
+        QAccessibleInterface* row = nullptr;
+        for (int i = 0; i < list->childCount() && !row; ++i)
+            if (list->child(i)->role() == QAccessible::ListItem &&
+                list->child(i)->text(QAccessible::Name) == spoken)
+                row = list->child(i);
+        QVERIFY(row);
+        QAccessibleActionInterface* actions = row->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), texts);
+        actions->doAction(QStringLiteral("引用"));
+        QVERIFY(store->conversation()->pendingQuote());
+        QCOMPARE(store->conversation()->pendingQuote()->mid,
+                 std::optional<QString>(
+                     QString::number(*store->conversation()->messages()->at(19).mid)));
+        QCOMPARE(unnamedControls(view.get()), QStringList{});
     }
 
     void copyTakesTheDisplayTextWithoutGlyphs() {

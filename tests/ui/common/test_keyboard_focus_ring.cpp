@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +33,30 @@ int ringPixels(QWidget* widget) {
 
 void tab(bool back = false) {
     QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab);
+}
+
+// A button that paints itself, all in the accent colour, as the login
+// screen's does: the style draws no frame for it.
+class AccentTile : public QAbstractButton {
+public:
+    explicit AccentTile(QWidget* parent)
+        : QAbstractButton(parent) {
+        setText(QStringLiteral("登 录"));
+        setFixedSize(160, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::primary()); }
+};
+
+// How many pixels of the widget are white.
+int liningPixels(QWidget* widget) {
+    const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) ++count;
+    return count;
 }
 
 // An input, two flat buttons, and one button the style draws.
@@ -102,6 +127,29 @@ private Q_SLOTS:
         QTRY_VERIFY(w.flatTool->hasFocus());
         QVERIFY(!KeyboardFocusRing::isShownOn(w.flatTool));
         QCOMPARE(ringPixels(w.flatTool), 0);
+    }
+
+    // A button that paints itself gets the outline too, and on its accent
+    // fill the outline's white lining shows.
+    void aButtonThatPaintsItselfIsOutlinedOnItsFill() {
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* input = new QLineEdit(&window);
+        auto* tile = new AccentTile(&window);
+        row->addWidget(input);
+        row->addWidget(tile);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        input->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(input->hasFocus());
+        QCOMPARE(liningPixels(tile), 0);
+        tab();
+        QTRY_VERIFY(tile->hasFocus());
+        QVERIFY(KeyboardFocusRing::isShownOn(tile));
+        // A line round the inside of the tile.
+        QVERIFY2(liningPixels(tile) > tile->width() + tile->height(),
+                 qPrintable(QString::number(liningPixels(tile))));
     }
 
     void theOutlineComesBackWithTheFocusAfterASheet() {

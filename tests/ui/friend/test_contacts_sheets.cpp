@@ -26,10 +26,11 @@
 #include "views/friend/sheets/thumbnail_strip.h"
 #include "views/friend/sheets/user_detail_sheet.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,7 +115,7 @@ private Q_SLOTS:
         sheet.keywordField()->setText(QStringLiteral("nobody-here"));
         runTask(sheet.search());
         QCOMPARE(sheet.tip(), std::optional<QString>("未找到用户"));
-        QCOMPARE(sheet.resultList()->count(), 0);
+        QCOMPARE(sheet.shownResultCount(), 0);
 
         sheet.keywordField()->setText(QStringLiteral("o"));
         runTask(sheet.search());
@@ -127,7 +128,7 @@ private Q_SLOTS:
         runTask(sheet.search());
         QCOMPARE(sheet.tip(), std::optional<QString>("搜索太频繁"));
         QCOMPARE(sheet.results().size(), found);
-        QCOMPARE(sheet.resultList()->count(), found);
+        QCOMPARE(sheet.shownResultCount(), found);
         QVERIFY(s->account()->errorMessage().isEmpty());
     }
 
@@ -153,7 +154,40 @@ private Q_SLOTS:
                  QByteArray("friendperm=2&greet=&touid=10020"));
         QTRY_COMPARE_WITH_TIMEOUT(toasts.shown, QStringList{"已发送好友申请"}, 2000);
         // The row stays and can ask again.
-        QCOMPARE(sheet.resultList()->count(), 1);
+        QCOMPARE(sheet.shownResultCount(), 1);
+    }
+
+    // A result's "添加" is in the accessibility tree under the sheet, named
+    // after its user, and pressing it there sends the request; Tab reaches
+    // it too.
+    void addIsReachableFromTheTreeAndTheKeyboard() {
+        auto s = store();
+        AddFriendSheet sheet(*s);
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        sheet.keywordField()->setText(QStringLiteral("赵敏"));
+        runTask(sheet.search());
+        QCOMPARE(sheet.results().size(), 1);
+        QAccessibleInterface* add = nullptr;
+        for (QAccessibleInterface* node :
+             accessibleNodes(QAccessible::queryAccessibleInterface(&sheet)))
+            if (node->role() == QAccessible::PushButton &&
+                node->text(QAccessible::Name) == QStringLiteral("添加 赵敏"))
+                add = node;
+        QVERIFY(add);
+        QVERIFY(add->actionInterface());
+        add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE_WITH_TIMEOUT(f.world->applies().size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.busy(), 5000);
+
+        // From the greeting the next Tab is on the row's "添加".
+        sheet.greetField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(sheet.greetField()->hasFocus());
+        QTest::keyClick(sheet.greetField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sheet.addButton(0));
+        QTest::keyClick(sheet.addButton(0), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(f.world->applies().size(), 2, 5000);
     }
 
     void aRequestOutlivingItsSheetStillToasts() {

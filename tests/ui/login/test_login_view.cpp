@@ -1,5 +1,6 @@
 #include "app/desktop_services.h"
 #include "app/root_view.h"
+#include "views/common/keyboard_focus_ring.h"
 #include "views/common/segmented_control.h"
 #include "views/login/login_button.h"
 #include "views/login/login_secure_field.h"
@@ -25,6 +26,18 @@ namespace {
 const QString kLoginPath = QStringLiteral("/myzorq/login");
 const QString kCheckPath = QStringLiteral("/myzorq/login/qrcode/check.zorq_x");
 const QString kWaiting = QStringLiteral("请使用手机 App 扫码登录");
+
+// How many pixels differ between two pictures of one widget.
+int changedPixels(const QImage& before, const QImage& after) {
+    const QImage a = before.convertToFormat(QImage::Format_RGB32);
+    const QImage b = after.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size()) return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
+}
 
 } // namespace
 
@@ -93,6 +106,51 @@ private Q_SLOTS:
         QTest::mouseClick(view.loginButton(), Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(m_fx.http.callCount(kLoginPath), logins);
+    }
+
+    // Tab from the password reaches "登 录", which shows the keyboard's
+    // outline over its accent fill.
+    void tabOutlinesTheLoginButton() {
+        KeyboardFocusRing::install(*qApp);
+        LoginView& view = makeView();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        type(view, u"demo"_qs, u"demo123"_qs);
+        QTRY_VERIFY(view.loginButton()->isEnabled());
+        LoginButton* button = view.loginButton();
+        const QImage plain = button->grab().toImage();
+        QVERIFY(!KeyboardFocusRing::isShownOn(button));
+
+        QTest::keyClick(view.passwordField(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+        QVERIFY(KeyboardFocusRing::isShownOn(button));
+        // An outline all round, seen on the accent: more than two sides of
+        // the button change.
+        const int changed = changedPixels(plain, button->grab().toImage());
+        QVERIFY2(changed > button->width() + button->height(),
+                 qPrintable(QString::number(changed)));
+    }
+
+    // Return, Enter or Space on the focused "登 录" sends the form once.
+    void keysPressTheLoginButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void keysPressTheLoginButton() {
+        QFETCH(int, key);
+        LoginView& view = makeView();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        type(view, u"demo"_qs, u"demo123"_qs);
+        QTRY_VERIFY(view.loginButton()->isEnabled());
+        QTest::keyClick(view.passwordField(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), view.loginButton());
+        const int logins = m_fx.http.callCount(kLoginPath);
+        QTest::keyClick(view.loginButton(), Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->account()->isLoggedIn(), 10000);
+        QCOMPARE(m_fx.http.callCount(kLoginPath), logins + 1);
     }
 
     void returnInAccountBoxMovesFocus() {

@@ -1,12 +1,14 @@
 #include "platform/fake_file_revealer.h"
 #include "views/common/avatar_view.h"
 #include "views/common/glass_preference.h"
+#include "views/common/keyboard_focus_ring.h"
 #include "views/common/pane_empty_state.h"
 #include "views/main/main_shell_view.h"
 #include "views/main/sidebar_button.h"
 #include "views/main/sidebar_more_menu.h"
 #include "views/main/sidebar_view.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTextDocument>
 
@@ -65,6 +67,53 @@ private Q_SLOTS:
         QCOMPARE(sidebar->avatar()->placeholderText(), QStringLiteral("U"));
         QCOMPARE(sidebar->avatar()->toolTip(), QStringLiteral("U"));
         QCOMPARE(sidebar->avatar()->avatarSize(), 36);
+    }
+
+    // Tab comes round to the sidebar's tiles, one after the other, each
+    // outlined while it has the focus, and Space on a tile changes the tab.
+    void sidebarTilesTakeTheKeyboard() {
+        KeyboardFocusRing::install(*qApp);
+        auto shell = makeShell();
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        SidebarView* sidebar = shell->sidebar();
+        QList<SidebarButton*> tiles;
+        for (const SidebarView::TabItem& item : SidebarView::tabItems())
+            tiles << sidebar->tabButton(item.tab);
+        tiles << sidebar->moreButton();
+
+        const auto tab = [&shell](Qt::Key key) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : shell.get(), key);
+        };
+        // (The window's activation may hand the first tile the focus
+        // without the keyboard: Tab goes round to it again then.)
+        for (int i = 0; i < 60 && !(QApplication::focusWidget() == tiles.first() &&
+                                    KeyboardFocusRing::isShownOn(tiles.first()));
+             ++i)
+            tab(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tiles.first());
+        QVERIFY(KeyboardFocusRing::isShownOn(tiles.first()));
+        for (int i = 1; i < tiles.size(); ++i) {
+            tab(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), tiles.at(i));
+            QVERIFY2(KeyboardFocusRing::isShownOn(tiles.at(i)),
+                     qPrintable(tiles.at(i)->accessibleName()));
+        }
+
+        for (int i = 0; i < 10 && QApplication::focusWidget() != sidebar->tabButton(Tab::friends);
+             ++i)
+            tab(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), sidebar->tabButton(Tab::friends));
+        QTest::keyClick(sidebar->tabButton(Tab::friends), Qt::Key_Space);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::friends);
+        QVERIFY(sidebar->tabButton(Tab::friends)->isActive());
+        // Space on the more button opens its menu.
+        for (int i = 0; i < 10 && QApplication::focusWidget() != sidebar->moreButton(); ++i)
+            tab(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sidebar->moreButton());
+        QTest::keyClick(sidebar->moreButton(), Qt::Key_Space);
+        QVERIFY(shell->showSidebarMore());
     }
 
     // A nick that looks like markup is shown as written, on one line.

@@ -9,11 +9,13 @@
 #include "services/store/account_store.h"
 #include "support/moments_fixture.h"
 #include "support/toast_recorder.h"
+#include "support/unnamed_controls.h"
 #include "views/moments/delegates/moment_row_delegate.h"
 #include "views/moments/delegates/moment_row_layout.h"
 #include "views/moments/moment_comment_box.h"
 #include "views/moments/moment_video_player_sheet.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPlainTextEdit>
@@ -35,6 +37,39 @@ MomentItem itemWithPhotos(int count) {
     for (int i = 0; i < count; ++i)
         item.imagePaths << QStringLiteral("https://res.example/p%1.jpg").arg(i);
     return item;
+}
+
+// The card of row `row` as a screen reader finds it under the list.
+QAccessibleInterface* accessibleCard(MomentListView& list, int row) {
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(&list);
+    const QString name = list.model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    for (int i = 0; top && i < top->childCount(); ++i) {
+        QAccessibleInterface* child = top->child(i);
+        if (child && child->role() == QAccessible::ListItem &&
+            child->text(QAccessible::Name) == name)
+            return child;
+    }
+    return nullptr;
+}
+
+// The names of a card's controls, in order.
+QStringList controlNames(QAccessibleInterface* card) {
+    QStringList out;
+    for (int i = 0; i < card->childCount(); ++i)
+        if (card->child(i)->role() == QAccessible::PushButton)
+            out << card->child(i)->text(QAccessible::Name);
+    return out;
+}
+
+// Presses the card's control of that name through its action.
+bool pressControl(QAccessibleInterface* card, const QString& name) {
+    for (int i = 0; i < card->childCount(); ++i) {
+        QAccessibleInterface* child = card->child(i);
+        if (child->text(QAccessible::Name) != name || !child->actionInterface()) continue;
+        child->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+    return false;
 }
 
 MomentRowLayout layOut(const MomentItem& item, std::optional<qint64> me = std::nullopt) {
@@ -186,6 +221,47 @@ private Q_SLOTS:
                 MomentRowPart::deleteButton);
         QVERIFY(layOut(item, 6).deleteButton.isEmpty());
         QVERIFY(layOut(item).deleteButton.isEmpty());
+    }
+
+    // A screen reader finds each card's painted buttons under the card,
+    // named as their tooltips, and pressing one there does what a click
+    // does.
+    void cardButtonsAreAccessible() {
+        QJsonObject commented = momentJson(4);
+        commented.insert(QStringLiteral("comments"),
+                         QJsonArray{QJsonObject{{"id", 71}, {"uid", 10002}, {"text", "好"}}});
+        commented.insert(QStringLiteral("commentCount"), 1);
+        m.signIn({momentJson(5, 10001), commented});
+        m.show();
+        QAccessibleInterface* own = accessibleCard(m.list(), 0);
+        QVERIFY(own);
+        QCOMPARE(controlNames(own), (QStringList{"删除", "点赞", "评论"}));
+        QAccessibleInterface* other = accessibleCard(m.list(), 1);
+        QVERIFY(other);
+        QCOMPARE(controlNames(other), (QStringList{"点赞", "评论"}));
+
+        // The comment section opens with its reply buttons.
+        QVERIFY(pressControl(other, QStringLiteral("评论")));
+        QVERIFY(m.list().showsComments(4));
+        QCOMPARE(controlNames(other), (QStringList{"点赞", "评论", "回复"}));
+        QVERIFY(pressControl(other, QStringLiteral("回复")));
+        QVERIFY(m.list().commentBox(4));
+        QCOMPARE(m.list().commentBox(4)->replyTarget()->id, 71);
+
+        // (The server knows the post only from this feed: the like goes
+        // through and the detail asked after it finds nothing.)
+        m.f.http.setReply(kMomentsLikePath, Reply::success());
+        const QString detail = QStringLiteral("/myzorq/moments/detail.zorq_x");
+        const int details = m.f.http.callCount(detail);
+        QVERIFY(pressControl(own, QStringLiteral("点赞")));
+        QTRY_VERIFY_WITH_TIMEOUT(m.f.http.callCount(detail) > details, 15000);
+        QCOMPARE(m.f.http.callCount(kMomentsLikePath), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.store->feeds()->momentsLoading(), 15000);
+        QVERIFY(m.moments().at(0).liked);
+        QAccessibleInterface* liked = accessibleCard(m.list(), 0);
+        QVERIFY(liked);
+        QCOMPARE(controlNames(liked), (QStringList{"删除", "取消点赞", "评论"}));
+        QCOMPARE(unnamedControls(m.view.get()), QStringList{});
     }
 
     // A like changes the card's identity: the open section closes and the

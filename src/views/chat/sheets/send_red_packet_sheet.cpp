@@ -61,8 +61,10 @@ SendRedPacketSheet::SendRedPacketSheet(PaymentStore& store, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    column->addWidget(buildCards(), 1);
-    column->addWidget(buildFooter());
+    m_cards = qobject_cast<QScrollArea*>(buildCards());
+    column->addWidget(m_cards, 1);
+    m_footer = buildFooter();
+    column->addWidget(m_footer);
     m_faces->addWidget(m_form);
     m_pane = new PayLocalConfirmPane(PaymentStyle::red(), true, this);
     m_faces->addWidget(m_pane);
@@ -356,10 +358,16 @@ void SendRedPacketSheet::submitIfPossible() {
     [[maybe_unused]] auto task = m_flow->submit(request, shown);
 }
 
+int SendRedPacketSheet::formHeight() const {
+    QWidget* cards = m_cards->widget();
+    const int width = PaymentStyle::kRedPacketWidth;
+    const int cardsHeight =
+        cards->hasHeightForWidth() ? cards->heightForWidth(width) : cards->sizeHint().height();
+    return PaymentStyle::kRedHeaderHeight + cardsHeight + m_footer->sizeHint().height();
+}
+
 void SendRedPacketSheet::refresh() {
     const bool group = isGroup();
-    setFixedSize(PaymentStyle::kRedPacketWidth, group ? PaymentStyle::kRedPacketGroupHeight
-                                                      : PaymentStyle::kRedPacketPrivateHeight);
     m_subtitle->setText(group ? QStringLiteral("群红包") : QStringLiteral("个人红包"));
     m_groupCard->setVisible(group);
     m_luckyCaption->setText(m_lucky->isChecked() ? QStringLiteral("金额随机，手气最佳者得高额")
@@ -368,6 +376,11 @@ void SendRedPacketSheet::refresh() {
     m_submit->setEnabled(canSubmit());
     m_submit->setBusy(m_flow->sending(), QStringLiteral("请求中…"));
     m_pane->showFlow(*m_flow, m_error, m_faces, m_form);
+    // The form's own height where the desktop's fonts need more room than
+    // the sheet's usual size, so that nothing of it scrolls away.
+    const int usual =
+        group ? PaymentStyle::kRedPacketGroupHeight : PaymentStyle::kRedPacketPrivateHeight;
+    setFixedSize(PaymentStyle::kRedPacketWidth, std::max(usual, formHeight()));
 }
 
 void SendRedPacketSheet::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 
 namespace kivo {
@@ -58,6 +59,8 @@ private:
     QWidget* buildGroupCard(QWidget* parent);
     QWidget* buildFooter();
     void refresh();
+    // The height that shows the whole form, its wrapped notes included.
+    int formHeight() const;
 
     PaymentStore& m_store;
     PayConfirmFlow* m_flow = nullptr;
@@ -65,6 +68,8 @@ private:
     QWidget* m_form = nullptr;
     PayLocalConfirmPane* m_pane = nullptr;
     QLabel* m_subtitle = nullptr;
+    QScrollArea* m_cards = nullptr;
+    QWidget* m_footer = nullptr;
     QPushButton* m_close = nullptr;
     QLineEdit* m_amount = nullptr;
     QWidget* m_groupCard = nullptr;

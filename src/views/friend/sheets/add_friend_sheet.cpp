@@ -14,9 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -64,10 +64,21 @@ AddFriendSheet::AddFriendSheet(AppState& state, QWidget* parent)
     m_tipLabel->hide();
     root->addWidget(m_tipLabel);
 
-    m_list = new QListWidget(this);
+    m_list = new QScrollArea(this);
     m_list->setAccessibleName(QStringLiteral("搜索结果"));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setBackgroundRole(QPalette::Base);
+    // Tab goes from one "添加" to the next; the scroll area follows it.
+    m_list->setFocusPolicy(Qt::NoFocus);
+    auto* rows = new QWidget(m_list);
+    rows->setBackgroundRole(QPalette::Base);
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    m_rows->addStretch(1);
+    m_list->setWidget(rows);
     root->addWidget(m_list, 1);
 
     connect(m_keyword, &QLineEdit::textChanged, this, &AddFriendSheet::updateButtons);
@@ -132,10 +143,17 @@ QCoro::Task<> AddFriendSheet::apply(Friend user) {
 }
 
 void AddFriendSheet::showResults() {
-    m_list->clear();
+    // Rows go above the closing stretch.
+    while (m_rows->count() > 1) {
+        QLayoutItem* item = m_rows->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
     m_addButtons.clear();
+    QWidget* rows = m_list->widget();
     for (const Friend& user : std::as_const(m_results)) {
-        auto* row = new QWidget(m_list);
+        auto* row = new QWidget(rows);
+        row->setAccessibleName(user.displayName());
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(kHeaderPad, kRowPadV, kHeaderPad, kRowPadV);
         layout->setSpacing(kRowSpacing);
@@ -156,10 +174,7 @@ void AddFriendSheet::showResults() {
         layout->addWidget(add);
         connect(add, &QPushButton::clicked, this, [this, user] { apply(user); });
         m_addButtons.append(add);
-        auto* item = new QListWidgetItem(m_list);
-        item->setData(Qt::AccessibleTextRole, user.displayName());
-        item->setSizeHint(row->sizeHint());
-        m_list->setItemWidget(item, row);
+        m_rows->insertWidget(m_rows->count() - 1, row);
     }
     updateButtons();
 }

@@ -16,8 +16,9 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace kivo {
 
@@ -34,7 +35,10 @@ public:
     QLineEdit* greetField() const { return m_greet; }
     QPushButton* searchButton() const { return m_search; }
     QPushButton* closeButton() const { return m_close; }
-    QListWidget* resultList() const { return m_list; }
+    // The result rows: real widgets, so that each row's "添加" is a button
+    // that the keyboard and assistive technology reach like any other.
+    QScrollArea* resultList() const { return m_list; }
+    int shownResultCount() const { return int(m_addButtons.size()); }
     // The "添加" button of a result row.
     QPushButton* addButton(int row) const;
     const QList<Friend>& results() const { return m_results; }
@@ -56,7 +60,8 @@ private:
     QPushButton* m_search = nullptr;
     QPushButton* m_close = nullptr;
     QLabel* m_tipLabel = nullptr;
-    QListWidget* m_list = nullptr;
+    QScrollArea* m_list = nullptr;
+    QVBoxLayout* m_rows = nullptr;
     QList<QPushButton*> m_addButtons;
     QList<Friend> m_results;
     std::optional<QString> m_tip;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -355,13 +356,59 @@ private Q_SLOTS:
         sheet.show();
         sheet.amountField()->setText(QStringLiteral("9"));
         QCOMPARE(sheet.subtitleText(), QStringLiteral("个人红包"));
-        QCOMPARE(sheet.height(), 420);
+        // Taller than its usual size where the fonts need the room.
+        QVERIFY(sheet.height() >= 420);
+        const int privateHeight = sheet.height();
         QVERIFY(!sheet.groupCardShown());
         QVERIFY(PaymentFixture::select(*store, PaymentFixture::kGroupChat));
         QCOMPARE(sheet.subtitleText(), QStringLiteral("群红包"));
-        QCOMPARE(sheet.height(), 480);
+        QVERIFY(sheet.height() >= 480);
+        QVERIFY(sheet.height() > privateHeight);
         QVERIFY(sheet.groupCardShown());
         QCOMPARE(sheet.amountHint(), QStringLiteral("普通红包 · 每人 9.00 元 · 1 个"));
+    }
+
+    // At the sheet's own size the whole form shows without scrolling, down
+    // to the hint line, and to the error line when a create was refused.
+    void theRedPacketFormShowsWhole_data() {
+        QTest::addColumn<qint64>("chat");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("private") << PaymentFixture::kPrivateChat << false;
+        QTest::newRow("group") << PaymentFixture::kGroupChat << false;
+        QTest::newRow("group, refused") << PaymentFixture::kGroupChat << true;
+    }
+    void theRedPacketFormShowsWhole() {
+        QFETCH(qint64, chat);
+        QFETCH(bool, refused);
+        auto store = f.signedInWithChat(chat);
+        QVERIFY(store);
+        SendRedPacketSheet sheet(*store->payments());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.amountField()->setText(QStringLiteral("88.88"));
+        if (refused) {
+            f.http.setReply(PaymentFixture::kCreate, Reply::failure(QStringLiteral("余额不足")));
+            sheet.submitButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!sheet.errorText().isEmpty(), 5000);
+        }
+        auto* scroll = sheet.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QLabel* last = nullptr;
+        for (QLabel* label : scroll->widget()->findChildren<QLabel*>())
+            if (label->text() == (refused ? sheet.errorText() : sheet.amountHint())) last = label;
+        QVERIFY(last);
+        const auto shown = [&] {
+            const QRect place(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+            return scroll->viewport()->rect().contains(place);
+        };
+        QTRY_VERIFY2(shown(), qPrintable(QStringLiteral("%1 of %2 shown at a sheet %3 high")
+                                             .arg(scroll->viewport()->height())
+                                             .arg(scroll->widget()->height())
+                                             .arg(sheet.height())));
+        QTRY_VERIFY2(!scroll->verticalScrollBar()->isVisible(),
+                     qPrintable(QStringLiteral("%1 of %2")
+                                    .arg(scroll->viewport()->height())
+                                    .arg(scroll->widget()->height())));
     }
 
     void everyControlHasANameAndTextsArePlain() {
