@@ -3,7 +3,6 @@
 #include "services/web/article_web_profile.h"
 #include "util/log.h"
 
-#include <QColor>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -77,7 +76,6 @@ public:
 
 ArticleWebPage::ArticleWebPage(QObject* parent)
     : GuardedWebPage(ArticleWebProfile::profile(), QStringLiteral("[article]"), parent) {
-    setBackgroundColor(QColor(Qt::transparent));
     m_guard = new RequestGuard(this);
     setUrlRequestInterceptor(m_guard);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
@@ -92,6 +90,11 @@ ArticleWebPage::ArticleWebPage(QObject* parent)
 ArticleWebPage::~ArticleWebPage() {
     *m_alive = false;
     if (!m_schemeDocument.isEmpty()) ArticleWebProfile::dropDocument(m_schemeDocument);
+}
+
+void ArticleWebPage::setBackdrop(QColor colour) {
+    colour.setAlpha(255);
+    setBackgroundColor(colour);
 }
 
 void ArticleWebPage::loadDocument(const QString& html, const std::optional<QUrl>& baseUrl) {

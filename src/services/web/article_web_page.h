@@ -2,6 +2,7 @@
 
 #include "services/web/guarded_web_page.h"
 
+#include <QColor>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -17,9 +18,13 @@ namespace kivo {
 
 // A page for article HTML from the server, in the shared article profile:
 // no page script runs, the page loads its one document and nothing else
-// (a clicked http or https link is reported, not followed), its background
-// is transparent, every permission is refused, and it fetches only http,
-// https and data sub-resources, at most kMaxSubresources per document.
+// (a clicked http or https link is reported, not followed), every permission
+// is refused, and it fetches only http, https and data sub-resources, at
+// most kMaxSubresources per document. Its background is opaque, white
+// unless its view gives the colour behind it: under X11 the view of a
+// translucent page shows the engine's frames only when the window is
+// repainted around it, so a view that keeps its size after the load would
+// stay blank.
 class ArticleWebPage : public GuardedWebPage {
     Q_OBJECT
 public:
@@ -31,6 +36,10 @@ public:
 
     explicit ArticleWebPage(QObject* parent = nullptr);
     ~ArticleWebPage() override;
+
+    // Paints the page's background in `colour`, made opaque, where the
+    // document leaves it bare.
+    void setBackdrop(QColor colour);
 
     // Loads the document with the base URL (an http or https one only) for
     // its relative addresses.

@@ -6,6 +6,7 @@
 #include "services/web/article_web_page.h"
 #include "views/official_account/mp_passthrough_web_view.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -64,6 +65,21 @@ void MpHTMLView::setContent(const QString& html, const std::optional<QUrl>& cove
     ++m_loads;
     m_page->loadDocument(MpArticleHTML::buildFragmentPage(html, coverURL),
                          MpArticleHTML::baseURL());
+}
+
+void MpHTMLView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_page) matchBackdrop();
+}
+
+void MpHTMLView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The role and the palette come from the column the view was put in.
+    matchBackdrop();
+}
+
+void MpHTMLView::matchBackdrop() {
+    m_page->setBackdrop(palette().color(backgroundRole()));
 }
 
 void MpHTMLView::probe(const QString& script) {

@@ -5,7 +5,9 @@
 // own script world, since page scripts never run) when the load ends, after
 // 80, 320, 400 and 900 ms, and whenever the page's content size changes
 // (a picture arrived), and takes each measure through applyHeight. It never
-// scrolls itself; the wheel moves the column.
+// scrolls itself; the wheel moves the column. The fragment leaves its
+// background bare, and the page paints it in the colour the view's own
+// background role has, so that it sits on the column without a seam.
 
 #include <QString>
 #include <QUrl>
@@ -40,7 +42,12 @@ public:
 Q_SIGNALS:
     void contentHeightChanged(double height);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void matchBackdrop();
     void probe(const QString& script);
     void setHeight(double height);
 
