@@ -47,7 +47,9 @@ public:
     const QWidget* target() const { return m_target; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    // The web engine's own objects come through here too, built without the
+    // type information the sanitizer's vptr check needs; they are QObjects.
+    [[gnu::no_sanitize("vptr")]] bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
