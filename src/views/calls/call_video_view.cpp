@@ -45,6 +45,7 @@ CallVideoView::CallVideoView(CallController& call, WebViews* web, QWidget* paren
     : QWidget(parent)
     , m_call(&call) {
     m_mediaHost = new CallMediaHost(call, web, this);
+    m_mediaHost->setAccessibleName(QStringLiteral("视频画面"));
 
     m_overlay =
         new FilledLayer(CallStyle::kIncomingOverlayColor, CallStyle::kIncomingOverlayColor, this);
