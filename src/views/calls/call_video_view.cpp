@@ -86,6 +86,9 @@ void CallVideoView::refresh() {
     const bool incoming = CallViewState::isIncoming(*m_call);
     const bool talking = CallViewState::isTalking(*m_call);
 
+    // A ringing call shows the overlay on black alone: the page's own status
+    // line, drawn under the overlay, would show through the dimming.
+    m_mediaHost->setVisible(!incoming);
     m_overlay->setVisible(incoming);
     m_overlayAvatar->setUrl(peer ? AppConfig::resolveResourceURL(peer->avatar).value_or(QUrl())
                                  : QUrl());

@@ -1,5 +1,6 @@
-// The call panel with the real call page in the web engine: the page is no
-// stop of the Tab key between the call's buttons.
+// The call panel with the real call page in the web engine: what of the
+// page is on screen in each state, and that the page is no stop of the Tab
+// key between the call's buttons.
 
 #include "config/app_config.h"
 #include "platform/web_engine_graphics.h"
@@ -7,6 +8,7 @@
 #include "services/calls/call_web_page.h"
 #include "services/calls/call_webrtc_engine.h"
 #include "settings/user_defaults.h"
+#include "support/fake_call_media_engine.h"
 #include "support/tab_stops.h"
 #include "support/test_env.h"
 #include "support/unnamed_controls.h"
@@ -115,6 +117,30 @@ private Q_SLOTS:
     void cleanup() {
         m_real.reset();
         m_engine = nullptr;
+    }
+
+    // Runs first: the focus outline that a Tab of a later test leaves on
+    // would tell the two panels apart.
+    void aRingingVideoCallShowsTheOverlayAloneUntilAnswered() {
+        QVERIFY(ring(CallType::video));
+        QWidget* page = m_real->mediaHost()->view();
+
+        // The same call on a panel with no page at all.
+        auto engine = std::make_unique<test::FakeCallMediaEngine>();
+        engine->negotiate = false;
+        PanelUnderTest blank(std::move(engine), nullptr);
+        blank.call->handleIncoming(ringingCall(CallType::video));
+        QTRY_VERIFY_WITH_TIMEOUT(blank.shown(), kEngineWait);
+
+        QVERIFY(!page->isVisible());
+        QCOMPARE(m_real->picture(), blank.picture());
+
+        // Answered, the page is on screen: its own line shows until the
+        // media connects.
+        m_real->call->accept();
+        blank.call->accept();
+        QVERIFY(page->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_real->picture() != blank.picture(), kEngineWait);
     }
 
     // The page is a picture: the keyboard goes round the call's buttons and
