@@ -20,8 +20,11 @@
 namespace kivo::test {
 
 // Every node of the accessibility tree from `root` down, depth first; at
-// most `limit` nodes, so a runaway tree ends the walk.
-inline QList<QAccessibleInterface*> accessibleNodes(QAccessibleInterface* root, int limit = 20000) {
+// most `limit` nodes, so a runaway tree ends the walk. A web view's nodes
+// are the web engine's own classes, built without the type information the
+// sanitizer's vptr check needs, hence the walkers' attribute.
+[[gnu::no_sanitize("vptr")]] inline QList<QAccessibleInterface*>
+accessibleNodes(QAccessibleInterface* root, int limit = 20000) {
     QList<QAccessibleInterface*> out;
     QList<QAccessibleInterface*> pending{root};
     while (!pending.isEmpty() && out.size() < limit) {
@@ -62,7 +65,7 @@ inline QString describeControl(const QObject* object, const QString& fallback) {
 }
 
 // The controls of `root` that a screen reader could not name or reach.
-inline QStringList unnamedControls(const QWidget* root) {
+[[gnu::no_sanitize("vptr")]] inline QStringList unnamedControls(const QWidget* root) {
     QStringList out;
     const QList<QAbstractButton*> buttons = root->findChildren<QAbstractButton*>();
     const QList<QLineEdit*> edits = root->findChildren<QLineEdit*>();

@@ -5,6 +5,7 @@
 #include "views/calls/call_view_state.h"
 #include "views/common/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 
 namespace kivo {
@@ -43,9 +44,23 @@ CallButtonRow::CallButtonRow(CallController& call, QWidget* parent)
 
 void CallButtonRow::refresh() {
     const bool incoming = m_call && CallViewState::isIncoming(*m_call);
-    m_reject->setVisible(incoming);
-    m_accept->setVisible(incoming);
-    m_hangUp->setVisible(!incoming);
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    // The new buttons come first, and the focus moves to the main one
+    // before the button that had it goes: a hidden focus widget would pass
+    // the focus on as if Tab had been pressed.
+    for (CallCircleButton* button : {m_reject, m_accept, m_hangUp})
+        if ((button == m_hangUp) != incoming) button->setVisible(true);
+    if (hadFocus) focusMainButton();
+    for (CallCircleButton* button : {m_reject, m_accept, m_hangUp})
+        if ((button == m_hangUp) == incoming) button->setVisible(false);
+}
+
+CallCircleButton* CallButtonRow::mainButton() const {
+    return m_call && CallViewState::isIncoming(*m_call) ? m_accept : m_hangUp;
+}
+
+void CallButtonRow::focusMainButton() {
+    mainButton()->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kivo

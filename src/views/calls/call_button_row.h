@@ -15,7 +15,14 @@ class CallButtonRow : public QWidget {
 public:
     explicit CallButtonRow(CallController& call, QWidget* parent = nullptr);
 
+    // Shows the buttons of the call's state; the focus, when it is in the
+    // row, goes to the main button.
     void refresh();
+
+    // Accept while an incoming call rings, else hang up: what Return or
+    // Space on a panel that just appeared should do.
+    CallCircleButton* mainButton() const;
+    void focusMainButton();
 
     CallCircleButton* rejectButton() const { return m_reject; }
     CallCircleButton* acceptButton() const { return m_accept; }

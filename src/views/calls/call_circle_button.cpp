@@ -3,6 +3,7 @@
 #include "views/calls/call_style.h"
 #include "views/common/symbol_icon.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace kivo {
@@ -16,11 +17,23 @@ CallCircleButton::CallCircleButton(const QString& symbol, const QColor& fill, co
     setAccessibleName(name);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize CallCircleButton::sizeHint() const {
     return {CallStyle::kButtonSide, CallStyle::kButtonSide};
+}
+
+void CallCircleButton::keyPressEvent(QKeyEvent* event) {
+    // A plain button answers Space only. A held key presses once: the
+    // button that takes the focus next (hang up after accept) must not get
+    // the repeats.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!event->isAutoRepeat()) click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CallCircleButton::paintEvent(QPaintEvent*) {

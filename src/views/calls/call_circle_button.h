@@ -8,6 +8,7 @@ namespace kivo {
 
 // A round call button: a white symbol on a filled circle. It shows no text,
 // so `name` (what it does) is its tooltip and what a screen reader reads.
+// Tab reaches it; Space, Return and Enter press it.
 class CallCircleButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_symbol;

@@ -5,6 +5,7 @@
 #include "views/calls/call_style.h"
 #include "views/common/web_views.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -44,7 +45,24 @@ void CallMediaHost::attach() {
     m_view = m_web->makeCallView(*page, this);
     if (!m_view) return;
     m_shown = page;
+    m_view->installEventFilter(this);
+    keepViewOutOfTabChain();
     layout()->addWidget(m_view);
+}
+
+bool CallMediaHost::eventFilter(QObject* watched, QEvent* event) {
+    // The engine puts a widget of its own into the view once it draws the
+    // page, and that widget would take the focus.
+    if (watched == m_view &&
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished))
+        keepViewOutOfTabChain();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CallMediaHost::keepViewOutOfTabChain() {
+    m_view->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* inner : m_view->findChildren<QWidget*>())
+        inner->setFocusPolicy(Qt::NoFocus);
 }
 
 } // namespace kivo

@@ -15,6 +15,11 @@ class WebViews;
 // (made by the web engine's views), and follows the engine when it makes or
 // drops a page. An engine without a page, a page that is not the web
 // engine's, or no web engine at all leaves a black rectangle.
+//
+// The page is only a picture (the videos and a line of status, no control):
+// neither the view nor anything inside it is a stop of the Tab key, so the
+// keyboard goes from one call button to the next. The layout that shows it
+// names it for screen readers.
 class CallMediaHost : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +31,12 @@ public:
     // The view on show; null while there is no page.
     QWidget* view() const { return m_view; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void dropView();
+    void keepViewOutOfTabChain();
 
     QPointer<CallController> m_call;
     QPointer<CallWebRTCEngine> m_engine;

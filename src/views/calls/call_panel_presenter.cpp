@@ -86,6 +86,11 @@ void CallPanelPresenter::show() {
     m_root = root;
 
     m_panel->show();
+    // The keyboard works on the panel at once: Return or Space answers a
+    // ringing call, or ends one that is on. The panel asks below to become
+    // the active window; the window manager may refuse, and then the focus
+    // waits in the panel until the user turns to it.
+    root->focusMainButton();
     m_panel->raise();
     m_panel->activateWindow();
     // The page goes into the view once the panel is on screen.

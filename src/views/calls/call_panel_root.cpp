@@ -1,11 +1,13 @@
 #include "views/calls/call_panel_root.h"
 
 #include "services/calls/call_controller.h"
+#include "views/calls/call_button_row.h"
 #include "views/calls/call_media_host.h"
 #include "views/calls/call_overlay_view.h"
 #include "views/calls/call_style.h"
 #include "views/calls/call_video_view.h"
 
+#include <QApplication>
 #include <QGridLayout>
 
 namespace kivo {
@@ -32,6 +34,7 @@ CallController* CallPanelRoot::call() const {
 }
 
 void CallPanelRoot::build() {
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     // The old layout goes first, so that its media host lets go of the page
     // before the new one takes it.
     delete m_audio;
@@ -47,6 +50,12 @@ void CallPanelRoot::build() {
         m_audio = new CallOverlayView(*m_call, m_web, this);
         grid->addWidget(m_audio, 0, 0, Qt::AlignCenter);
     }
+    if (hadFocus) focusMainButton();
+}
+
+void CallPanelRoot::focusMainButton() {
+    if (m_audio) m_audio->buttons()->focusMainButton();
+    if (m_video) m_video->buttons()->focusMainButton();
 }
 
 void CallPanelRoot::refresh() {

@@ -27,6 +27,8 @@ public:
 
     // Shows the engine's page again (after the panel came on screen).
     void layoutMedia();
+    // Gives the focus to the call's main button (see CallButtonRow).
+    void focusMainButton();
 
 private:
     void refresh();

@@ -45,6 +45,7 @@ CallVideoView::CallVideoView(CallController& call, WebViews* web, QWidget* paren
     : QWidget(parent)
     , m_call(&call) {
     m_mediaHost = new CallMediaHost(call, web, this);
+    m_mediaHost->setAccessibleName(QStringLiteral("视频画面"));
 
     m_overlay =
         new FilledLayer(CallStyle::kIncomingOverlayColor, CallStyle::kIncomingOverlayColor, this);
@@ -85,6 +86,9 @@ void CallVideoView::refresh() {
     const bool incoming = CallViewState::isIncoming(*m_call);
     const bool talking = CallViewState::isTalking(*m_call);
 
+    // A ringing call shows the overlay on black alone: the page's own status
+    // line, drawn under the overlay, would show through the dimming.
+    m_mediaHost->setVisible(!incoming);
     m_overlay->setVisible(incoming);
     m_overlayAvatar->setUrl(peer ? AppConfig::resolveResourceURL(peer->avatar).value_or(QUrl())
                                  : QUrl());

@@ -14,8 +14,8 @@ class CallMediaHost;
 class WebViews;
 
 // The video call's layout: the call page fills it; an incoming call that is
-// not yet answered dims it and shows the peer; a bar at the bottom holds the
-// call's text and buttons.
+// not yet answered shows the peer on a dimmed black instead; a bar at the
+// bottom holds the call's text and buttons.
 class CallVideoView : public QWidget {
     Q_OBJECT
 public:

@@ -149,7 +149,9 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    // The web engine's own objects come through here too, built without the
+    // type information the sanitizer's vptr check needs; they are QObjects.
+    [[gnu::no_sanitize("vptr")]] bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn && watched->isWidgetType())
             attach(static_cast<QWidget*>(watched));
         return false;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -47,7 +48,9 @@ public:
     const QWidget* target() const { return m_target; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    // The web engine's own objects come through here too, built without the
+    // type information the sanitizer's vptr check needs; they are QObjects.
+    [[gnu::no_sanitize("vptr")]] bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -62,6 +65,12 @@ protected:
             return false;
         case QEvent::FocusOut:
             if (watched == m_target) setTarget(nullptr);
+            return false;
+        case QEvent::KeyPress:
+            // Tab on a window's only stop moves no focus, and so sends no
+            // focus event; the user still asked where the focus is.
+            if (watched == QApplication::focusWidget() && isTabKey(*static_cast<QKeyEvent*>(event)))
+                onTab(QApplication::focusWidget());
             return false;
         case QEvent::Paint:
             return watched == m_target && !m_painting && paintOver(event);
@@ -82,6 +91,17 @@ private:
         // Focus that comes back to a button (a sheet it opened has closed)
         // keeps the outline while the keyboard is in use.
         setTarget(button && m_byKeyboard && drawnFlat(button) ? button : nullptr);
+    }
+
+    static bool isTabKey(const QKeyEvent& press) {
+        const bool tab = press.key() == Qt::Key_Tab || press.key() == Qt::Key_Backtab;
+        return tab && !(press.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
+
+    void onTab(QWidget* focused) {
+        m_byKeyboard = true;
+        auto* button = qobject_cast<QAbstractButton*>(focused);
+        setTarget(button && drawnFlat(button) ? button : nullptr);
     }
 
     void setTarget(QWidget* target) {

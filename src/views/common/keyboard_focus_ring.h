@@ -9,7 +9,8 @@ namespace kivo {
 // has the focus, while the user moves the focus with the keyboard. The app's
 // buttons are drawn flat or paint themselves, so the style draws no focus
 // frame for them; buttons left to the plain style keep the frame the style
-// draws. A mouse press anywhere hides the outline until the keyboard moves
+// draws. Tab on the only stop of a window shows it too, though the focus
+// stays. A mouse press anywhere hides the outline until the keyboard moves
 // the focus again.
 namespace KeyboardFocusRing {
 

@@ -1,6 +1,6 @@
 // The call panel follows the call controller: it shows and hides with the
 // controller's presentation, picks the audio card or the video layout, and
-// its buttons and close button act on the call.
+// its buttons and close button act on the call, by mouse and by keyboard.
 
 #include "services/calls/call_controller.h"
 #include "support/fake_call_media_engine.h"
@@ -18,6 +18,8 @@
 #include "views/calls/call_style.h"
 #include "views/calls/call_video_view.h"
 #include "views/common/avatar_view.h"
+#include "views/common/keyboard_focus_ring.h"
+#include "views/common/theme.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -40,6 +42,16 @@ QJsonObject invitation(CallType type, const QString& nick) {
 
 QImage render(QWidget* widget) {
     return widget->grab().toImage();
+}
+
+// What a screen reader reads for the widget that has the focus.
+QString focusedName() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->accessibleName() : QString();
+}
+
+void press(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
 }
 
 // Counts the call panel coming on screen and going.
@@ -79,6 +91,8 @@ class TestCallPanel : public QObject {
     bool shown() const { return panel() && panel()->isVisible(); }
 
 private Q_SLOTS:
+    void initTestCase() { Theme::apply(*qApp); }
+
     void init() {
         m_sent.clear();
         CallControllerEnvironment environment;
@@ -178,6 +192,104 @@ private Q_SLOTS:
             read << access->text(QAccessible::Name);
         }
         QCOMPARE(read, buttons);
+    }
+
+    // The panel comes up with the focus on the button Return should press;
+    // Tab goes round the buttons on show, outlined, and nothing else.
+    void theKeyboardReachesEveryButton_data() {
+        QTest::addColumn<CallType>("type");
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QStringList>("tabs");
+        const QString hangUp = QStringLiteral("挂断");
+        const QStringList ringing{QStringLiteral("拒绝"), QStringLiteral("接听"),
+                                  QStringLiteral("拒绝")};
+        const QString accept = QStringLiteral("接听");
+        QTest::newRow("outgoing voice")
+            << CallType::audio << false << false << hangUp << QStringList{hangUp, hangUp};
+        QTest::newRow("outgoing video")
+            << CallType::video << false << false << hangUp << QStringList{hangUp, hangUp};
+        QTest::newRow("incoming voice") << CallType::audio << true << false << accept << ringing;
+        QTest::newRow("incoming video") << CallType::video << true << false << accept << ringing;
+        QTest::newRow("voice in progress")
+            << CallType::audio << true << true << hangUp << QStringList{hangUp, hangUp};
+        QTest::newRow("video in progress")
+            << CallType::video << true << true << hangUp << QStringList{hangUp, hangUp};
+    }
+
+    void theKeyboardReachesEveryButton() {
+        QFETCH(CallType, type);
+        QFETCH(bool, incoming);
+        QFETCH(bool, answered);
+        QFETCH(QString, first);
+        QFETCH(QStringList, tabs);
+        if (incoming)
+            m_call->handleIncoming(invitation(type, QStringLiteral("Ann")));
+        else
+            m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, type);
+        if (answered) m_call->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QVERIFY(QTest::qWaitForWindowActive(panel()));
+        QTRY_COMPARE(focusedName(), first);
+        QStringList reached;
+        for (int i = 0; i < tabs.size(); ++i) {
+            press(Qt::Key_Tab);
+            reached << focusedName();
+            QVERIFY2(KeyboardFocusRing::isShownOn(QApplication::focusWidget()),
+                     qPrintable(focusedName()));
+        }
+        QCOMPARE(reached, tabs);
+        QVERIFY(panel()->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Accept and hang up, or reject, with the keyboard alone.
+    void theKeyboardAnswersAndEndsACall_data() {
+        QTest::addColumn<CallType>("type");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("voice, Return") << CallType::audio << Qt::Key_Return;
+        QTest::newRow("voice, Space") << CallType::audio << Qt::Key_Space;
+        QTest::newRow("video, Enter") << CallType::video << Qt::Key_Enter;
+        QTest::newRow("video, Space") << CallType::video << Qt::Key_Space;
+    }
+
+    void theKeyboardAnswersAndEndsACall() {
+        QFETCH(CallType, type);
+        QFETCH(Qt::Key, key);
+        m_call->handleIncoming(invitation(type, QStringLiteral("Ann")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QVERIFY(QTest::qWaitForWindowActive(panel()));
+        QTRY_COMPARE(focusedName(), QStringLiteral("接听"));
+        press(key);
+        QVERIFY(m_call->answered());
+        // The accept button went; the focus is on hang-up, not lost.
+        QCOMPARE(focusedName(), QStringLiteral("挂断"));
+        QVERIFY(m_call->isPresented());
+        press(key);
+        QVERIFY(!m_call->isPresented());
+        QVERIFY(m_sent.contains(static_cast<int>(IMCommand::call13EndReq)));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), kWait);
+    }
+
+    void theKeyboardRejectsACall_data() {
+        QTest::addColumn<CallType>("type");
+        QTest::newRow("voice") << CallType::audio;
+        QTest::newRow("video") << CallType::video;
+    }
+
+    void theKeyboardRejectsACall() {
+        QFETCH(CallType, type);
+        m_call->handleIncoming(invitation(type, QStringLiteral("Ann")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        QVERIFY(QTest::qWaitForWindowActive(panel()));
+        QTRY_COMPARE(focusedName(), QStringLiteral("接听"));
+        press(Qt::Key_Backtab);
+        QCOMPARE(focusedName(), QStringLiteral("拒绝"));
+        press(Qt::Key_Return);
+        QVERIFY(!m_call->isPresented());
+        QVERIFY(!m_call->answered());
+        QVERIFY(m_sent.contains(static_cast<int>(IMCommand::call03ReplyReq)));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), kWait);
     }
 
     void closeButtonCancelsAndKeepsThePanel() {

@@ -152,6 +152,31 @@ private Q_SLOTS:
                  qPrintable(QString::number(liningPixels(tile))));
     }
 
+    // Tab where the focus cannot move (the window's only stop) still shows
+    // where it is.
+    void tabOnTheOnlyStopOutlinesIt() {
+        QWidget window;
+        window.setStyleSheet(QString::fromLatin1(kFlatSheet));
+        auto* row = new QHBoxLayout(&window);
+        auto* only = new QPushButton(QStringLiteral("挂断"), &window);
+        row->addWidget(only);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(only, Qt::LeftButton);
+        only->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(only->hasFocus());
+        QVERIFY(!KeyboardFocusRing::isShownOn(only));
+        tab();
+        QVERIFY(only->hasFocus());
+        QVERIFY(KeyboardFocusRing::isShownOn(only));
+        QVERIFY(ringPixels(only) >= 8);
+        tab(true);
+        QVERIFY(KeyboardFocusRing::isShownOn(only));
+        QTest::mouseClick(only, Qt::LeftButton);
+        QVERIFY(!KeyboardFocusRing::isShownOn(only));
+    }
+
     void theOutlineComesBackWithTheFocusAfterASheet() {
         RingWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
