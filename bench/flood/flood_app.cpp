@@ -10,8 +10,6 @@
 
 #include "app/app_controller.h"
 #include "app/desktop_services.h"
-#include "fakezorq/demo_world.h"
-#include "network/cookie_store.h"
 #include "platform/linux/media_backend.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
@@ -24,12 +22,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QNetworkCookie>
 #include <QTimer>
 
 #include <functional>
@@ -177,32 +173,6 @@ void openChat(qint64 chatlinkid) {
     AppNoticeCenter::shared().post(
         QString::fromLatin1(DesktopNotify::kOpenSessionFromNotify),
         {{QString::fromLatin1(DesktopNotify::kChatLinkIdKey), QVariant::fromValue(chatlinkid)}});
-}
-
-void prepareProfile(const QString& profile) {
-    for (const char* sub : {"data", "cache", "config", "runtime"})
-        QDir(profile).mkpath(QLatin1StringView(sub));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(profile + QStringLiteral("/data")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(profile + QStringLiteral("/cache")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile + QStringLiteral("/config")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(profile + QStringLiteral("/runtime")));
-    QFile::setPermissions(profile + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The call page's browser refuses to start as root inside its sandbox,
-    // which is how benchmark machines often run.
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
-// Signed in as the demo account: the server's session cookie, kept the way
-// the program keeps it after a login.
-void signIn(const QUrl& base) {
-    UserDefaults::setValue(QStringLiteral("kivo.apiTarget"), base.toString());
-    QNetworkCookie cookie(fakezorq::DemoWorld::kCookieName,
-                          fakezorq::DemoWorld::demo().token.toUtf8());
-    cookie.setPath(QStringLiteral("/"));
-    CookieStore::shared().cookieStorage()->setCookiesFromUrl({cookie}, base);
-    CookieStore::shared().saveFromHTTPCookieStorage(base);
 }
 
 } // namespace

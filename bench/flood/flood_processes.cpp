@@ -1,13 +1,45 @@
 #include "flood/flood_processes.h"
 
+#include "fakezorq/demo_world.h"
+#include "network/cookie_store.h"
+#include "settings/user_defaults.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkCookie>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace kivo::flood {
 
 QString selfPath() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+void prepareProfile(const QString& profile) {
+    for (const char* sub : {"data", "cache", "config", "runtime"})
+        QDir(profile).mkpath(QLatin1StringView(sub));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(profile + QStringLiteral("/data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(profile + QStringLiteral("/cache")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(profile + QStringLiteral("/runtime")));
+    QFile::setPermissions(profile + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The call page's browser refuses to start as root inside its sandbox,
+    // which is how benchmark machines often run.
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void signIn(const QUrl& base) {
+    UserDefaults::setValue(QStringLiteral("kivo.apiTarget"), base.toString());
+    QNetworkCookie cookie(fakezorq::DemoWorld::kCookieName,
+                          fakezorq::DemoWorld::demo().token.toUtf8());
+    cookie.setPath(QStringLiteral("/"));
+    CookieStore::shared().cookieStorage()->setCookiesFromUrl({cookie}, base);
+    CookieStore::shared().saveFromHTTPCookieStorage(base);
 }
 
 PrivateBus::~PrivateBus() {
@@ -31,7 +63,7 @@ bool PrivateBus::start() {
         QFile::encodeName(m_dir.path()) +
         "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
         "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-               "<allow own=\"*\"/></policy></busconfig>\n");
+        "<allow own=\"*\"/></policy></busconfig>\n");
     file.close();
     m_daemon.start(program, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                              QStringLiteral("--print-address=1")});

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace kivo::flood {
 
@@ -18,6 +19,13 @@ int appMain(int argc, char* argv[]);
 
 // This program's own path.
 QString selfPath();
+
+// Points the program's settings, data, cache and runtime folders into the
+// profile folder, before the application object is made.
+void prepareProfile(const QString& profile);
+// Signed in as the demo account: the server's session cookie, kept the way
+// the program keeps it after a login.
+void signIn(const QUrl& base);
 
 // A message bus of the run's own, so that the program's desktop services
 // talk to the server process's notification daemon and nothing else.

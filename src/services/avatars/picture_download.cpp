@@ -36,8 +36,12 @@ QCoro::Task<QByteArray> fetch(QPointer<QNetworkAccessManager> network, QUrl url,
         if (onRequest) onRequest();
         // Past its size or its time the answer is cut off, never held.
         const auto body = limitReplySize(reply, limit.maxBytes);
-        QTimer::singleShot(std::chrono::milliseconds(deadline.remainingTime()), reply,
-                           [reply] { reply->abort(); });
+        // The reply owns its time bound: a bound that outlived a finished
+        // reply would wait out the whole deadline for nothing.
+        auto* bound = new QTimer(reply);
+        bound->setSingleShot(true);
+        QObject::connect(bound, &QTimer::timeout, reply, &QNetworkReply::abort);
+        bound->start(std::chrono::milliseconds(deadline.remainingTime()));
         co_await qCoro(reply).waitForFinished();
         // The manager going away takes its replies with it, and a reply ends
         // itself in its destructor: nothing of it may be read then.

@@ -2,6 +2,7 @@
 
 #include "views/common/accent_caret.h"
 #include "views/common/keyboard_focus_ring.h"
+#include "views/common/shared_palette_style.h"
 
 #include <QApplication>
 
@@ -80,6 +81,8 @@ QString styleSheet() {
 }
 
 void apply(QApplication& app) {
+    // The style goes in first, so that the sheet is laid over it.
+    QApplication::setStyle(new SharedPaletteStyle);
     QApplication::setPalette(palette());
     app.setStyleSheet(styleSheet());
     AccentCaret::install(app);

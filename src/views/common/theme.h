@@ -37,8 +37,9 @@ const QColor& settingsDivider();   // white at 8 %
 QPalette palette();
 // The application style sheet: what the palette alone cannot reach.
 QString styleSheet();
-// Installs both on the application, the accent caret on every text input
-// and the outline of the button the keyboard has reached.
+// Installs both on the application over a style that draws alike colours
+// with one palette (SharedPaletteStyle), the accent caret on every text
+// input and the outline of the button the keyboard has reached.
 void apply(QApplication& app);
 
 } // namespace Theme

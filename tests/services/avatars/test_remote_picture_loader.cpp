@@ -4,6 +4,7 @@
 #include "support/api_fixture.h"
 #include "support/test_tls.h"
 
+#include <QAbstractEventDispatcher>
 #include <QBuffer>
 #include <QNetworkDiskCache>
 #include <QPainter>
@@ -195,6 +196,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(hasRows(arrived, {1}), 60000);
         QCOMPARE(loader.peek(url("/p/endless"), {50, 50}, PictureFit::contain).state,
                  PictureState::failed);
+    }
+
+    // A download's time bound ends with the download: every view built asks
+    // for its pictures, and a bound that waited out its two minutes would
+    // keep one timer alive per picture asked for meanwhile.
+    void aFinishedDownloadLeavesNoTimerBehind() {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qsizetype timersBefore = dispatcher->children().size();
+        RemotePictureLoader loader;
+        QSignalSpy arrived(&loader, &RemotePictureLoader::picturesArrived);
+        QSet<qint64> rows;
+        for (qint64 row = 1; row <= 5; ++row) {
+            const QString path = QStringLiteral("/p/timer-%1.png").arg(row);
+            m_api.server.setReply(path, fakezorq::Reply::raw(200, halvesPng(20, 10), "image/png"));
+            loader.picture(url(path), {10, 10}, PictureFit::contain, row);
+            rows.insert(row);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(hasRows(arrived, rows), 10000);
+        QTRY_COMPARE(dispatcher->children().size(), timersBefore);
     }
 
     void theSessionCookieStaysWithOurOrigins() {
