@@ -42,6 +42,8 @@ QString likeTip(bool liked) {
     return liked ? QStringLiteral("取消点赞") : QStringLiteral("点赞");
 }
 
+const QString kPlayVideoTip = QStringLiteral("播放视频");
+
 } // namespace
 
 QString MomentListView::rowKey(const MomentItem& item) {
@@ -286,6 +288,7 @@ QList<PaintedRows::Control> MomentListView::rowControls(int row) {
     const auto add = [&](int key, const QString& name, const QString& shown, const QRect& rect) {
         if (!rect.isEmpty()) controls.append({key, name, shown, rect.translated(origin)});
     };
+    add(int(MomentRowPart::video), kPlayVideoTip, QString(), l.video);
     add(int(MomentRowPart::deleteButton), QStringLiteral("删除"), QString(), l.deleteButton);
     add(int(MomentRowPart::likeButton), likeTip(l.liked), l.likeText, l.likeButton);
     add(int(MomentRowPart::commentButton), QStringLiteral("评论"), l.commentText, l.commentButton);
@@ -347,6 +350,9 @@ void MomentListView::mouseMoveEvent(QMouseEvent* event) {
         break;
     case MomentRowPart::commentButton:
         tip = QStringLiteral("评论");
+        break;
+    case MomentRowPart::video:
+        tip = kPlayVideoTip;
         break;
     default:
         break;

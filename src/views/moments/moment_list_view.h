@@ -12,8 +12,8 @@
 // It lasts while the card keeps its identity: the moment's id, like state,
 // like count and comment count. When one of these changes, the state goes.
 //
-// Assistive technology finds each card's painted buttons (delete, like,
-// comment and each shown comment's reply) as its children.
+// Assistive technology finds each card's painted buttons (the video cover,
+// delete, like, comment and each shown comment's reply) as its children.
 
 #include "models/moments/moment_item.h"
 #include "views/common/painted_list_accessible.h"

@@ -264,6 +264,26 @@ private Q_SLOTS:
         QCOMPARE(unnamedControls(m.view.get()), QStringList{});
     }
 
+    // The video cover is a button a screen reader finds by name, as its
+    // tooltip says; pressing it there plays the video.
+    void theVideoCoverIsNamed() {
+        QJsonObject clip = momentJson(5);
+        clip.insert(QStringLiteral("videoUrl"), m.f.http.baseUrl().toString() + "/demo/v.avi");
+        m.signIn({clip});
+        m.show();
+        QAccessibleInterface* card = accessibleCard(m.list(), 0);
+        QVERIFY(card);
+        QCOMPARE(controlNames(card), (QStringList{"播放视频", "点赞", "评论"}));
+        QTest::mouseMove(m.list().viewport(), m.list().partRect(0, MomentRowPart::video).center());
+        QCOMPARE(m.list().viewport()->toolTip(), QStringLiteral("播放视频"));
+        QCOMPARE(unnamedControls(m.view.get()), QStringList{});
+        QVERIFY(pressControl(card, QStringLiteral("播放视频")));
+        QTRY_VERIFY_WITH_TIMEOUT(m.list().videoSheet() && m.list().videoSheet()->isVisible(),
+                                 15000);
+        m.list().videoSheet()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m.list().videoSheet(), 15000);
+    }
+
     // A like changes the card's identity: the open section closes and the
     // typed text goes.
     void likeClosesTheOpenSection() {
