@@ -43,6 +43,12 @@ QModelIndex MomentListView::moveCursor(CursorAction action, Qt::KeyboardModifier
 }
 
 void MomentListView::keyPressEvent(QKeyEvent* event) {
+    // A key the comment field left unused (Return, the arrows) is not for
+    // the card's buttons: it would press or move them while typing.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
     const int key = event->key();
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QListView::keyPressEvent(event);

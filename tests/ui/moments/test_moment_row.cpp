@@ -348,6 +348,12 @@ private Q_SLOTS:
         MomentCommentBox* box = list.commentBox(4);
         QVERIFY(box);
         QTRY_VERIFY(box->field()->hasFocus());
+        // Keys the field does not use stay out of the cards.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Up, Qt::Key_Down, Qt::Key_Space})
+            QTest::keyClick(box->field(), key);
+        QVERIFY(list.showsComments(4));
+        QCOMPARE(list.currentIndex().row(), 1);
+        QVERIFY(box->field()->hasFocus());
         box->emojiButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(box->emojiButton(), Qt::Key_Backtab);
         QTRY_VERIFY(list.hasFocus());
