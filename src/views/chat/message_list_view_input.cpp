@@ -212,6 +212,11 @@ QModelIndex MessageListView::moveCursor(CursorAction action, Qt::KeyboardModifie
 }
 
 void MessageListView::keyPressEvent(QKeyEvent* event) {
+    // A key the text selection's editor left unused is not for the list.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Menu || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {

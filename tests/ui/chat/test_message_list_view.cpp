@@ -456,6 +456,38 @@ private Q_SLOTS:
         QVERIFY(opened->presented.isEmpty());
     }
 
+    // Keys the text selection's editor leaves unused do not reach the
+    // list's current message.
+    void keysInTheSelectionEditorStayThere() {
+        QVERIFY(openChat(101, 20));
+        const QUrl clip = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/clip.mp4")));
+        QJsonObject video = incoming(newestMid() + 1, 10002, QString());
+        video.insert(QStringLiteral("ct"), 5);
+        video.insert(QStringLiteral("c"), QStringLiteral(R"({"url":"%1"})").arg(clip.toString()));
+        pushPage({video});
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->clearFocus();
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 20);
+
+        const QRect text =
+            view->partRect(store->conversation()->messages()->index(19), BubblePart::Text);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(1, 3));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(1, 3));
+        QPlainTextEdit* editor = view->selectionEditor();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        const QModelIndex current = view->currentIndex();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Up, Qt::Key_Down})
+            QTest::keyClick(editor, key);
+        QVERIFY(opened->presented.isEmpty());
+        QCOMPARE(view->currentIndex(), current);
+    }
+
     void copyTakesTheDisplayTextWithoutGlyphs() {
         QVERIFY(openChat(101, 20));
         pushPage({incoming(newestMid() + 1, 10002, QStringLiteral("好的[微笑]"))});
