@@ -9,6 +9,7 @@
 #include "views/chat/painted_panel.h"
 #include "views/chat/session_section_model.h"
 #include "views/common/glass_preference.h"
+#include "views/common/keyboard_row_cursor.h"
 #include "views/common/kivo_visual_effect.h"
 #include "views/common/list_search_field.h"
 #include "views/common/symbol_icon.h"
@@ -16,6 +17,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -131,6 +133,9 @@ ChatListView::ChatListView(AppState& state, Sheets sheets, QWidget* parent)
     m_list->setItemDelegate(m_delegate);
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex& index) { activate(index.row()); });
+    m_list->installEventFilter(this);
+    m_cursor = new KeyboardRowCursor(*m_list);
+    m_delegate->setKeyboardCursor(m_cursor);
 
     m_empty = new QWidget(m_body);
     auto* emptyLayout = new QVBoxLayout(m_empty);
@@ -244,6 +249,19 @@ void ChatListView::activate(int row) {
     logLine(QStringLiteral("[chat] select ") + session->displayName);
     // Also for the open chat: the store decides whether anything is due.
     m_state.conversation()->selectSession(session->session);
+}
+
+bool ChatListView::eventFilter(QObject* watched, QEvent* event) {
+    // The list's own answer to Return (its activated signal) also comes with
+    // a double click, or a single one under some styles; the row opens once.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->currentIndex().isValid()) {
+            activate(m_list->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChatListView::setShowAddFriend(bool show) {

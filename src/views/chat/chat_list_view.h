@@ -14,14 +14,16 @@ class QToolButton;
 namespace kivo {
 
 class AppState;
+class KeyboardRowCursor;
 class ListSearchField;
 class SessionSectionModel;
 class SessionRowDelegate;
 
 // The session list of the chat tab: a search field with the "+" menu on
 // top, then the store's chats as painted rows, the folded chats collapsed
-// under one row. Choosing a row opens that chat through the store; the list
-// changes nothing else in the store.
+// under one row. Choosing a row (a click, or Return on the row the arrow
+// keys moved to) opens that chat through the store; the list changes
+// nothing else in the store.
 class ChatListView : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +57,7 @@ public:
     void activate(int row);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -79,6 +82,7 @@ private:
     QListView* m_list = nullptr;
     SessionSectionModel* m_rows = nullptr;
     SessionRowDelegate* m_delegate = nullptr;
+    KeyboardRowCursor* m_cursor = nullptr;
     QPointer<QDialog> m_addFriend;
     QPointer<QDialog> m_createGroup;
 };

@@ -52,6 +52,7 @@ inline constexpr int kRowPadV = 11;
 inline constexpr int kAvatarSize = 44;
 inline constexpr qreal kAvatarCorner = 8;
 inline constexpr qreal kSelectedOpacity = 0.12; // of the accent
+inline constexpr qreal kCursorInset = 2;        // the keyboard's outline inside the row
 inline constexpr int kBadgeTextSize = 10;
 inline constexpr int kBadgePadH = 5;
 inline constexpr int kBadgePadV = 2;

@@ -28,6 +28,9 @@ inline constexpr int kCheckSpacing = 8;
 inline constexpr int kMeasuredWholeRows = 200;
 inline constexpr int kEstimatedRowHeight = 60;
 
+// The keyboard's outline around the current message's bubble, this far out.
+inline constexpr int kCursorOutset = 3;
+
 // Scrolling to the newest message.
 inline constexpr int kScrollAnimationMs = 200;
 

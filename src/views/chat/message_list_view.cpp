@@ -7,6 +7,8 @@
 #include "views/chat/bubbles/bubble_style.h"
 #include "views/chat/message_list_actions.h"
 #include "views/chat/message_list_style.h"
+#include "views/common/keyboard_focus_ring.h"
+#include "views/common/keyboard_row_cursor.h"
 #include "views/common/theme.h"
 
 #include <QAction>
@@ -51,8 +53,10 @@ MessageListView::MessageListView(AppState& store, MessagePaneState& pane, PaneSh
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_cursor = new KeyboardRowCursor(*this);
 
     m_delegate =
         new MessageBubbleDelegate(*store.conversation()->messages(), m_paintContext, player, this);
@@ -149,6 +153,12 @@ void MessageListView::paintEvent(QPaintEvent* event) {
         if (!m_positions.isMeasured(row)) settleLater();
         option.rect = QRect(0, m_positions.top(row) - offset, rowWidth(), m_positions.height(row));
         m_delegate->paint(&painter, option, model->index(row));
+    }
+    if (m_cursor->marks(currentIndex())) {
+        const QRect mark =
+            cursorRect(currentIndex())
+                .adjusted(-L::kCursorOutset, -L::kCursorOutset, L::kCursorOutset, L::kCursorOutset);
+        if (mark.intersects(area)) KeyboardFocusRing::paint(painter, QRectF(mark));
     }
 }
 

@@ -10,7 +10,10 @@
 // newest message when messages arrive at the end, keeps the reading position
 // when an older page arrives in front, and tells the store each time a row
 // comes into view. Assistive technology finds each message with its context
-// menu's items as actions.
+// menu's items as actions. The keyboard reaches the list by Tab and moves
+// among the messages with Up and Down, the current one outlined; the Menu
+// key or Shift+F10 opens its context menu at it, and Return does what a
+// click on it does.
 
 #include "views/chat/bubbles/bubble_rules.h"
 #include "views/chat/bubbles/message_bubble_delegate.h"
@@ -32,6 +35,7 @@ class QVariantAnimation;
 namespace kivo {
 
 class AppState;
+class KeyboardRowCursor;
 class MessageListActions;
 class MessagePaneState;
 class PaneSheetOpener;
@@ -117,6 +121,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     // Row geometry.
@@ -175,6 +182,14 @@ private:
     };
     Hit hitAt(const QPoint& viewportPoint) const;
     void act(const Hit& hit);
+    // The keyboard: what its outline goes round (the message's bubble, or a
+    // system line's text, in viewport coordinates), the lowest row on
+    // screen, the current row's menu at its bubble, and the click on it that
+    // does something.
+    QRect cursorRect(const QModelIndex& index) const;
+    int lastShownRow() const;
+    void openCurrentMenu();
+    void pressCurrent();
     void openSelectionEditor(int row, const QRect& rect, QMouseEvent* press);
     void closeSelectionEditor();
     void forwardToEditor(QMouseEvent* event);
@@ -184,6 +199,7 @@ private:
     StoreMessageListContext m_paintContext;
     MessageBubbleDelegate* m_delegate = nullptr;
     MessageListActions* m_actions = nullptr;
+    KeyboardRowCursor* m_cursor = nullptr;
 
     RowPositions m_positions;
     bool m_settling = false;

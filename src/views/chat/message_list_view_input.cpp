@@ -154,6 +154,11 @@ void MessageListView::act(const Hit& hit) {
 }
 
 void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key: the desktop places it at the pointer, wherever that is.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openCurrentMenu();
+        return;
+    }
     const Hit hit = hitAt(event->pos());
     if (hit.hit.part != BubblePart::Body && hit.hit.part != BubblePart::Text &&
         hit.hit.part != BubblePart::Bubble)
@@ -162,6 +167,114 @@ void MessageListView::contextMenuEvent(QContextMenuEvent* event) {
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+// --- Keys ------------------------------------------------------------------------------
+
+QRect MessageListView::cursorRect(const QModelIndex& index) const {
+    if (!index.isValid()) return {};
+    const QRect bubble = partRect(index, BubblePart::Bubble);
+    if (!bubble.isEmpty()) return bubble;
+    const auto layout = m_delegate->layoutFor(index.row(), rowWidth());
+    if (!layout || !layout->system) return {};
+    return layout->systemText.rect.translated(visualRect(index).topLeft());
+}
+
+int MessageListView::lastShownRow() const {
+    const int count = m_positions.laidOutCount();
+    if (count == 0) return -1;
+    const int bottom = verticalOffset() + viewport()->height() - 1;
+    int row = std::min(rowAtContentY(bottom), count - 1);
+    while (row > 0 && m_positions.top(row) > bottom)
+        --row;
+    return row;
+}
+
+QModelIndex MessageListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int count = m_positions.laidOutCount();
+    if (count == 0) return {};
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    int row = -1;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row = current < 0 ? lastShownRow() : current - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = current < 0 ? lastShownRow() : current + 1;
+        break;
+    default:
+        return {};
+    }
+    if (row < 0 || row >= count) return currentIndex();
+    return m_store.conversation()->messages()->index(row);
+}
+
+void MessageListView::keyPressEvent(QKeyEvent* event) {
+    // A key the text selection's editor left unused is not for the list.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        openCurrentMenu();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        pressCurrent();
+        return;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::NoModifier) {
+        const QModelIndex next = moveCursor(key == Qt::Key_Up ? MoveUp : MoveDown, modifiers);
+        if (next.isValid()) selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void MessageListView::focusInEvent(QFocusEvent* event) {
+    // The keyboard starts at the newest message on screen.
+    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason) {
+        const int row = lastShownRow();
+        if (row >= 0)
+            selectionModel()->setCurrentIndex(m_store.conversation()->messages()->index(row),
+                                              QItemSelectionModel::NoUpdate);
+    }
+    QListView::focusInEvent(event);
+}
+
+void MessageListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    // The outline reaches past its row's rectangle.
+    viewport()->update();
+}
+
+void MessageListView::openCurrentMenu() {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid()) return;
+    scrollTo(index);
+    QMenu* menu = createContextMenu(index);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QRect shown = cursorRect(index) & viewport()->rect();
+    menu->popup(viewport()->mapToGlobal(shown.center()));
+}
+
+void MessageListView::pressCurrent() {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid()) return;
+    scrollTo(index);
+    // In multi-select the check mark is what a message's click picks.
+    const QRect check = partRect(index, BubblePart::CheckMark);
+    const QRect target = check.isEmpty() ? partRect(index, BubblePart::Body) : check;
+    if (target.isEmpty()) return;
+    const Hit hit = hitAt(target.center());
+    if (hit.row == index.row() &&
+        (hit.hit.part == BubblePart::CheckMark || hit.hit.part == BubblePart::Body))
+        act(hit);
 }
 
 QList<BubbleRules::MenuItem> MessageListView::menuItemsAt(int row) const {

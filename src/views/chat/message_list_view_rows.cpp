@@ -247,10 +247,6 @@ void MessageListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     verticalScrollBar()->setValue(value);
 }
 
-QModelIndex MessageListView::moveCursor(CursorAction, Qt::KeyboardModifiers) {
-    return {};
-}
-
 void MessageListView::doItemsLayout() {
     // The base view lays out again after every insertion and removal; the
     // rows concerned were measured already, so only a new width or a lost

@@ -118,17 +118,7 @@ private:
         QCoreApplication::sendEvent(target, event);
         m_painting = false;
         QPainter painter(target);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF bounds(target->rect());
-        const qreal inset = kRingWidth / 2;
-        painter.setPen(QPen(Theme::primary(), kRingWidth));
-        painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), kRingRadius,
-                                kRingRadius);
-        const qreal inner = kRingWidth + kInnerLineWidth / 2;
-        painter.setPen(QPen(Qt::white, kInnerLineWidth));
-        painter.drawRoundedRect(bounds.adjusted(inner, inner, -inner, -inner), kRingRadius - inset,
-                                kRingRadius - inset);
+        KeyboardFocusRing::paint(painter, QRectF(target->rect()));
         return true;
     }
 
@@ -153,6 +143,21 @@ void install(QApplication& app) {
 bool isShownOn(const QWidget* button) {
     const RingWatcher* watcher = watcherOf(qApp);
     return button && watcher && watcher->target() == button;
+}
+
+void paint(QPainter& painter, const QRectF& bounds) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = kRingWidth / 2;
+    painter.setPen(QPen(Theme::primary(), kRingWidth));
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), kRingRadius,
+                            kRingRadius);
+    const qreal inner = kRingWidth + kInnerLineWidth / 2;
+    painter.setPen(QPen(Qt::white, kInnerLineWidth));
+    painter.drawRoundedRect(bounds.adjusted(inner, inner, -inner, -inner), kRingRadius - inset,
+                            kRingRadius - inset);
+    painter.restore();
 }
 
 } // namespace kivo::KeyboardFocusRing

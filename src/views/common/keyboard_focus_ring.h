@@ -1,6 +1,8 @@
 #pragma once
 
 class QApplication;
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace kivo {
@@ -19,6 +21,10 @@ void install(QApplication& app);
 
 // Whether the outline is drawn on `button` now.
 bool isShownOn(const QWidget* button);
+
+// Draws the outline just inside `bounds`: for what a view paints itself (a
+// row or a button drawn in a list) when the keyboard is on it.
+void paint(QPainter& painter, const QRectF& bounds);
 
 } // namespace KeyboardFocusRing
 

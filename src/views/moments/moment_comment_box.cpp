@@ -3,9 +3,9 @@
 #include "services/store/account_store.h"
 #include "services/store/feed_store.h"
 #include "util/api_error.h"
+#include "util/file_read_check.h"
 #include "views/chat/emoji/emoji_panel_view.h"
 #include "views/common/common_style.h"
-#include "util/file_read_check.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/moments/moments_style.h"
@@ -290,8 +290,12 @@ void MomentCommentBox::refresh() {
     m_strip->setVisible(!m_pending.isEmpty());
     m_send->setText(m_commenting ? QStringLiteral("…") : QStringLiteral("发送"));
     m_send->setAccessibleName(QStringLiteral("发送"));
-    m_send->setEnabled(!m_commenting &&
-                       (!m_field->text().trimmed().isEmpty() || !m_pending.isEmpty()));
+    const bool sendable =
+        !m_commenting && (!m_field->text().trimmed().isEmpty() || !m_pending.isEmpty());
+    // Disabled, the button would hand the keyboard on out of the box; it
+    // waits in the field instead.
+    if (!sendable && m_send->hasFocus()) m_field->setFocus(Qt::OtherFocusReason);
+    m_send->setEnabled(sendable);
     const int height = sizeHint().height();
     if (height != m_lastHeight) {
         m_lastHeight = height;

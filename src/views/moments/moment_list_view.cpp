@@ -8,6 +8,8 @@
 #include "services/store/app_state.h"
 #include "services/store/feed_store.h"
 #include "services/store/lists/moment_list_model.h"
+#include "views/common/keyboard_focus_ring.h"
+#include "views/common/keyboard_row_cursor.h"
 #include "views/common/theme.h"
 #include "views/moments/delegates/moment_row_delegate.h"
 #include "views/moments/moment_comment_box.h"
@@ -35,12 +37,11 @@ namespace {
 
 namespace S = MomentsStyle;
 
-// A reply button's key: past the card's own parts, by its comment.
-constexpr int kReplyKeyBase = 1000;
-
 QString likeTip(bool liked) {
     return liked ? QStringLiteral("取消点赞") : QStringLiteral("点赞");
 }
+
+const QString kPlayVideoTip = QStringLiteral("播放视频");
 
 } // namespace
 
@@ -62,7 +63,9 @@ MomentListView::MomentListView(AppState& state, RemotePictureLoader& pictures, Q
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
+    m_cursor = new KeyboardRowCursor(*this);
     m_delegate = new MomentRowDelegate(
         *m_model, [this](qint64 id) { return contextOf(id); }, this);
     m_delegate->setPictureLoader(&m_pictures);
@@ -154,6 +157,9 @@ bool MomentListView::reconcile(const MomentItem& item) {
 
 void MomentListView::dropState(qint64 id) {
     const RowState state = m_rows.take(id);
+    // The keyboard in the box (a comment just sent) goes back to the card.
+    if (state.box && state.box->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     if (state.box) {
         state.box->hide();
         state.box->deleteLater();
@@ -169,6 +175,7 @@ MomentCommentBox* MomentListView::ensureBox(qint64 id) {
         auto* box = new MomentCommentBox(id, *m_state.feeds(), *m_state.account(),
                                          *m_state.emotions(), viewport());
         connect(box, &MomentCommentBox::heightChanged, this, [this, id] { invalidateRow(id); });
+        chainAfterList(box);
         state.box = box;
     }
     return state.box;
@@ -180,7 +187,10 @@ void MomentListView::setShowComments(qint64 id, bool show) {
         m_rows[id].showComments = true;
     } else if (m_rows.contains(id)) {
         m_rows[id].showComments = false;
-        if (m_rows[id].box) m_rows[id].box->hide();
+        if (MomentCommentBox* box = m_rows[id].box) {
+            if (box->isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+            box->hide();
+        }
     }
     invalidateRow(id);
 }
@@ -286,6 +296,7 @@ QList<PaintedRows::Control> MomentListView::rowControls(int row) {
     const auto add = [&](int key, const QString& name, const QString& shown, const QRect& rect) {
         if (!rect.isEmpty()) controls.append({key, name, shown, rect.translated(origin)});
     };
+    add(int(MomentRowPart::video), kPlayVideoTip, QString(), l.video);
     add(int(MomentRowPart::deleteButton), QStringLiteral("删除"), QString(), l.deleteButton);
     add(int(MomentRowPart::likeButton), likeTip(l.liked), l.likeText, l.likeButton);
     add(int(MomentRowPart::commentButton), QStringLiteral("评论"), l.commentText, l.commentButton);
@@ -347,6 +358,9 @@ void MomentListView::mouseMoveEvent(QMouseEvent* event) {
         break;
     case MomentRowPart::commentButton:
         tip = QStringLiteral("评论");
+        break;
+    case MomentRowPart::video:
+        tip = kPlayVideoTip;
         break;
     default:
         break;
@@ -454,6 +468,8 @@ void MomentListView::paintEvent(QPaintEvent* event) {
         option.rect = visualRect(m_model->index(row));
         m_delegate->paint(&painter, option, m_model->index(row));
     }
+    const QRect mark = keyboardMark();
+    if (mark.intersects(event->rect())) KeyboardFocusRing::paint(painter, QRectF(mark));
 }
 
 } // namespace kivo

@@ -12,8 +12,12 @@
 // It lasts while the card keeps its identity: the moment's id, like state,
 // like count and comment count. When one of these changes, the state goes.
 //
-// Assistive technology finds each card's painted buttons (delete, like,
-// comment and each shown comment's reply) as its children.
+// Assistive technology finds each card's painted buttons (the video cover,
+// delete, like, comment and each shown comment's reply) as its children.
+// The keyboard reaches the list by Tab, moves among the cards with Up and
+// Down and among the current card's buttons with Left and Right, and
+// presses the button it is on with Space or Return, through the same path
+// as assistive technology; the card or button it is on is outlined.
 
 #include "models/moments/moment_item.h"
 #include "views/common/painted_list_accessible.h"
@@ -35,6 +39,7 @@ class QPushButton;
 namespace kivo {
 
 class AppState;
+class KeyboardRowCursor;
 class MomentCommentBox;
 class MomentListModel;
 class MomentRowDelegate;
@@ -84,7 +89,7 @@ protected:
     void updateGeometries() override;
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override;
-    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
     QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
     bool isIndexHidden(const QModelIndex&) const override { return false; }
@@ -101,8 +106,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // A reply button's key among a card's controls: past the card's own
+    // parts, by its comment.
+    static constexpr int kReplyKeyBase = 1000;
+
     struct RowState {
         QString key;
         bool showComments = false;
@@ -136,6 +148,16 @@ private:
         MomentRowHit part;
     };
     Hit hitAt(const QPoint& point) const;
+    // The keyboard (moment_list_view_keys.cpp): the current card's button
+    // it is on, or none.
+    std::optional<Control> keyboardControl();
+    int firstShownRow() const;
+    void stepControl(int delta);
+    void pressKeyboardControl();
+    void revealInViewport(const QRect& rect);
+    QRect keyboardMark();
+    // Tab goes from the list into a card's comment box and back.
+    void chainAfterList(QWidget* box);
     void openVideo(const MomentItem& item);
     void openSelectionEditor(int row, QMouseEvent* press);
     void closeSelectionEditor();
@@ -149,6 +171,8 @@ private:
     QPushButton* m_loadMore = nullptr;
     QLabel* m_endLabel = nullptr;
     QPointer<MomentVideoPlayerSheet> m_videoSheet;
+    KeyboardRowCursor* m_cursor = nullptr;
+    int m_cursorKey = -1; // the current card's button the keyboard is on; none below 0
 
     QHash<qint64, RowState> m_rows;
     RowPositions m_positions;

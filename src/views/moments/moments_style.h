@@ -60,6 +60,10 @@ inline constexpr qreal kVideoCorner = 6;
 inline constexpr int kPlaySymbolSize = 44;
 inline constexpr qreal kPlayShadowOpacity = 0.33;
 inline constexpr int kDividerHeight = 1;
+// The keyboard's outline: inside the card it is on, or this far round the
+// card's button it is on.
+inline constexpr int kCursorCardInset = 2;
+inline constexpr int kCursorButtonOutset = 3;
 
 // The action row.
 inline constexpr int kActionTextSize = 12;

@@ -1,5 +1,6 @@
 // The chat list: the filter and fold split, rows moved in place, the row's
-// badge, marks and time text, and opening a chat by clicking its row.
+// badge, marks and time text, and opening a chat by clicking its row or by
+// keyboard.
 
 #include "app/desktop_services.h"
 #include "settings/local_prefs.h"
@@ -12,6 +13,7 @@
 #include "views/common/list_search_field.h"
 #include "views/common/pane_empty_state.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -22,6 +24,7 @@
 #include "services/store/conversation_store.h"
 #include "services/store/session_store.h"
 #include "support/im_frames.h"
+#include "support/keyboard_outline.h"
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
@@ -436,6 +439,59 @@ private Q_SLOTS:
         store->sessions()->clearLocalChatHistory();
         QTRY_VERIFY(qobject_cast<PaneEmptyState*>(home.detail()));
         QVERIFY(!home.pane());
+    }
+
+    // Tab reaches the list, the arrow keys move the outlined row and Return
+    // opens its chat as a click does; the mouse hides the outline.
+    void theKeyboardOpensAChat() {
+        auto store = loggedIn();
+        QVERIFY(store);
+        ChatHomeView home(*store, m_desktop.voice());
+        home.resize(1000, 700);
+        home.show();
+        home.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&home));
+        ChatListView* list = home.list();
+        QListView* view = list->listView();
+        list->searchField()->lineEdit()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(list->searchField()->lineEdit()->hasFocus());
+        for (int i = 0; i < 4 && !view->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(view->hasFocus());
+        const auto rowRect = [&](int row) { return view->visualRect(list->rows()->index(row)); };
+        QCOMPARE(view->currentIndex().row(), 0);
+        QVERIFY(outlinedAt(view->viewport(), rowRect(0)));
+
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QVERIFY(outlinedAt(view->viewport(), rowRect(1)));
+        QVERIFY(!outlinedAt(view->viewport(), rowRect(0)));
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(view->currentIndex().row(), 0);
+
+        const int target = list->rows()->rowOfChat(101);
+        QVERIFY(target >= 0);
+        for (int i = 0; i < target; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), target);
+        QVERIFY(qobject_cast<PaneEmptyState*>(home.detail()));
+        LogCapture log;
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(log.anyStartsWith(QStringLiteral("[chat] select ")));
+        QTRY_VERIFY_WITH_TIMEOUT(home.pane(), 5000);
+        QCOMPARE(store->conversation()->selectedSessionID(), std::optional<qint64>(101));
+        QVERIFY(view->hasFocus());
+
+        // Enter on the keypad does the same; the open chat stays open.
+        LogCapture again;
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(again.anyStartsWith(QStringLiteral("[chat] select ")));
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowRect(target).center());
+        QVERIFY(!outlinedAt(view->viewport(), rowRect(target)));
+        const int other = target == 0 ? 1 : target - 1;
+        QTest::keyClick(view, target == 0 ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(outlinedAt(view->viewport(), rowRect(other)));
     }
 };
 

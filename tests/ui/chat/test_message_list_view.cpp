@@ -1,7 +1,7 @@
 // The message list over the real store against the local server: paging and
 // the kept reading position, scrolling to new messages, rows coming into
-// view, clicks placed by the rows' rectangles, the context menu and text
-// selection.
+// view, clicks placed by the rows' rectangles, the context menu, text
+// selection and the keyboard.
 
 #include "crypto/p2p_sm_crypto.h"
 #include "network/im_command.h"
@@ -14,6 +14,7 @@
 #include "services/store/lists/message_list_model.h"
 #include "services/store/session_store.h"
 #include "support/fake_pane_sheet_opener.h"
+#include "support/keyboard_outline.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 #include "support/unnamed_controls.h"
@@ -357,6 +358,134 @@ private Q_SLOTS:
                  std::optional<QString>(
                      QString::number(*store->conversation()->messages()->at(19).mid)));
         QCOMPARE(unnamedControls(view.get()), QStringList{});
+    }
+
+    // Tab reaches the list at the newest message; Up and Down move the
+    // outlined message; the Menu key and Shift+F10 open its menu at it, and
+    // the menu's items act on it. The mouse hides the outline.
+    void theKeyboardReachesAMessageAndItsMenu() {
+        QVERIFY(openChat(101, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(view->focusPolicy() & Qt::TabFocus);
+        // The window gave its only widget the focus before the chat opened.
+        view->clearFocus();
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        MessageListModel* messages = store->conversation()->messages();
+        const auto around = [&](int row) {
+            return view->partRect(messages->index(row), BubblePart::Bubble).adjusted(-5, -5, 5, 5);
+        };
+        QCOMPARE(view->currentIndex().row(), 19);
+        QVERIFY(outlinedAt(view->viewport(), around(19), 5));
+
+        QTest::keyClick(view.get(), Qt::Key_Up);
+        QCOMPARE(view->currentIndex().row(), 18);
+        QVERIFY(outlinedAt(view->viewport(), around(18), 5));
+        QVERIFY(!outlinedAt(view->viewport(), around(19), 5));
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 19);
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 19);
+
+        QTest::keyClick(view.get(), Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList texts;
+        QAction* quote = nullptr;
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            if (action->text() == QStringLiteral("引用")) quote = action;
+        }
+        QCOMPARE(texts, view->rowActions(19));
+        const QPoint at = view->viewport()->mapToGlobal(
+            view->partRect(messages->index(19), BubblePart::Bubble).center());
+        QVERIFY(menu->geometry().adjusted(-1, -1, 1, 1).contains(at));
+        QVERIFY(quote);
+        quote->trigger();
+        menu->close();
+        QVERIFY(store->conversation()->pendingQuote());
+        QCOMPARE(store->conversation()->pendingQuote()->mid,
+                 std::optional<QString>(QString::number(*messages->at(19).mid)));
+
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(view.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QApplication::activePopupWidget()->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!outlinedAt(view->viewport(), around(19), 5));
+        QTest::keyClick(view.get(), Qt::Key_Up);
+        QVERIFY(outlinedAt(view->viewport(), around(18), 5));
+    }
+
+    // Return on a message does what a click on it does: a video plays; in
+    // multi-select the message is picked.
+    void returnDoesWhatAClickOnTheMessageDoes() {
+        QVERIFY(openChat(101, 20));
+        const QUrl clip = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/clip.mp4")));
+        QJsonObject video = incoming(newestMid() + 1, 10002, QString());
+        video.insert(QStringLiteral("ct"), 5);
+        video.insert(QStringLiteral("c"), QStringLiteral(R"({"url":"%1"})").arg(clip.toString()));
+        pushPage({video});
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->clearFocus();
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 20);
+
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QCOMPARE(opened->video, std::optional<QUrl>(clip));
+
+        // A text message takes no click.
+        opened->presented.clear();
+        QTest::keyClick(view.get(), Qt::Key_Up);
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QVERIFY(opened->presented.isEmpty());
+
+        store->conversation()->setMultiSelectMode(true);
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        QTest::keyClick(view.get(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(store->conversation()->selectedMessageMids(),
+                 QSet<qint64>{*store->conversation()->messages()->at(20).mid});
+        QVERIFY(opened->presented.isEmpty());
+    }
+
+    // Keys the text selection's editor leaves unused do not reach the
+    // list's current message.
+    void keysInTheSelectionEditorStayThere() {
+        QVERIFY(openChat(101, 20));
+        const QUrl clip = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/clip.mp4")));
+        QJsonObject video = incoming(newestMid() + 1, 10002, QString());
+        video.insert(QStringLiteral("ct"), 5);
+        video.insert(QStringLiteral("c"), QStringLiteral(R"({"url":"%1"})").arg(clip.toString()));
+        pushPage({video});
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->clearFocus();
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 20);
+
+        const QRect text =
+            view->partRect(store->conversation()->messages()->index(19), BubblePart::Text);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(1, 3));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, text.topLeft() + QPoint(1, 3));
+        QPlainTextEdit* editor = view->selectionEditor();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        const QModelIndex current = view->currentIndex();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Up, Qt::Key_Down})
+            QTest::keyClick(editor, key);
+        QVERIFY(opened->presented.isEmpty());
+        QCOMPARE(view->currentIndex(), current);
     }
 
     void copyTakesTheDisplayTextWithoutGlyphs() {

@@ -190,6 +190,37 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.world->applies().size(), 2, 5000);
     }
 
+    // Pressed from the keyboard, "添加" is disabled while its request runs:
+    // the keyboard waits on its row, not on the sheet's "关闭", and is back
+    // on the button when the request has ended.
+    void theKeyboardStaysOnTheRowWhileAddIsBusy() {
+        auto s = store();
+        AddFriendSheet sheet(*s);
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        sheet.keywordField()->setText(QStringLiteral("赵敏"));
+        runTask(sheet.search());
+        QCOMPARE(sheet.shownResultCount(), 1);
+        // A row laid into the shown list shows on the next turn.
+        QTRY_VERIFY(sheet.addButton(0)->isVisible());
+        sheet.greetField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(sheet.greetField()->hasFocus());
+        QTest::keyClick(sheet.greetField(), Qt::Key_Tab);
+        QPushButton* add = sheet.addButton(0);
+        QCOMPARE(QApplication::focusWidget(), add);
+
+        QTest::keyClick(add, Qt::Key_Space);
+        QVERIFY(sheet.busy());
+        QVERIFY(!add->isEnabled());
+        QVERIFY(QApplication::focusWidget() != sheet.closeButton());
+        QCOMPARE(QApplication::focusWidget(), add->parentWidget());
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("赵敏"));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.busy(), 5000);
+        QCOMPARE(sheet.tip(), std::optional<QString>("已发送好友申请"));
+        QCOMPARE(QApplication::focusWidget(), add);
+    }
+
     void aRequestOutlivingItsSheetStillToasts() {
         auto s = store();
         ToastRecorder toasts(*s);

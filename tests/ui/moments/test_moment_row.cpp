@@ -1,12 +1,14 @@
 // The moment card: its layout (photo grid, video cover, counts, nick and
 // text), the card's identity closing an open comment section, deleting
 // (own posts only, the toast after the answer, one request on a double
-// press), the video sheet's player, and a card with very many comments
-// laid out once per width.
+// press), the video sheet's player, a card with very many comments laid
+// out once per width, and the cards' buttons for screen readers and the
+// keyboard.
 
 #include "config/emoji_catalog.h"
 #include "fakezorq/demo_world.h"
 #include "services/store/account_store.h"
+#include "support/keyboard_outline.h"
 #include "support/moments_fixture.h"
 #include "support/toast_recorder.h"
 #include "support/unnamed_controls.h"
@@ -16,6 +18,7 @@
 #include "views/moments/moment_video_player_sheet.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPlainTextEdit>
@@ -262,6 +265,130 @@ private Q_SLOTS:
         QVERIFY(liked);
         QCOMPARE(controlNames(liked), (QStringList{"删除", "取消点赞", "评论"}));
         QCOMPARE(unnamedControls(m.view.get()), QStringList{});
+    }
+
+    // The video cover is a button a screen reader finds by name, as its
+    // tooltip says; pressing it there plays the video.
+    void theVideoCoverIsNamed() {
+        QJsonObject clip = momentJson(5);
+        clip.insert(QStringLiteral("videoUrl"), m.f.http.baseUrl().toString() + "/demo/v.avi");
+        m.signIn({clip});
+        m.show();
+        QAccessibleInterface* card = accessibleCard(m.list(), 0);
+        QVERIFY(card);
+        QCOMPARE(controlNames(card), (QStringList{"播放视频", "点赞", "评论"}));
+        QTest::mouseMove(m.list().viewport(), m.list().partRect(0, MomentRowPart::video).center());
+        QCOMPARE(m.list().viewport()->toolTip(), QStringLiteral("播放视频"));
+        QCOMPARE(unnamedControls(m.view.get()), QStringList{});
+        QVERIFY(pressControl(card, QStringLiteral("播放视频")));
+        QTRY_VERIFY_WITH_TIMEOUT(m.list().videoSheet() && m.list().videoSheet()->isVisible(),
+                                 15000);
+        m.list().videoSheet()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m.list().videoSheet(), 15000);
+    }
+
+    // Tab reaches the feed; Up and Down move among the cards, Left and
+    // Right among the current card's buttons, outlined, and Space and
+    // Return press them. A comment section opened from the keyboard takes
+    // the typing; Shift+Tab leads back to the card, and so does the sent
+    // comment that closes the section.
+    void theKeyboardLikesCommentsAndReplies() {
+        QJsonObject commented = momentJson(4);
+        commented.insert(QStringLiteral("comments"),
+                         QJsonArray{QJsonObject{{"id", 71}, {"uid", 10002}, {"text", "好"}}});
+        commented.insert(QStringLiteral("commentCount"), 1);
+        m.signIn({momentJson(5, 10001), commented});
+        m.show();
+        m.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m.view.get()));
+        MomentListView& list = m.list();
+        QVERIFY(list.focusPolicy() & Qt::TabFocus);
+        list.setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list.hasFocus());
+        const auto card = [&](int row) { return list.visualRect(list.model()->index(row, 0)); };
+        // The button of the current card that is outlined; empty for none.
+        const auto on = [&] {
+            const int row = list.currentIndex().row();
+            const QList<std::pair<MomentRowPart, QString>> buttons{
+                {MomentRowPart::deleteButton, QStringLiteral("删除")},
+                {MomentRowPart::likeButton, QStringLiteral("点赞")},
+                {MomentRowPart::commentButton, QStringLiteral("评论")},
+                {MomentRowPart::replyButton, QStringLiteral("回复")}};
+            for (const auto& [part, name] : buttons) {
+                const QRect rect = list.partRect(row, part, 0);
+                if (!rect.isEmpty() && outlinedAt(list.viewport(), rect.adjusted(-4, -4, 4, 4)))
+                    return name;
+            }
+            return QString();
+        };
+        QCOMPARE(list.currentIndex().row(), 0);
+        QCOMPARE(on(), QString());
+        QVERIFY(outlinedAt(list.viewport(), card(0)));
+
+        QStringList walked;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(&list, Qt::Key_Right);
+            walked << on();
+        }
+        QCOMPARE(walked, (QStringList{"删除", "点赞", "评论", "评论"}));
+        QVERIFY(!outlinedAt(list.viewport(), card(0)));
+        QTest::keyClick(&list, Qt::Key_Left);
+        QCOMPARE(on(), QStringLiteral("点赞"));
+
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.currentIndex().row(), 1);
+        QCOMPARE(on(), QString());
+        QVERIFY(outlinedAt(list.viewport(), card(1)));
+        QVERIFY(!outlinedAt(list.viewport(), card(0)));
+        QTest::keyClick(&list, Qt::Key_Right);
+        QTest::keyClick(&list, Qt::Key_Right);
+        QCOMPARE(on(), QStringLiteral("评论"));
+        QTest::keyClick(&list, Qt::Key_Space);
+        QVERIFY(list.showsComments(4));
+        MomentCommentBox* box = list.commentBox(4);
+        QVERIFY(box);
+        QTRY_VERIFY(box->field()->hasFocus());
+        // Keys the field does not use stay out of the cards.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Up, Qt::Key_Down, Qt::Key_Space})
+            QTest::keyClick(box->field(), key);
+        QVERIFY(list.showsComments(4));
+        QCOMPARE(list.currentIndex().row(), 1);
+        QVERIFY(box->field()->hasFocus());
+        box->emojiButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box->emojiButton(), Qt::Key_Backtab);
+        QTRY_VERIFY(list.hasFocus());
+        QCOMPARE(on(), QStringLiteral("评论"));
+
+        QTest::keyClick(&list, Qt::Key_Right);
+        QCOMPARE(on(), QStringLiteral("回复"));
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(box->replyTarget()->id, 71);
+        QTRY_VERIFY(box->field()->hasFocus());
+        m.f.http.setReply(kMomentsCommentPath, Reply::success());
+        QTest::keyClicks(box->field(), QStringLiteral("ok"));
+        QTest::keyClick(box->field(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box->sendButton());
+        QTest::keyClick(box->sendButton(), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(m.f.http.callCount(kMomentsCommentPath), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!list.showsComments(4), 15000);
+        QTRY_VERIFY(list.hasFocus());
+        QCOMPARE(list.currentIndex().row(), 1);
+
+        // (The server knows the post only from this feed: the like goes
+        // through and the detail asked after it finds nothing.)
+        m.f.http.setReply(kMomentsLikePath, Reply::success());
+        QTest::keyClick(&list, Qt::Key_Up);
+        QTest::keyClick(&list, Qt::Key_Right);
+        QTest::keyClick(&list, Qt::Key_Right);
+        QCOMPARE(on(), QStringLiteral("点赞"));
+        QTest::keyClick(&list, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(m.moments().at(0).liked, 15000);
+        QCOMPARE(on(), QStringLiteral("点赞"));
+        QCOMPARE(accessibleCard(list, 0)->child(1)->text(QAccessible::Name),
+                 QStringLiteral("取消点赞"));
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, card(0).topLeft() + QPoint(4, 4));
+        QCOMPARE(on(), QString());
     }
 
     // A like changes the card's identity: the open section closes and the

@@ -2,6 +2,8 @@
 
 #include "views/chat/chat_style.h"
 #include "views/chat/session_section_model.h"
+#include "views/common/keyboard_focus_ring.h"
+#include "views/common/keyboard_row_cursor.h"
 #include "views/common/row_avatar.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
@@ -79,6 +81,7 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (m_model.kindAt(index.row()) == SessionSectionModel::RowKind::Folded) {
         paintFolded(*painter, rect, index.data(SessionSectionModel::FoldedCountRole).toInt(),
                     index.data(SessionSectionModel::FoldedExpandedRole).toBool());
+        paintCursor(*painter, rect, index);
         return;
     }
     const SessionRow* row = m_model.sessionRowAt(index.row());
@@ -94,6 +97,14 @@ void SessionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->translate(rect.topLeft());
     ChatSessionRow::paint(*painter, layout, avatarFor(layout, ratio), ratio);
     painter->restore();
+    paintCursor(*painter, rect, index);
+}
+
+void SessionRowDelegate::paintCursor(QPainter& painter, const QRect& rect,
+                                     const QModelIndex& index) const {
+    if (!m_cursor || !m_cursor->marks(index)) return;
+    KeyboardFocusRing::paint(
+        painter, QRectF(rect).adjusted(kCursorInset, kCursorInset, -kCursorInset, -kCursorInset));
 }
 
 void SessionRowDelegate::paintFolded(QPainter& painter, const QRect& rect, int count,

@@ -98,7 +98,17 @@ void AddFriendSheet::updateButtons() {
 
 void AddFriendSheet::setBusy(bool busy) {
     m_busy = busy;
+    // A disabled button hands the focus on along the chain, past every
+    // "添加" disabled with it, round to the sheet's "关闭": the keyboard
+    // waits on the pressed button's row instead, and goes back to the
+    // button when the row is still there.
+    if (busy)
+        for (QPushButton* add : std::as_const(m_addButtons))
+            if (add->hasFocus()) add->parentWidget()->setFocus(Qt::OtherFocusReason);
     updateButtons();
+    if (!busy)
+        for (QPushButton* add : std::as_const(m_addButtons))
+            if (add->parentWidget()->hasFocus()) add->setFocus(Qt::OtherFocusReason);
 }
 
 void AddFriendSheet::setTip(std::optional<QString> tip) {

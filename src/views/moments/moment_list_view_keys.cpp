@@ -1,0 +1,162 @@
+// The moments list by keyboard: the current card, the button of it the
+// keyboard is on, and what Space and Return press there.
+
+#include "views/moments/moment_list_view.h"
+
+#include "services/store/lists/moment_list_model.h"
+#include "views/common/keyboard_row_cursor.h"
+#include "views/moments/moment_comment_box.h"
+#include "views/moments/moments_style.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace kivo {
+
+int MomentListView::firstShownRow() const {
+    const int count = m_positions.laidOutCount();
+    if (count == 0) return -1;
+    return std::min(rowAtContentY(verticalOffset()), count - 1);
+}
+
+QModelIndex MomentListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int count = m_positions.laidOutCount();
+    if (count == 0) return {};
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    int row = -1;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row = current < 0 ? firstShownRow() : current - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = current < 0 ? firstShownRow() : current + 1;
+        break;
+    default:
+        return {};
+    }
+    if (row < 0 || row >= count) return currentIndex();
+    return m_model->index(row);
+}
+
+void MomentListView::keyPressEvent(QKeyEvent* event) {
+    // A key the comment field left unused (Return, the arrows) is not for
+    // the card's buttons: it would press or move them while typing.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    const int key = event->key();
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const QModelIndex next = moveCursor(key == Qt::Key_Up ? MoveUp : MoveDown, {});
+        if (next.isValid()) selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        stepControl(key == Qt::Key_Right ? 1 : -1);
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pressKeyboardControl();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void MomentListView::focusInEvent(QFocusEvent* event) {
+    // The keyboard starts at the first card on screen.
+    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason) {
+        const int row = firstShownRow();
+        if (row >= 0)
+            selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+    }
+    QListView::focusInEvent(event);
+}
+
+void MomentListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // Another card: the keyboard is on the card itself, none of its buttons.
+    if (current != previous) m_cursorKey = -1;
+    QListView::currentChanged(current, previous);
+    viewport()->update();
+}
+
+std::optional<PaintedRows::Control> MomentListView::keyboardControl() {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || m_cursorKey < 0) return std::nullopt;
+    for (const Control& control : rowControls(index.row()))
+        if (control.key == m_cursorKey) return control;
+    return std::nullopt;
+}
+
+void MomentListView::stepControl(int delta) {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid()) return;
+    const QList<Control> controls = rowControls(index.row());
+    int at = -1;
+    for (int i = 0; i < controls.size(); ++i)
+        if (controls.at(i).key == m_cursorKey) at = i;
+    // From the card itself to its first button and back; no further.
+    const int next = std::clamp(at + delta, -1, int(controls.size()) - 1);
+    m_cursorKey = next < 0 ? -1 : controls.at(next).key;
+    revealInViewport(next < 0 ? visualRect(index) : controls.at(next).rect);
+    viewport()->update();
+}
+
+void MomentListView::pressKeyboardControl() {
+    const std::optional<Control> control = keyboardControl();
+    if (!control) return;
+    const int row = currentIndex().row();
+    const qint64 id = m_model->at(row).id;
+    // A comment section opened from the keyboard is for typing in.
+    const bool opensBox = control->key >= kReplyKeyBase ||
+                          (control->key == int(MomentRowPart::commentButton) && !showsComments(id));
+    pressRowControl(row, control->key);
+    if (!opensBox) return;
+    if (MomentCommentBox* box = commentBox(id)) box->field()->setFocus(Qt::OtherFocusReason);
+}
+
+void MomentListView::revealInViewport(const QRect& rect) {
+    const int page = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    if (rect.height() > page || rect.top() < 0)
+        bar->setValue(bar->value() + rect.top());
+    else if (rect.bottom() >= page)
+        bar->setValue(bar->value() + rect.bottom() - page + 1);
+}
+
+QRect MomentListView::keyboardMark() {
+    const QModelIndex index = currentIndex();
+    if (!m_cursor->marks(index)) return {};
+    if (const std::optional<Control> control = keyboardControl()) {
+        const int out = MomentsStyle::kCursorButtonOutset;
+        return control->rect.adjusted(-out, -out, out, out);
+    }
+    const int in = MomentsStyle::kCursorCardInset;
+    return visualRect(index).adjusted(in, in, -in, -in);
+}
+
+void MomentListView::chainAfterList(QWidget* box) {
+    QList<QWidget*> inside;
+    for (QWidget* w = box->nextInFocusChain(); w != box && box->isAncestorOf(w);
+         w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) inside << w;
+    QWidget* previous = this;
+    for (QWidget* w : std::as_const(inside)) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+} // namespace kivo
