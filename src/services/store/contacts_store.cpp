@@ -21,6 +21,9 @@ namespace kivo {
 namespace {
 
 constexpr qint64 kContactsThrottleSeconds = 300;
+// How many groups the chat list holds and the group list lacks are
+// remembered; beyond that, such groups start no reload.
+constexpr qsizetype kMaxSoughtGroups = 10000;
 
 // The outcome of one of the two concurrent loads.
 template <class T> struct Loaded {
@@ -44,6 +47,7 @@ struct ContactsStore::Private {
     QDateTime now() const {
         return options.clock ? options.clock() : QDateTime::currentDateTimeUtc();
     }
+    void seekListedGroups(ContactsStore* q, const QSet<qint64>& listed);
 
     AppStateOptions options;
     AccountStore* account = nullptr;
@@ -53,7 +57,34 @@ struct ContactsStore::Private {
     GroupListModel* groups = nullptr;
     std::optional<QDateTime> fetchedAt;
     bool refreshing = false;
+    // Groups of the chat list that the group list lacked when a forced
+    // reload began for them; while the chat list goes on holding them and
+    // the group list lacking them, they start no other.
+    QSet<qint64> soughtGroups;
 };
+
+// A member learns of a new group through its chat list only: the group
+// list follows at once, not when its throttle next lets it reload.
+void ContactsStore::Private::seekListedGroups(ContactsStore* q, const QSet<qint64>& listed) {
+    // A group found, or whose chat went (a left group may be joined again),
+    // is sought afresh should it be missing again.
+    for (auto it = soughtGroups.begin(); it != soughtGroups.end();) {
+        const bool stillMissing = listed.contains(*it) && groups->rowOf(*it) < 0;
+        it = stillMissing ? std::next(it) : soughtGroups.erase(it);
+    }
+    // Until the contacts first load, the sign-in's own load is still to
+    // come; while one runs, the next chat list asks again.
+    if (!fetchedAt || refreshing) return;
+    bool unsought = false;
+    for (const qint64 group : listed) {
+        if (groups->rowOf(group) >= 0 || soughtGroups.contains(group)) continue;
+        if (soughtGroups.size() >= kMaxSoughtGroups) break;
+        soughtGroups.insert(group);
+        unsought = true;
+    }
+    if (unsought) [[maybe_unused]]
+        auto reload = q->refreshContacts(true);
+}
 
 ContactsStore::ContactsStore(const AppStateOptions& options, AccountStore* account,
                              SessionStore* sessions, QObject* parent)
@@ -64,6 +95,8 @@ ContactsStore::ContactsStore(const AppStateOptions& options, AccountStore* accou
     d->sessions = sessions;
     d->friends = new FriendListModel(this);
     d->groups = new GroupListModel(this);
+    connect(sessions, &SessionStore::reloaded, this,
+            [this](const QSet<qint64>& groupIds) { d->seekListedGroups(this, groupIds); });
 }
 
 ContactsStore::~ContactsStore() = default;
@@ -230,6 +263,7 @@ void ContactsStore::signOut() {
     d->friends->clear();
     d->groups->clear();
     d->fetchedAt.reset();
+    d->soughtGroups.clear();
 }
 
 } // namespace kivo

@@ -44,7 +44,9 @@ public:
     GroupListModel* groups() const;
 
     // Reloads both lists together; within 300 s of the last reload only when
-    // forced (or both are empty).
+    // forced (or both are empty). A reloaded chat list holding a group chat
+    // whose group the loaded group list lacks forces one reload for that
+    // group, unless one runs.
     QCoro::Task<> refreshContacts(bool force);
     // Renames the friend, and their one-to-one chat when the remark is not
     // empty.
