@@ -47,7 +47,6 @@ struct ContactsStore::Private {
     QDateTime now() const {
         return options.clock ? options.clock() : QDateTime::currentDateTimeUtc();
     }
-    void seekListedGroups(ContactsStore* q, const QSet<qint64>& listed);
 
     AppStateOptions options;
     AccountStore* account = nullptr;
@@ -57,6 +56,7 @@ struct ContactsStore::Private {
     GroupListModel* groups = nullptr;
     std::optional<QDateTime> fetchedAt;
     bool refreshing = false;
+    quint64 loads = 0; // reloads that replaced both lists
     // Groups of the chat list that the group list lacked when a forced
     // reload began for them; while the chat list goes on holding them and
     // the group list lacking them, they start no other.
@@ -65,25 +65,36 @@ struct ContactsStore::Private {
 
 // A member learns of a new group through its chat list only: the group
 // list follows at once, not when its throttle next lets it reload.
-void ContactsStore::Private::seekListedGroups(ContactsStore* q, const QSet<qint64>& listed) {
+void ContactsStore::chatListReloaded(const QSet<qint64>& groupIds) {
     // A group found, or whose chat went (a left group may be joined again),
     // is sought afresh should it be missing again.
-    for (auto it = soughtGroups.begin(); it != soughtGroups.end();) {
-        const bool stillMissing = listed.contains(*it) && groups->rowOf(*it) < 0;
-        it = stillMissing ? std::next(it) : soughtGroups.erase(it);
+    QSet<qint64>& sought = d->soughtGroups;
+    for (auto it = sought.begin(); it != sought.end();) {
+        const bool stillMissing = groupIds.contains(*it) && d->groups->rowOf(*it) < 0;
+        it = stillMissing ? std::next(it) : sought.erase(it);
     }
     // Until the contacts first load, the sign-in's own load is still to
     // come; while one runs, the next chat list asks again.
-    if (!fetchedAt || refreshing) return;
-    bool unsought = false;
-    for (const qint64 group : listed) {
-        if (groups->rowOf(group) >= 0 || soughtGroups.contains(group)) continue;
-        if (soughtGroups.size() >= kMaxSoughtGroups) break;
-        soughtGroups.insert(group);
-        unsought = true;
+    if (!d->fetchedAt || d->refreshing) return;
+    QSet<qint64> unsought;
+    for (const qint64 group : groupIds) {
+        if (d->groups->rowOf(group) >= 0 || sought.contains(group)) continue;
+        if (sought.size() >= kMaxSoughtGroups) break;
+        sought.insert(group);
+        unsought.insert(group);
     }
-    if (unsought) [[maybe_unused]]
-        auto reload = q->refreshContacts(true);
+    if (!unsought.isEmpty()) [[maybe_unused]]
+        auto task = seekGroups(std::move(unsought));
+}
+
+QCoro::Task<> ContactsStore::seekGroups(QSet<qint64> groupIds) {
+    QPointer<ContactsStore> self(this);
+    const quint64 loadsBefore = d->loads;
+    co_await refreshContacts(true);
+    if (!self) co_return;
+    // A reload that failed proved nothing: the next chat list seeks them
+    // again.
+    if (d->loads == loadsBefore) d->soughtGroups.subtract(groupIds);
 }
 
 ContactsStore::ContactsStore(const AppStateOptions& options, AccountStore* account,
@@ -95,8 +106,6 @@ ContactsStore::ContactsStore(const AppStateOptions& options, AccountStore* accou
     d->sessions = sessions;
     d->friends = new FriendListModel(this);
     d->groups = new GroupListModel(this);
-    connect(sessions, &SessionStore::reloaded, this,
-            [this](const QSet<qint64>& groupIds) { d->seekListedGroups(this, groupIds); });
 }
 
 ContactsStore::~ContactsStore() = default;
@@ -141,6 +150,7 @@ QCoro::Task<> ContactsStore::refreshContacts(bool force) {
     }
     d->groups->replaceAll(std::move(*groups.rows));
     d->fetchedAt = d->now();
+    ++d->loads;
     logLine(QStringLiteral("[contacts] friends=%1 groups=%2")
                 .arg(d->friends->count())
                 .arg(d->groups->count()));

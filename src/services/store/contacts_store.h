@@ -73,11 +73,17 @@ public:
     // after them when four or more uids are selected.
     QString defaultGroupName(const QSet<qint64>& selected) const;
 
-    // Routed by AppState: the store that opens chats, and sign-out.
+    // Routed by AppState: the store that opens chats, the groups of the
+    // group chats of each chat list loaded from the server, and sign-out.
     void setConversation(ConversationStore* conversation);
+    void chatListReloaded(const QSet<qint64>& groupIds);
     void signOut();
 
 private:
+    // Forces a contacts reload for groups a chat list holds and the group
+    // list lacks.
+    QCoro::Task<> seekGroups(QSet<qint64> groupIds);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

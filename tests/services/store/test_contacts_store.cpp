@@ -203,6 +203,31 @@ private Q_SLOTS:
         QCOMPARE(f.http.callCount(mailList), loads + 6);
     }
 
+    void aFailedReloadForAGroupChatIsTriedAgainByTheNextChatList() {
+        auto store = signedIn();
+        const QString mailList = route("/chat/mailList");
+        LogCapture log;
+        const int loads = f.http.callCount(mailList);
+        QJsonObject fresh = sessionRowJson(7, "2024-09-01");
+        fresh.insert(QStringLiteral("chatmode"), 2);
+        fresh.insert(QStringLiteral("bizid"), 29998);
+        f.http.setReply(route("/chat/list"), Reply::success(QJsonArray{fresh}));
+        f.http.replyNth(mailList, loads + 1, Reply::failure(QStringLiteral("服务繁忙")));
+        f.http.replyNth(mailList, loads + 2, Reply::failure(QStringLiteral("服务繁忙")));
+
+        runTask(store->sessions()->refreshSessions(true));
+        QTRY_VERIFY_WITH_TIMEOUT(log.anyStartsWith(QStringLiteral("[contacts] refresh failed")),
+                                 5000);
+        QCOMPARE(f.http.callCount(mailList), loads + 2);
+        // The server now lists the group among the user's.
+        f.http.setReply(mailList, Reply::success(QJsonObject{
+                                      {"fd", QJsonArray{}},
+                                      {"group", QJsonArray{QJsonObject{{"groupid", 29998}}}}}));
+        runTask(store->sessions()->refreshSessions(true));
+        QTRY_VERIFY_WITH_TIMEOUT(store->contacts()->groups()->find(29998), 5000);
+        QCOMPARE(f.http.callCount(mailList), loads + 4);
+    }
+
     void uidsGoOutInStoreOrderAndNameTheFirstThree_data() {
         QTest::addColumn<QList<qint64>>("selected");
         QTest::addColumn<QList<qint64>>("sent");
