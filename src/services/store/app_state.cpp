@@ -124,6 +124,10 @@ AppState::Private::Private(AppState* owner, AppStateOptions storeOptions)
         options, ConversationStore::Peers{account, sessions, contacts, navigation, im, calls}, q);
     feeds = new FeedStore(options, account, navigation, q);
     contacts->setConversation(conversation);
+    QObject::connect(sessions, &SessionStore::reloaded, contacts,
+                     [contacts = contacts](const QSet<qint64>& groupIds) {
+                         contacts->chatListReloaded(groupIds);
+                     });
     payments = new PaymentStore(account, sessions, conversation, q);
     officialAccounts = new OfficialAccountsStore(q);
     emotions = new EmotionStore(q);

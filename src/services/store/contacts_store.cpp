@@ -21,6 +21,9 @@ namespace kivo {
 namespace {
 
 constexpr qint64 kContactsThrottleSeconds = 300;
+// How many groups the chat list holds and the group list lacks are
+// remembered; beyond that, such groups start no reload.
+constexpr qsizetype kMaxSoughtGroups = 10000;
 
 // The outcome of one of the two concurrent loads.
 template <class T> struct Loaded {
@@ -53,7 +56,46 @@ struct ContactsStore::Private {
     GroupListModel* groups = nullptr;
     std::optional<QDateTime> fetchedAt;
     bool refreshing = false;
+    quint64 loads = 0; // reloads that replaced both lists
+    // Groups of the chat list that the group list lacked when a forced
+    // reload began for them; while the chat list goes on holding them and
+    // the group list lacking them, they start no other.
+    QSet<qint64> soughtGroups;
 };
+
+// A member learns of a new group through its chat list only: the group
+// list follows at once, not when its throttle next lets it reload.
+void ContactsStore::chatListReloaded(const QSet<qint64>& groupIds) {
+    // A group found, or whose chat went (a left group may be joined again),
+    // is sought afresh should it be missing again.
+    QSet<qint64>& sought = d->soughtGroups;
+    for (auto it = sought.begin(); it != sought.end();) {
+        const bool stillMissing = groupIds.contains(*it) && d->groups->rowOf(*it) < 0;
+        it = stillMissing ? std::next(it) : sought.erase(it);
+    }
+    // Until the contacts first load, the sign-in's own load is still to
+    // come; while one runs, the next chat list asks again.
+    if (!d->fetchedAt || d->refreshing) return;
+    QSet<qint64> unsought;
+    for (const qint64 group : groupIds) {
+        if (d->groups->rowOf(group) >= 0 || sought.contains(group)) continue;
+        if (sought.size() >= kMaxSoughtGroups) break;
+        sought.insert(group);
+        unsought.insert(group);
+    }
+    if (!unsought.isEmpty()) [[maybe_unused]]
+        auto task = seekGroups(std::move(unsought));
+}
+
+QCoro::Task<> ContactsStore::seekGroups(QSet<qint64> groupIds) {
+    QPointer<ContactsStore> self(this);
+    const quint64 loadsBefore = d->loads;
+    co_await refreshContacts(true);
+    if (!self) co_return;
+    // A reload that failed proved nothing: the next chat list seeks them
+    // again.
+    if (d->loads == loadsBefore) d->soughtGroups.subtract(groupIds);
+}
 
 ContactsStore::ContactsStore(const AppStateOptions& options, AccountStore* account,
                              SessionStore* sessions, QObject* parent)
@@ -108,6 +150,7 @@ QCoro::Task<> ContactsStore::refreshContacts(bool force) {
     }
     d->groups->replaceAll(std::move(*groups.rows));
     d->fetchedAt = d->now();
+    ++d->loads;
     logLine(QStringLiteral("[contacts] friends=%1 groups=%2")
                 .arg(d->friends->count())
                 .arg(d->groups->count()));
@@ -230,6 +273,7 @@ void ContactsStore::signOut() {
     d->friends->clear();
     d->groups->clear();
     d->fetchedAt.reset();
+    d->soughtGroups.clear();
 }
 
 } // namespace kivo

@@ -44,7 +44,9 @@ public:
     GroupListModel* groups() const;
 
     // Reloads both lists together; within 300 s of the last reload only when
-    // forced (or both are empty).
+    // forced (or both are empty). A reloaded chat list holding a group chat
+    // whose group the loaded group list lacks forces one reload for that
+    // group, unless one runs.
     QCoro::Task<> refreshContacts(bool force);
     // Renames the friend, and their one-to-one chat when the remark is not
     // empty.
@@ -71,11 +73,17 @@ public:
     // after them when four or more uids are selected.
     QString defaultGroupName(const QSet<qint64>& selected) const;
 
-    // Routed by AppState: the store that opens chats, and sign-out.
+    // Routed by AppState: the store that opens chats, the groups of the
+    // group chats of each chat list loaded from the server, and sign-out.
     void setConversation(ConversationStore* conversation);
+    void chatListReloaded(const QSet<qint64>& groupIds);
     void signOut();
 
 private:
+    // Forces a contacts reload for groups a chat list holds and the group
+    // list lacks.
+    QCoro::Task<> seekGroups(QSet<qint64> groupIds);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

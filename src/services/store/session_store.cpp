@@ -36,14 +36,23 @@ constexpr qint64 kChatOfChatlessMessages = std::numeric_limits<qint64>::min();
 // chats than this still share one running reload and one waiting.
 constexpr qsizetype kMaxReloadTrackedChats = 10000;
 
+struct LoadedList {
+    SessionListModel::Contents contents;
+    QSet<qint64> groupIds; // of its group chats
+};
+
 // Shared, so that taking the answer from its future copies a pointer.
-std::shared_ptr<SessionListModel::Contents> orderedRows(QList<ChatSession> rows) {
+std::shared_ptr<LoadedList> orderedRows(QList<ChatSession> rows) {
+    auto loaded = std::make_shared<LoadedList>();
     SessionListModel::Rows out;
     const QList<ChatSession> sorted = SessionOrder::uniqueSorted(std::move(rows));
     out.reserve(size_t(sorted.size()));
-    for (const ChatSession& session : sorted)
+    for (const ChatSession& session : sorted) {
+        if (session.isGroup() && session.bizid) loaded->groupIds.insert(*session.bizid);
         out.push_back(std::make_shared<const SessionRow>(SessionRow::make(session)));
-    return std::make_shared<SessionListModel::Contents>(SessionListModel::prepare(std::move(out)));
+    }
+    loaded->contents = SessionListModel::prepare(std::move(out));
+    return loaded;
 }
 
 } // namespace
@@ -112,15 +121,16 @@ QCoro::Task<> SessionStore::refreshSessions(bool force) {
     // is done off the GUI thread.
     // The future is named: GCC 12 destroys a capturing lambda written inside
     // a co_await expression twice.
-    QFuture<std::shared_ptr<SessionListModel::Contents>> building =
+    QFuture<std::shared_ptr<LoadedList>> building =
         QtConcurrent::run(orderedRows, std::move(*loaded));
-    const std::shared_ptr<SessionListModel::Contents> ordered = co_await std::move(building);
+    const std::shared_ptr<LoadedList> ordered = co_await std::move(building);
     if (!self) co_return;
-    d->m_sessions->replaceContents(std::move(*ordered));
+    d->m_sessions->replaceContents(std::move(ordered->contents));
     d->m_fetchedAt = d->now();
     if (LocalPrefs::keepChatHistory()) persistCache();
     d->m_refreshing = false;
     d->reloadEnded(true);
+    Q_EMIT reloaded(ordered->groupIds);
 }
 
 void SessionStore::scheduleRefresh() {

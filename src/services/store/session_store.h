@@ -83,6 +83,9 @@ Q_SIGNALS:
     void localHistoryCleared();
     // A restore of the cached list ended, with the rows shown or not.
     void cacheRestoreFinished(bool restored);
+    // The server's list replaced the rows; `groupIds` are the groups its
+    // group chats belong to.
+    void reloaded(const QSet<qint64>& groupIds);
 
 private:
     static QCoro::Task<> restoreCache(QPointer<SessionStore> self, qint64 user, quint64 restore);

@@ -196,6 +196,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(int(demo->bodies(738).size()), 1, kMemberWait);
     }
 
+    void aNewGroupReachesTheOtherMembersGroupListAtOnce() {
+        auto store = lileiSignedIn();
+        QVERIFY(store);
+        ContactsStore* contacts = store->contacts();
+        // The sign-in's own contacts load has ended: what follows is not it.
+        QTRY_VERIFY_WITH_TIMEOUT(!contacts->groups()->isEmpty(), kMemberWait);
+        const QJsonValue created = postAsDemo("/chat/createGroup.zorq_x",
+                                              "name=%E8%AF%BB%E4%B9%A6%E4%BC%9A&uidList=10002");
+        const qint64 groupid = created[QLatin1StringView("groupid")].toInteger();
+        QCOMPARE(groupid, DemoWorld::kFirstCreatedGroupId);
+        // Nobody asks lilei's contacts to reload: the 群聊 tab is not shown.
+        QTRY_VERIFY_WITH_TIMEOUT(contacts->groups()->find(groupid), kMemberWait);
+        QCOMPARE(contacts->groups()->find(groupid)->name, std::optional<QString>("读书会"));
+    }
+
     void aRemarkNamesTheChatAfterAReload_data() {
         QTest::addColumn<QString>("account");
         QTest::addColumn<qint64>("friendUid");

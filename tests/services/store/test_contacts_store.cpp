@@ -6,6 +6,7 @@
 #include "services/store/conversation_store.h"
 #include "services/store/navigation.h"
 #include "services/store/session_store.h"
+#include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/task_runner.h"
 
@@ -118,6 +119,13 @@ private Q_SLOTS:
         group.insert(QStringLiteral("bizid"), 10002);
         QJsonObject chat = sessionRowJson(8, "2024-08-01");
         chat.insert(QStringLiteral("bizid"), 10002);
+        // Its member's group list holds it too: the chat list asks the
+        // contacts for nothing more.
+        f.http.setReply(route("/chat/mailList"),
+                        Reply::success(QJsonObject{
+                            {"fd", QJsonArray{QJsonObject{{"uid", 10002}, {"nick", "李雷"}}}},
+                            {"group", QJsonArray{QJsonObject{{"groupid", 10002}}}}}));
+        runTask(store->contacts()->refreshContacts(true));
         useChatList(*store, {group, chat});
         runTask(store->contacts()->refreshContacts(true));
         QVERIFY(store->contacts()->friends()->find(10002));
@@ -160,6 +168,64 @@ private Q_SLOTS:
         QCOMPARE(store->sessions()->list()->sessions(), rows);
         QCOMPARE(store->contacts()->friends()->friends(), friends);
         QVERIFY(!toast.wait(100));
+    }
+
+    void aGroupChatTheGroupListLacksReloadsTheContactsOnce() {
+        auto store = signedIn();
+        const QString mailList = route("/chat/mailList");
+        const QString loaded = QStringLiteral("[contacts] friends=");
+        LogCapture log;
+        const int loads = f.http.callCount(mailList);
+        // A group chat the server goes on listing though the groups it
+        // answers never hold it (a group the user left, say).
+        QJsonObject left = sessionRowJson(7, "2024-09-01");
+        left.insert(QStringLiteral("chatmode"), 2);
+        left.insert(QStringLiteral("bizid"), 29999);
+        f.http.setReply(route("/chat/list"), Reply::success(QJsonArray{left}));
+
+        runTask(store->sessions()->refreshSessions(true));
+        QTRY_COMPARE_WITH_TIMEOUT(log.linesStartingWith(loaded).size(), 1, 5000);
+        QCOMPARE(f.http.callCount(mailList), loads + 2);
+        // With the contacts idle, each further chat list asks for nothing.
+        for (int reload = 0; reload < 3; ++reload)
+            runTask(store->sessions()->refreshSessions(true));
+        QCOMPARE(f.http.callCount(mailList), loads + 2);
+        QCOMPARE(log.linesStartingWith(loaded).size(), 1);
+        QVERIFY(!store->contacts()->groups()->find(29999));
+
+        // Signed in again, the group is sought afresh once the contacts have
+        // loaded.
+        runTask(store->account()->logout());
+        runTask(store->account()->login(QStringLiteral("demo"), QStringLiteral("demo123")));
+        QCOMPARE(f.http.callCount(mailList), loads + 4);
+        runTask(store->sessions()->refreshSessions(true));
+        QTRY_COMPARE_WITH_TIMEOUT(log.linesStartingWith(loaded).size(), 3, 5000);
+        QCOMPARE(f.http.callCount(mailList), loads + 6);
+    }
+
+    void aFailedReloadForAGroupChatIsTriedAgainByTheNextChatList() {
+        auto store = signedIn();
+        const QString mailList = route("/chat/mailList");
+        LogCapture log;
+        const int loads = f.http.callCount(mailList);
+        QJsonObject fresh = sessionRowJson(7, "2024-09-01");
+        fresh.insert(QStringLiteral("chatmode"), 2);
+        fresh.insert(QStringLiteral("bizid"), 29998);
+        f.http.setReply(route("/chat/list"), Reply::success(QJsonArray{fresh}));
+        f.http.replyNth(mailList, loads + 1, Reply::failure(QStringLiteral("服务繁忙")));
+        f.http.replyNth(mailList, loads + 2, Reply::failure(QStringLiteral("服务繁忙")));
+
+        runTask(store->sessions()->refreshSessions(true));
+        QTRY_VERIFY_WITH_TIMEOUT(log.anyStartsWith(QStringLiteral("[contacts] refresh failed")),
+                                 5000);
+        QCOMPARE(f.http.callCount(mailList), loads + 2);
+        // The server now lists the group among the user's.
+        f.http.setReply(mailList, Reply::success(QJsonObject{
+                                      {"fd", QJsonArray{}},
+                                      {"group", QJsonArray{QJsonObject{{"groupid", 29998}}}}}));
+        runTask(store->sessions()->refreshSessions(true));
+        QTRY_VERIFY_WITH_TIMEOUT(store->contacts()->groups()->find(29998), 5000);
+        QCOMPARE(f.http.callCount(mailList), loads + 4);
     }
 
     void uidsGoOutInStoreOrderAndNameTheFirstThree_data() {
