@@ -34,19 +34,8 @@ std::optional<QHash<QByteArray, double>> runCase(const QString& name, int diviso
     window.setStandardErrorFile(profile + QStringLiteral("/window.log"), QIODevice::Append);
     window.start(selfPath(),
                  {QStringLiteral("--case"), name, QString::number(divisor), profile, resultPath});
-    if (!window.waitForFinished(-1) || window.exitCode() != 0) {
-        std::fprintf(stderr, "%s/%d: window process ended with %d (log: %s/window.log)\n",
-                     qPrintable(name), divisor, window.exitCode(), qPrintable(profile));
-        return std::nullopt;
-    }
-    QFile file(resultPath);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QHash<QByteArray, double> values;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0) values.insert(line.left(eq), line.mid(eq + 1).toDouble());
-    }
-    return values;
+    return runForResults(window, QStringLiteral("%1/%2").arg(name).arg(divisor), profile,
+                         resultPath);
 }
 
 void floodCase(benchmark::State& state, const char* name) {

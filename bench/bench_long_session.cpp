@@ -34,19 +34,8 @@ std::optional<QHash<QByteArray, double>> runWindow(int rounds, const QString& pr
     window.setStandardErrorFile(profile + QStringLiteral("/window.log"), QIODevice::Append);
     window.start(flood::selfPath(), {QStringLiteral("--window"), QString::number(rounds), profile,
                                      resultPath, QString::fromLatin1(kCheckpoints)});
-    if (!window.waitForFinished(-1) || window.exitCode() != 0) {
-        std::fprintf(stderr, "%d rounds: window process ended with %d (log: %s/window.log)\n",
-                     rounds, window.exitCode(), qPrintable(profile));
-        return std::nullopt;
-    }
-    QFile file(resultPath);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QHash<QByteArray, double> values;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0) values.insert(line.left(eq), line.mid(eq + 1).toDouble());
-    }
-    return values;
+    return flood::runForResults(window, QStringLiteral("%1 rounds").arg(rounds), profile,
+                                resultPath);
 }
 
 void longSession(benchmark::State& state) {

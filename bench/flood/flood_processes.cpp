@@ -10,6 +10,8 @@
 #include <QNetworkCookie>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace kivo::flood {
@@ -31,6 +33,24 @@ void prepareProfile(const QString& profile) {
     // The call page's browser refuses to start as root inside its sandbox,
     // which is how benchmark machines often run.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+std::optional<QHash<QByteArray, double>> runForResults(QProcess& window, const QString& what,
+                                                       const QString& profile,
+                                                       const QString& resultPath) {
+    if (!window.waitForFinished(-1) || window.exitCode() != 0) {
+        std::fprintf(stderr, "%s: window process ended with %d (log: %s/window.log)\n",
+                     qPrintable(what), window.exitCode(), qPrintable(profile));
+        return std::nullopt;
+    }
+    QFile file(resultPath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QHash<QByteArray, double> values;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) values.insert(line.left(eq), line.mid(eq + 1).toDouble());
+    }
+    return values;
 }
 
 void signIn(const QUrl& base) {

@@ -5,10 +5,13 @@
 // the program against its own server process and measures one phase.
 
 #include <QByteArray>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <optional>
 
 namespace kivo::flood {
 
@@ -26,6 +29,13 @@ void prepareProfile(const QString& profile);
 // Signed in as the demo account: the server's session cookie, kept the way
 // the program keeps it after a login.
 void signIn(const QUrl& base);
+
+// Runs a window process to its end and reads the "name=value" lines it
+// wrote to `resultPath`; empty (and a line on the error output naming
+// `what` and the profile's log) when the process failed.
+std::optional<QHash<QByteArray, double>> runForResults(QProcess& window, const QString& what,
+                                                       const QString& profile,
+                                                       const QString& resultPath);
 
 // A message bus of the run's own, so that the program's desktop services
 // talk to the server process's notification daemon and nothing else.
