@@ -98,7 +98,9 @@ protected:
     void updateGeometries() override;
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override;
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // The keys that move the current row are handled here (keyPressEvent),
+    // none by the base view.
+    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
     void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
     QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
     bool isIndexHidden(const QModelIndex&) const override { return false; }

@@ -190,27 +190,6 @@ int MessageListView::lastShownRow() const {
     return row;
 }
 
-QModelIndex MessageListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
-    const int count = m_positions.laidOutCount();
-    if (count == 0) return {};
-    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
-    int row = -1;
-    switch (action) {
-    case MoveUp:
-    case MovePrevious:
-        row = current < 0 ? lastShownRow() : current - 1;
-        break;
-    case MoveDown:
-    case MoveNext:
-        row = current < 0 ? lastShownRow() : current + 1;
-        break;
-    default:
-        return {};
-    }
-    if (row < 0 || row >= count) return currentIndex();
-    return m_store.conversation()->messages()->index(row);
-}
-
 void MessageListView::keyPressEvent(QKeyEvent* event) {
     // A key the text selection's editor left unused is not for the list.
     if (!hasFocus()) {
@@ -228,8 +207,7 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::NoModifier) {
-        const QModelIndex next = moveCursor(key == Qt::Key_Up ? MoveUp : MoveDown, modifiers);
-        if (next.isValid()) selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        m_cursor->step(key == Qt::Key_Up ? -1 : 1, m_positions.laidOutCount(), lastShownRow());
         return;
     }
     QListView::keyPressEvent(event);
@@ -237,12 +215,7 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
 
 void MessageListView::focusInEvent(QFocusEvent* event) {
     // The keyboard starts at the newest message on screen.
-    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason) {
-        const int row = lastShownRow();
-        if (row >= 0)
-            selectionModel()->setCurrentIndex(m_store.conversation()->messages()->index(row),
-                                              QItemSelectionModel::NoUpdate);
-    }
+    m_cursor->enter(event->reason(), lastShownRow());
     QListView::focusInEvent(event);
 }
 

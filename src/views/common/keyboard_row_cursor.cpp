@@ -21,6 +21,22 @@ bool KeyboardRowCursor::marks(const QModelIndex& index) const {
     return index.isValid() && isShown() && m_view.currentIndex() == index;
 }
 
+void KeyboardRowCursor::step(int delta, int count, int start) {
+    const QModelIndex current = m_view.currentIndex();
+    const int row = current.isValid() ? current.row() + delta : start;
+    if (row >= 0 && row < count) setCurrentRow(row);
+}
+
+void KeyboardRowCursor::enter(Qt::FocusReason reason, int start) {
+    if (reason == Qt::MouseFocusReason || m_view.currentIndex().isValid() || start < 0) return;
+    setCurrentRow(start);
+}
+
+void KeyboardRowCursor::setCurrentRow(int row) {
+    m_view.selectionModel()->setCurrentIndex(m_view.model()->index(row, 0),
+                                             QItemSelectionModel::NoUpdate);
+}
+
 bool KeyboardRowCursor::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn: {

@@ -25,11 +25,20 @@ public:
     bool isShown() const;
     bool marks(const QModelIndex& index) const;
 
+    // Moves the view's current row by `delta` (Up -1, Down +1) among the
+    // first `count` rows, staying put at either end; with no current row it
+    // goes to `start`.
+    void step(int delta, int count, int start);
+    // The focus came to the view: unless by the mouse, a view without a
+    // current row starts at `start` (none below 0).
+    void enter(Qt::FocusReason reason, int start);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setByKeyboard(bool byKeyboard);
+    void setCurrentRow(int row);
     void repaint();
 
     QAbstractItemView& m_view; // the owner

@@ -21,27 +21,6 @@ int MomentListView::firstShownRow() const {
     return std::min(rowAtContentY(verticalOffset()), count - 1);
 }
 
-QModelIndex MomentListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
-    const int count = m_positions.laidOutCount();
-    if (count == 0) return {};
-    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
-    int row = -1;
-    switch (action) {
-    case MoveUp:
-    case MovePrevious:
-        row = current < 0 ? firstShownRow() : current - 1;
-        break;
-    case MoveDown:
-    case MoveNext:
-        row = current < 0 ? firstShownRow() : current + 1;
-        break;
-    default:
-        return {};
-    }
-    if (row < 0 || row >= count) return currentIndex();
-    return m_model->index(row);
-}
-
 void MomentListView::keyPressEvent(QKeyEvent* event) {
     // A key the comment field left unused (Return, the arrows) is not for
     // the card's buttons: it would press or move them while typing.
@@ -57,8 +36,7 @@ void MomentListView::keyPressEvent(QKeyEvent* event) {
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
-        const QModelIndex next = moveCursor(key == Qt::Key_Up ? MoveUp : MoveDown, {});
-        if (next.isValid()) selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        m_cursor->step(key == Qt::Key_Up ? -1 : 1, m_positions.laidOutCount(), firstShownRow());
         return;
     }
     case Qt::Key_Left:
@@ -77,11 +55,7 @@ void MomentListView::keyPressEvent(QKeyEvent* event) {
 
 void MomentListView::focusInEvent(QFocusEvent* event) {
     // The keyboard starts at the first card on screen.
-    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason) {
-        const int row = firstShownRow();
-        if (row >= 0)
-            selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
-    }
+    m_cursor->enter(event->reason(), firstShownRow());
     QListView::focusInEvent(event);
 }
 
