@@ -1,9 +1,9 @@
 #include "views/calls/call_circle_button.h"
 
 #include "views/calls/call_style.h"
+#include "views/common/button_return_key.h"
 #include "views/common/symbol_icon.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace kivo {
@@ -25,15 +25,7 @@ QSize CallCircleButton::sizeHint() const {
 }
 
 void CallCircleButton::keyPressEvent(QKeyEvent* event) {
-    // A plain button answers Space only. A held key presses once: the
-    // button that takes the focus next (hang up after accept) must not get
-    // the repeats.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!event->isAutoRepeat()) click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!pressOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 void CallCircleButton::paintEvent(QPaintEvent*) {

@@ -1,10 +1,10 @@
 #include "views/login/login_button.h"
 
 #include "views/common/busy_spinner.h"
+#include "views/common/button_return_key.h"
 #include "views/common/theme.h"
 #include "views/login/login_style.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -69,14 +69,8 @@ void LoginButton::resizeEvent(QResizeEvent* event) {
 }
 
 void LoginButton::keyPressEvent(QKeyEvent* event) {
-    // A plain button answers Space only; Return here sends the form as it
-    // does in the password box.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!event->isAutoRepeat()) click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    // Return here sends the form, as it does in the password box.
+    if (!pressOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 void LoginButton::paintEvent(QPaintEvent*) {
