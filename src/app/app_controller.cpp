@@ -60,10 +60,10 @@ void AppController::didFinishLaunching() {
     // of this run is older than now.
     [[maybe_unused]] auto tidying =
         AppCache::removePartialDownloadsAsync(QDateTime::currentDateTime());
-    LocalPrefs::applyLanguage(UserDefaults::stringValue(
-        QString::fromLatin1(InterfaceLanguage::kPreferredLanguageKey), QStringLiteral("system")));
+    const QString language = LocalPrefs::preferredLanguage();
+    LocalPrefs::applyLanguage(language);
     // Before the first window, so that its menus and dialogs speak it.
-    InterfaceLanguage::applySaved();
+    InterfaceLanguage::apply(language);
     startMouseProbe();
     startDesktopServices();
     showMainWindow();

@@ -1,6 +1,5 @@
 #include "app/interface_language.h"
 
-#include "settings/user_defaults.h"
 #include "util/log.h"
 
 #include <QCoreApplication>
@@ -26,9 +25,7 @@ QLocale localeFor(const QString& code, const QLocale& desktop) {
     return desktop;
 }
 
-void applySaved(const QLocale& desktop) {
-    const QString code = UserDefaults::stringValue(QString::fromLatin1(kPreferredLanguageKey),
-                                                   QStringLiteral("system"));
+void apply(const QString& code, const QLocale& desktop) {
     const QLocale locale = localeFor(code, desktop);
     QLocale::setDefault(locale);
 

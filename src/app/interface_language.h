@@ -9,16 +9,14 @@
 
 namespace kivo::InterfaceLanguage {
 
-inline constexpr const char* kPreferredLanguageKey = "kivo.preferredLanguage";
-
 // The locale a stored code stands for: "en" English, "zh-Hans" Simplified
 // Chinese, and the desktop's own locale for "system" or a code this
 // program does not know.
 QLocale localeFor(const QString& code, const QLocale& desktop);
 
-// Makes the stored choice's locale the default and loads Qt's own
-// translations for it, where the system has them. Once at start-up, before
-// the first window; a later call replaces what an earlier one loaded.
-void applySaved(const QLocale& desktop = QLocale::system());
+// Makes the locale of the stored choice `code` the default and loads Qt's
+// own translations for it, where the system has them. Once at start-up,
+// before the first window; a later call replaces what an earlier one loaded.
+void apply(const QString& code, const QLocale& desktop = QLocale::system());
 
 } // namespace kivo::InterfaceLanguage

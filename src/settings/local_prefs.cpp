@@ -53,6 +53,10 @@ void setChatFolded(qint64 chatLinkId, bool folded) {
     setFoldedChatIds(ids);
 }
 
+QString preferredLanguage() {
+    return UserDefaults::stringValue(key(kPreferredLanguage), QStringLiteral("system"));
+}
+
 void applyLanguage(const QString& code) {
     if (code == u"system") {
         UserDefaults::remove(key(kLanguages));

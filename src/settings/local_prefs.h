@@ -16,6 +16,8 @@ inline constexpr const char* kAutoDownloadSmallFiles = "kivo.autoDownloadSmallFi
 inline constexpr const char* kAutoDownloadMaxMB = "kivo.autoDownloadMaxMB";
 inline constexpr const char* kFoldedChatIds = "kivo.foldedChatIds";
 inline constexpr const char* kLanguages = "AppleLanguages";
+// The language the general pane offers: "system", "zh-Hans" or "en".
+inline constexpr const char* kPreferredLanguage = "kivo.preferredLanguage";
 
 bool desktopNotifyEnabled();
 bool messageSoundEnabled();
@@ -30,6 +32,8 @@ QSet<qint64> foldedChatIds();
 void setFoldedChatIds(const QSet<qint64>& ids);
 void setChatFolded(qint64 chatLinkId, bool folded);
 
+// The stored language choice; "system" when none is stored.
+QString preferredLanguage();
 // "system" removes the language override; any other code becomes the
 // one-element override list. Takes effect at the next launch.
 void applyLanguage(const QString& code);

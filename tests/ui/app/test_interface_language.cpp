@@ -2,6 +2,7 @@
 // settings pane stored: a real text field's menu shows it.
 
 #include "app/interface_language.h"
+#include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
 #include "support/test_env.h"
 
@@ -35,7 +36,8 @@ class TestInterfaceLanguage : public QObject {
 private Q_SLOTS:
     void cleanup() {
         m_env.resetDefaults();
-        InterfaceLanguage::applySaved(QLocale(QLocale::English, QLocale::UnitedStates));
+        InterfaceLanguage::apply(QStringLiteral("system"),
+                                 QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void qtsOwnTextsFollowTheStoredChoice_data() {
@@ -58,9 +60,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QLocale, desktop);
         if (!stored.isEmpty())
-            UserDefaults::setValue(QString::fromLatin1(InterfaceLanguage::kPreferredLanguageKey),
-                                   stored);
-        InterfaceLanguage::applySaved(desktop);
+            UserDefaults::setValue(QString::fromLatin1(LocalPrefs::kPreferredLanguage), stored);
+        InterfaceLanguage::apply(LocalPrefs::preferredLanguage(), desktop);
         QTEST(QLocale().name(), "locale");
         QTEST(firstMenuEntry(), "undo");
     }

@@ -24,7 +24,6 @@ using namespace SettingsStyle;
 
 namespace {
 
-constexpr const char* kLanguageKey = "kivo.preferredLanguage";
 constexpr const char* kBringFrontKey = "kivo.bringFrontOnLaunch";
 constexpr int kPickerWidth = 130;
 constexpr int kProgressMaxWidth = 220;
@@ -68,8 +67,7 @@ QWidget* GeneralPane::makeGeneralSection() {
     m_language->setFixedWidth(kPickerWidth);
     for (const auto& [code, label] : languages())
         m_language->addItem(label, code);
-    const QString stored =
-        UserDefaults::stringValue(QString::fromLatin1(kLanguageKey), QStringLiteral("system"));
+    const QString stored = LocalPrefs::preferredLanguage();
     // A code that is none of the three leaves the picker without a choice.
     m_language->setCurrentIndex(m_language->findData(stored));
     box->addWidget(m_language);
@@ -173,7 +171,7 @@ bool GeneralPane::downloadShown() const {
 void GeneralPane::chooseLanguage(int index) {
     const QString code = m_language->itemData(index).toString();
     if (code.isEmpty()) return;
-    UserDefaults::setValue(QString::fromLatin1(kLanguageKey), code);
+    UserDefaults::setValue(QString::fromLatin1(LocalPrefs::kPreferredLanguage), code);
     LocalPrefs::applyLanguage(code);
     // There is only the Chinese interface; the choice is kept for the next
     // start.
