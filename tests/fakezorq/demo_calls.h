@@ -4,6 +4,7 @@
 
 namespace fakezorq {
 
+class DemoWorld;
 class FakeZorq;
 class FakeZorqIM;
 
@@ -12,7 +13,8 @@ class FakeZorqIM;
 // with no servers, which is all two clients on one machine need.
 class DemoCalls {
 public:
-    DemoCalls(FakeZorq& http, FakeZorqIM& im);
+    // The world answers who a request's session belongs to; it outlives this.
+    DemoCalls(FakeZorq& http, FakeZorqIM& im, const DemoWorld& world);
 
     FakeZorqCallRelay& relay() { return m_relay; }
 

@@ -16,7 +16,7 @@ bool DemoServer::start(quint16 httpPort, quint16 imPort) {
     // The world's routes name the IM port, so both servers listen first.
     m_world = std::make_unique<DemoWorld>(m_http, m_im);
     m_world->install();
-    m_calls = std::make_unique<DemoCalls>(m_http, m_im);
+    m_calls = std::make_unique<DemoCalls>(m_http, m_im, *m_world);
     return true;
 }
 

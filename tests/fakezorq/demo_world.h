@@ -55,6 +55,8 @@ public:
 
     static Account demo();
     static Account lilei();
+    // The account whose session cookie the request carries.
+    std::optional<Account> accountOf(const RecordedRequest& request) const;
 
     // A person of the world: the two accounts and users who cannot sign in
     // but can be found, befriended, asked to groups and chatted with.
@@ -151,7 +153,6 @@ private:
     // Pin, mute, reminders, remarks, clearing and reporting, chat activation,
     // burn acknowledgements and locations (demo_world_chat_ops.cpp).
     void installChatOperations();
-    std::optional<Account> accountOf(const RecordedRequest& request) const;
     void addMessage(const QString& conversation, qint64 uid, qint64 ct, const QString& c,
                     const QString& t);
     QJsonObject sessionRow(const Link& link) const;
