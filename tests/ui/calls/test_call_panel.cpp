@@ -90,6 +90,17 @@ class TestCallPanel : public QObject {
 
     bool shown() const { return panel() && panel()->isVisible(); }
 
+    // An outgoing call to Bea, or Ann's incoming one, answered or not, with
+    // its panel on screen.
+    void showCall(CallType type, bool incoming, bool answered) {
+        if (incoming)
+            m_call->handleIncoming(invitation(type, QStringLiteral("Ann")));
+        else
+            m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, type);
+        if (answered) m_call->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+    }
+
 private Q_SLOTS:
     void initTestCase() { Theme::apply(*qApp); }
 
@@ -177,12 +188,8 @@ private Q_SLOTS:
         QFETCH(bool, incoming);
         QFETCH(bool, answered);
         QFETCH(QStringList, buttons);
-        if (incoming)
-            m_call->handleIncoming(invitation(type, QStringLiteral("Ann")));
-        else
-            m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, type);
-        if (answered) m_call->accept();
-        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        showCall(type, incoming, answered);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(test::unnamedControls(panel()), QStringList());
         QStringList read;
         for (CallCircleButton* button : panel()->findChildren<CallCircleButton*>()) {
@@ -224,12 +231,8 @@ private Q_SLOTS:
         QFETCH(bool, answered);
         QFETCH(QString, first);
         QFETCH(QStringList, tabs);
-        if (incoming)
-            m_call->handleIncoming(invitation(type, QStringLiteral("Ann")));
-        else
-            m_call->startOutgoing(2002, QStringLiteral("Bea"), std::nullopt, type);
-        if (answered) m_call->accept();
-        QTRY_VERIFY_WITH_TIMEOUT(shown(), kWait);
+        showCall(type, incoming, answered);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(QTest::qWaitForWindowActive(panel()));
         QTRY_COMPARE(focusedName(), first);
         QStringList reached;

@@ -124,6 +124,25 @@ class TestMessageListView : public QObject {
         return QTest::qWaitFor([&] { return heartbeats() > before; }, kWait);
     }
 
+    // A chat of 20 texts and then a video from the peer, the list reached by
+    // Tab: the keyboard is on the video, whose address goes to `clip`.
+    void tabToANewVideo(QUrl& clip) {
+        QVERIFY(openChat(101, 20));
+        clip = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/clip.mp4")));
+        QJsonObject video = incoming(newestMid() + 1, 10002, QString());
+        video.insert(QStringLiteral("ct"), 5);
+        video.insert(QStringLiteral("c"), QStringLiteral(R"({"url":"%1"})").arg(clip.toString()));
+        pushPage({video});
+        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->clearFocus();
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->currentIndex().row(), 20);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(f.start()); }
     void init() { f.reset(); }
@@ -424,20 +443,9 @@ private Q_SLOTS:
     // Return on a message does what a click on it does: a video plays; in
     // multi-select the message is picked.
     void returnDoesWhatAClickOnTheMessageDoes() {
-        QVERIFY(openChat(101, 20));
-        const QUrl clip = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/clip.mp4")));
-        QJsonObject video = incoming(newestMid() + 1, 10002, QString());
-        video.insert(QStringLiteral("ct"), 5);
-        video.insert(QStringLiteral("c"), QStringLiteral(R"({"url":"%1"})").arg(clip.toString()));
-        pushPage({video});
-        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        view->clearFocus();
-        view->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(view->hasFocus());
-        QCOMPARE(view->currentIndex().row(), 20);
+        QUrl clip;
+        tabToANewVideo(clip);
+        if (QTest::currentTestFailed()) return;
 
         QTest::keyClick(view.get(), Qt::Key_Return);
         QCOMPARE(opened->video, std::optional<QUrl>(clip));
@@ -459,20 +467,9 @@ private Q_SLOTS:
     // Keys the text selection's editor leaves unused do not reach the
     // list's current message.
     void keysInTheSelectionEditorStayThere() {
-        QVERIFY(openChat(101, 20));
-        const QUrl clip = f.http.baseUrl().resolved(QUrl(QStringLiteral("/files/clip.mp4")));
-        QJsonObject video = incoming(newestMid() + 1, 10002, QString());
-        video.insert(QStringLiteral("ct"), 5);
-        video.insert(QStringLiteral("c"), QStringLiteral(R"({"url":"%1"})").arg(clip.toString()));
-        pushPage({video});
-        QTRY_COMPARE_WITH_TIMEOUT(store->conversation()->messages()->count(), 21, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(view->isAtBottom() && !view->isScrollAnimating(), kWait);
-        view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        view->clearFocus();
-        view->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(view->hasFocus());
-        QCOMPARE(view->currentIndex().row(), 20);
+        QUrl clip;
+        tabToANewVideo(clip);
+        if (QTest::currentTestFailed()) return;
 
         const QRect text =
             view->partRect(store->conversation()->messages()->index(19), BubblePart::Text);

@@ -67,6 +67,15 @@ class TestContactsSheets : public QObject {
         return s;
     }
 
+    // The sheet on screen and active, with the results for `keyword`.
+    static void showSearchFor(AddFriendSheet& sheet, const QString& keyword) {
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        sheet.keywordField()->setText(keyword);
+        runTask(sheet.search());
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(f.start());
@@ -163,11 +172,8 @@ private Q_SLOTS:
     void addIsReachableFromTheTreeAndTheKeyboard() {
         auto s = store();
         AddFriendSheet sheet(*s);
-        sheet.show();
-        sheet.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&sheet));
-        sheet.keywordField()->setText(QStringLiteral("赵敏"));
-        runTask(sheet.search());
+        showSearchFor(sheet, QStringLiteral("赵敏"));
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(sheet.results().size(), 1);
         QAccessibleInterface* add = nullptr;
         for (QAccessibleInterface* node :
@@ -196,11 +202,8 @@ private Q_SLOTS:
     void theKeyboardStaysOnTheRowWhileAddIsBusy() {
         auto s = store();
         AddFriendSheet sheet(*s);
-        sheet.show();
-        sheet.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&sheet));
-        sheet.keywordField()->setText(QStringLiteral("赵敏"));
-        runTask(sheet.search());
+        showSearchFor(sheet, QStringLiteral("赵敏"));
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(sheet.shownResultCount(), 1);
         // A row laid into the shown list shows on the next turn.
         QTRY_VERIFY(sheet.addButton(0)->isVisible());

@@ -88,6 +88,16 @@ class TestMomentRow : public QObject {
 
     MomentsFixture m;
 
+    // The user's own moment, then another's with one comment, on screen.
+    void showOwnAndCommentedCards() {
+        QJsonObject commented = momentJson(4);
+        commented.insert(QStringLiteral("comments"),
+                         QJsonArray{QJsonObject{{"id", 71}, {"uid", 10002}, {"text", "好"}}});
+        commented.insert(QStringLiteral("commentCount"), 1);
+        m.signIn({momentJson(5, 10001), commented});
+        m.show();
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m.start()); }
     void cleanup() { m.tearDown(); }
@@ -230,12 +240,7 @@ private Q_SLOTS:
     // named as their tooltips, and pressing one there does what a click
     // does.
     void cardButtonsAreAccessible() {
-        QJsonObject commented = momentJson(4);
-        commented.insert(QStringLiteral("comments"),
-                         QJsonArray{QJsonObject{{"id", 71}, {"uid", 10002}, {"text", "好"}}});
-        commented.insert(QStringLiteral("commentCount"), 1);
-        m.signIn({momentJson(5, 10001), commented});
-        m.show();
+        showOwnAndCommentedCards();
         QAccessibleInterface* own = accessibleCard(m.list(), 0);
         QVERIFY(own);
         QCOMPARE(controlNames(own), (QStringList{"删除", "点赞", "评论"}));
@@ -293,12 +298,7 @@ private Q_SLOTS:
     // the typing; Shift+Tab leads back to the card, and so does the sent
     // comment that closes the section.
     void theKeyboardLikesCommentsAndReplies() {
-        QJsonObject commented = momentJson(4);
-        commented.insert(QStringLiteral("comments"),
-                         QJsonArray{QJsonObject{{"id", 71}, {"uid", 10002}, {"text", "好"}}});
-        commented.insert(QStringLiteral("commentCount"), 1);
-        m.signIn({momentJson(5, 10001), commented});
-        m.show();
+        showOwnAndCommentedCards();
         m.view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m.view.get()));
         MomentListView& list = m.list();
