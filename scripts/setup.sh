@@ -17,7 +17,7 @@ PACKAGES=(
   libbenchmark-dev
   clang libclang-rt-14-dev lld
   fonts-noto-cjk fonts-noto-color-emoji xvfb xauth
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev dbus-daemon
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev dbus-daemon dbus-bin at-spi2-core
 )
 
 missing=()

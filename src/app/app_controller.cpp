@@ -18,6 +18,7 @@
 #include "settings/user_defaults.h"
 #include "storage/app_cache.h"
 #include "util/log.h"
+#include "util/meta_cast.h"
 #include "views/calls/call_panel_presenter.h"
 
 #include <QApplication>
@@ -141,11 +142,14 @@ void AppController::startMouseProbe() {
 }
 
 bool AppController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+    // The press also passes the items inside a web view, which must not be
+    // called from here; only a window's own press is logged.
+    const QWindow* window =
+        event->type() == QEvent::MouseButtonPress ? metaCast<QWindow>(watched) : nullptr;
+    if (window) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton || press->button() == Qt::RightButton) {
             const QPointF point = press->position();
-            const auto* window = static_cast<QWindow*>(watched);
             const bool key = window == QGuiApplication::focusWindow();
             logLine(QStringLiteral("[click] pt=%1,%2 key=%3")
                         .arg(point.x(), 0, 'f', 0)

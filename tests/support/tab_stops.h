@@ -12,8 +12,7 @@ namespace kivo::test {
 
 // The shown, enabled widgets of `root` that Tab stops at and that have no
 // name a screen reader reads (their accessible name, else their tooltip).
-// The attribute: see accessibleNodes.
-[[gnu::no_sanitize("vptr")]] inline QStringList unnamedTabStops(const QWidget* root) {
+inline QStringList unnamedTabStops(const QWidget* root) {
     QStringList out;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(root) || !widget->isEnabled() ||

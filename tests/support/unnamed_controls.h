@@ -7,6 +7,7 @@
 // as a button or a menu item: painted controls and menu items included).
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
@@ -19,22 +20,39 @@
 
 namespace kivo::test {
 
-// Every node of the accessibility tree from `root` down, depth first; at
-// most `limit` nodes, so a runaway tree ends the walk. A web view's nodes
-// are the web engine's own classes, built without the type information the
-// sanitizer's vptr check needs, hence the walkers' attribute.
-[[gnu::no_sanitize("vptr")]] inline QList<QAccessibleInterface*>
-accessibleNodes(QAccessibleInterface* root, int limit = 20000) {
+// Whether `node` stands for a web view: what lies below it is the page's,
+// made by the web engine from classes that carry no run-time type records,
+// so the walk ends there (the page's own content is not ours to name).
+inline bool isWebView(QAccessibleInterface* node) {
+    const QObject* object = node->object();
+    return object && object->inherits("QWebEngineView");
+}
+
+// Every node of the accessibility tree from `root` down, depth first, web
+// views as leaves; at most `limit` nodes, so a runaway tree ends the walk.
+inline QList<QAccessibleInterface*> accessibleNodes(QAccessibleInterface* root, int limit = 20000) {
     QList<QAccessibleInterface*> out;
     QList<QAccessibleInterface*> pending{root};
     while (!pending.isEmpty() && out.size() < limit) {
         QAccessibleInterface* node = pending.takeLast();
         if (!node || !node->isValid()) continue;
         out << node;
+        if (isWebView(node)) continue;
         for (int i = node->childCount() - 1; i >= 0; --i)
             pending << node->child(i);
     }
     return out;
+}
+
+// Whether a label names `widget` for a screen reader: on Linux a combo box
+// is read by its current text, and by the label that has it as its buddy.
+inline bool hasNamingLabel(const QWidget* widget) {
+    QAccessibleInterface* access =
+        QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+    if (!access) return false;
+    for (const auto& [label, relation] : access->relations(QAccessible::Label))
+        if (label && !label->text(QAccessible::Name).trimmed().isEmpty()) return true;
+    return false;
 }
 
 // The roles of things a user presses or picks.
@@ -64,8 +82,9 @@ inline QString describeControl(const QObject* object, const QString& fallback) {
            (name.isEmpty() ? QString() : u' ' + name);
 }
 
-// The controls of `root` that a screen reader could not name or reach.
-[[gnu::no_sanitize("vptr")]] inline QStringList unnamedControls(const QWidget* root) {
+// The controls of `root` that a screen reader could not name or reach:
+// buttons, inputs, lists and combo boxes.
+inline QStringList unnamedControls(const QWidget* root) {
     QStringList out;
     const QList<QAbstractButton*> buttons = root->findChildren<QAbstractButton*>();
     const QList<QLineEdit*> edits = root->findChildren<QLineEdit*>();
@@ -75,6 +94,17 @@ inline QString describeControl(const QObject* object, const QString& fallback) {
     for (const QLineEdit* e : edits)
         if (e->accessibleName().isEmpty() && e->placeholderText().isEmpty())
             out << QStringLiteral("QLineEdit");
+    // A list is read by its name; the lists of a combo box's or a
+    // completer's popup belong to those.
+    for (QAbstractItemView* list : root->findChildren<QAbstractItemView*>()) {
+        if (!list->isVisibleTo(root) || list->window() != root->window()) continue;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(list);
+        if (!access || access->text(QAccessible::Name).trimmed().isEmpty())
+            out << QStringLiteral("list without a name: ") + describeControl(list, QString());
+    }
+    for (const QComboBox* combo : root->findChildren<QComboBox*>())
+        if (combo->isVisibleTo(root) && !hasNamingLabel(combo))
+            out << QStringLiteral("combo box without a label: ") + combo->currentText();
 
     QSet<const QObject*> reached;
     auto* top = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(root));

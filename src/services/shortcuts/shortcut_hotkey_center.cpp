@@ -3,6 +3,7 @@
 #include "platform/global_key_grabber.h"
 #include "services/notices/app_notice_center.h"
 #include "services/shortcuts/key_code_table.h"
+#include "util/meta_cast.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -74,7 +75,7 @@ void ShortcutHotkeyCenter::onGlobalPress(Qt::Key key, Qt::KeyboardModifiers modi
 bool ShortcutHotkeyCenter::eventFilter(QObject* watched, QEvent* event) {
     // A key press reaches the window first and is then passed on to its
     // widgets; looking at it only at the window sees each press once.
-    if (event->type() == QEvent::KeyPress && qobject_cast<QWindow*>(watched)) {
+    if (event->type() == QEvent::KeyPress && metaCast<QWindow>(watched)) {
         const auto* press = static_cast<QKeyEvent*>(event);
         if (handleQtKey(press->key(), press->modifiers())) return true;
     }

@@ -45,6 +45,7 @@ class RemotePictureLoader;
 
 class MessageListView : public QListView, public PaintedRows {
     Q_OBJECT
+    Q_INTERFACES(kivo::PaintedRows)
 public:
     MessageListView(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
                     VoicePlayer& player, FileRevealer& revealer, QWidget* parent = nullptr);

@@ -220,7 +220,10 @@ void MessageListView::focusInEvent(QFocusEvent* event) {
 }
 
 void MessageListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QListView::currentChanged(current, previous);
+    // Past the list view's own step, which tells assistive technology of
+    // the current row by a child number that the painted rows do not use.
+    QAbstractItemView::currentChanged(current, previous);
+    PaintedListAccessible::reportCurrentRow(*this);
     // The outline reaches past its row's rectangle.
     viewport()->update();
 }

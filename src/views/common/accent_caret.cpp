@@ -1,5 +1,6 @@
 #include "views/common/accent_caret.h"
 
+#include "util/meta_cast.h"
 #include "views/common/theme.h"
 
 #include <QApplication>
@@ -149,11 +150,12 @@ public:
     }
 
 protected:
-    // The web engine's own objects come through here too, built without the
-    // type information the sanitizer's vptr check needs; they are QObjects.
-    [[gnu::no_sanitize("vptr")]] bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
-            attach(static_cast<QWidget*>(watched));
+    // Every object's focus events pass here, the web engine's own among
+    // them, whose classes carry no run-time type records: an object is cast
+    // only once the meta-object system has said it is a widget.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn) return false;
+        if (QWidget* widget = metaCast<QWidget>(watched)) attach(widget);
         return false;
     }
 };

@@ -1,5 +1,6 @@
 #include "views/common/keyboard_focus_ring.h"
 
+#include "util/meta_cast.h"
 #include "views/common/theme.h"
 
 #include <QAbstractButton>
@@ -48,9 +49,11 @@ public:
     const QWidget* target() const { return m_target; }
 
 protected:
-    // The web engine's own objects come through here too, built without the
-    // type information the sanitizer's vptr check needs; they are QObjects.
-    [[gnu::no_sanitize("vptr")]] bool eventFilter(QObject* watched, QEvent* event) override {
+    // Every object's events pass here, the web engine's own among them,
+    // whose classes carry no run-time type records: `watched` is compared
+    // by address, or cast once the meta-object system has said it is a
+    // widget.
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -60,8 +63,10 @@ protected:
             }
             return false;
         case QEvent::FocusIn:
-            // The focus event also passes the window and the widget's style.
-            if (watched->isWidgetType()) onFocusIn(watched, static_cast<QFocusEvent*>(event));
+            // The focus event also passes the window, the widget's style and
+            // the items inside a web view.
+            if (QWidget* widget = metaCast<QWidget>(watched))
+                onFocusIn(widget, static_cast<QFocusEvent*>(event));
             return false;
         case QEvent::FocusOut:
             if (watched == m_target) setTarget(nullptr);
@@ -80,7 +85,7 @@ protected:
     }
 
 private:
-    void onFocusIn(QObject* watched, QFocusEvent* event) {
+    void onFocusIn(QWidget* watched, QFocusEvent* event) {
         const Qt::FocusReason reason = event->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
             reason == Qt::ShortcutFocusReason)

@@ -1,7 +1,10 @@
 #include "views/common/keyboard_row_cursor.h"
 
+#include "views/common/painted_list_accessible.h"
+
 #include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QTimer>
 
 namespace kivo {
 
@@ -47,6 +50,11 @@ bool KeyboardRowCursor::eventFilter(QObject* watched, QEvent* event) {
         else if (reason == Qt::MouseFocusReason)
             setByKeyboard(false);
         if (m_byKeyboard) repaint();
+        // The current row has the focus now: said once the view itself has
+        // been reported as focused, which follows this event.
+        if (watched == &m_view)
+            QTimer::singleShot(0, this,
+                               [this] { PaintedListAccessible::reportCurrentRow(m_view); });
         break;
     }
     case QEvent::FocusOut:

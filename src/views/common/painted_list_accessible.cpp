@@ -85,8 +85,13 @@ public:
         QAccessible::State state;
         const QRect shown = viewportRect();
         if (!isValid() || !m_view->viewport()->rect().intersects(shown)) state.offscreen = true;
+        // The keyboard's row: the view's current one, while the view has
+        // the focus.
+        state.focusable = true;
+        state.focused = isCurrent() && m_view->hasFocus();
         return state;
     }
+    bool isCurrent() const { return isValid() && m_view->currentIndex() == QModelIndex(m_index); }
     QRect rect() const override { return toScreen(viewportRect()); }
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) return {};
@@ -105,11 +110,13 @@ public:
         return controlInterface(shown.at(index).key);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto* control = dynamic_cast<const PaintedControlInterface*>(child);
-        if (!control) return -1;
+        // Known by address only: the child may be anyone's interface.
         const QList<PaintedRows::Control> shown = controls();
-        for (int i = 0; i < shown.size(); ++i)
-            if (child == controlInterface(shown.at(i).key)) return i;
+        for (int i = 0; i < shown.size(); ++i) {
+            const auto made = m_controls.constFind(shown.at(i).key);
+            if (made != m_controls.cend() && QAccessible::accessibleInterface(*made) == child)
+                return i;
+        }
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
@@ -132,7 +139,6 @@ public:
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-private:
     QAccessibleInterface* controlInterface(int key) const {
         const auto found = m_controls.constFind(key);
         if (found != m_controls.cend()) return QAccessible::accessibleInterface(*found);
@@ -141,6 +147,7 @@ private:
         return control;
     }
 
+private:
     QPointer<QAbstractItemView> m_view;
     PaintedRows* m_rows;
     QPersistentModelIndex m_index;
@@ -158,6 +165,9 @@ QAccessible::State PaintedControlInterface::state() const {
     const std::optional<PaintedRows::Control> control = current();
     if (!control || !m_row.view()->viewport()->rect().intersects(control->rect))
         state.offscreen = true;
+    state.focusable = true;
+    state.focused = control && m_row.isCurrent() && m_row.view()->hasFocus() &&
+                    m_row.rows()->keyboardRowControl() == m_key;
     return state;
 }
 
@@ -189,6 +199,7 @@ public:
     PaintedListInterface(QAbstractItemView* view, PaintedRows* rows)
         : QAccessibleWidget(view, QAccessible::List)
         , m_rows(rows) {
+        lists().insert(this);
         if (QAbstractItemModel* model = view->model()) {
             const auto reindex = [this] { dropGoneRows(); };
             m_watch << QObject::connect(model, &QAbstractItemModel::rowsInserted, view, reindex)
@@ -199,6 +210,7 @@ public:
         }
     }
     ~PaintedListInterface() override {
+        lists().remove(this);
         for (const QMetaObject::Connection& connection : std::as_const(m_watch))
             QObject::disconnect(connection);
         for (QAccessible::Id id : std::as_const(m_made))
@@ -212,11 +224,26 @@ public:
         return rowInterface(index - own);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (const auto* row = dynamic_cast<const PaintedRowInterface*>(child))
-            return row->view() == view() && row->isValid()
-                       ? QAccessibleWidget::childCount() + row->row()
-                       : -1;
+        // A row of this list is known by its id among those it made; any
+        // other interface is left to the base, uncast.
+        const QAccessible::Id id =
+            child ? QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child)) : 0;
+        if (id != 0 && m_made.contains(id)) {
+            const auto* row = static_cast<const PaintedRowInterface*>(child);
+            return row->isValid() ? QAccessibleWidget::childCount() + row->row() : -1;
+        }
         return QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = view()->currentIndex();
+        if (view()->hasFocus() && current.isValid()) return rowInterface(current.row());
+        return QAccessibleWidget::focusChild();
+    }
+
+    // The list interfaces alive, by address: what reportCurrentRow may cast.
+    static QSet<const QAccessibleInterface*>& lists() {
+        static QSet<const QAccessibleInterface*> alive;
+        return alive;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint point = view()->viewport()->mapFromGlobal(QPoint(x, y));
@@ -231,11 +258,7 @@ public:
         return QAccessibleWidget::childAt(x, y);
     }
 
-private:
-    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
-    int rowCount() const { return view()->model() ? view()->model()->rowCount() : 0; }
-
-    QAccessibleInterface* rowInterface(int row) const {
+    PaintedRowInterface* rowInterface(int row) const {
         if (row < 0 || row >= rowCount()) return nullptr;
         const auto found = m_byRow.constFind(row);
         if (found != m_byRow.cend()) {
@@ -249,6 +272,10 @@ private:
         m_byRow.insert(row, id);
         return made;
     }
+
+private:
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+    int rowCount() const { return view()->model() ? view()->model()->rowCount() : 0; }
 
     // Rows that moved keep their interface under their new place; rows that
     // went lose theirs.
@@ -272,16 +299,40 @@ private:
     mutable QHash<int, QAccessible::Id> m_byRow;
 };
 
+// Asked for every object whose interface anyone wants, the web engine's
+// own among them, whose classes carry no run-time type records: an object
+// is recognised through the meta-object system, which asks the object
+// itself, before anything is cast.
 QAccessibleInterface* paintedListFactory(const QString&, QObject* object) {
     auto* view = qobject_cast<QAbstractItemView*>(object);
-    auto* rows = dynamic_cast<PaintedRows*>(object);
-    return view && rows ? new PaintedListInterface(view, rows) : nullptr;
+    if (!view) return nullptr;
+    auto* rows = qobject_cast<PaintedRows*>(view);
+    return rows ? new PaintedListInterface(view, rows) : nullptr;
 }
 
 } // namespace
 
 void PaintedListAccessible::install() {
     QAccessible::installFactory(paintedListFactory);
+}
+
+void PaintedListAccessible::reportCurrentRow(QAbstractItemView& view) {
+    if (!QAccessible::isActive() || !view.hasFocus()) return;
+    const QModelIndex current = view.currentIndex();
+    if (!current.isValid()) return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    if (!PaintedListInterface::lists().contains(list)) return;
+    PaintedRowInterface* row =
+        static_cast<PaintedListInterface*>(list)->rowInterface(current.row());
+    if (!row) return;
+    QAccessibleInterface* focused = row;
+    const int key = row->rows()->keyboardRowControl();
+    if (key >= 0) {
+        for (const PaintedRows::Control& control : row->controls())
+            if (control.key == key) focused = row->controlInterface(key);
+    }
+    QAccessibleEvent event(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace kivo

@@ -8,6 +8,7 @@
 // only, and none of the widgets in its viewport.
 
 #include <QList>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -32,18 +33,34 @@ public:
     // The items of the row's context menu, in order; none without a menu.
     virtual QStringList rowActions(int row) = 0;
     virtual void triggerRowAction(int row, const QString& action) = 0;
+    // The key of the current row's control the keyboard is on; none below 0.
+    virtual int keyboardRowControl() const { return -1; }
 
 protected:
     ~PaintedRows() = default;
 };
 
-namespace PaintedListAccessible {
+} // namespace kivo
+
+// A view names PaintedRows in its Q_INTERFACES, so that the accessibility
+// factory knows it through the meta-object system, without a cast.
+Q_DECLARE_INTERFACE(kivo::PaintedRows, "kivo.PaintedRows")
+
+class QAbstractItemView;
+
+namespace kivo::PaintedListAccessible {
 
 // Has every item view that is also a PaintedRows show its rows as above.
 // Each such view calls it from its constructor, before anything asks for
 // its accessible interface; later calls do nothing.
 void install();
 
-} // namespace PaintedListAccessible
+// Tells assistive technology that the current row of `view`, a PaintedRows,
+// has the focus (or the row's control the keyboard is on), as a stock item
+// view does for its current item. The view calls it when its current row
+// or control changes and when it takes the focus; it does nothing while
+// the view lacks the focus or a current row, or while no assistive
+// technology listens.
+void reportCurrentRow(QAbstractItemView& view);
 
-} // namespace kivo
+} // namespace kivo::PaintedListAccessible

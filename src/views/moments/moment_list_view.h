@@ -48,6 +48,7 @@ class RemotePictureLoader;
 
 class MomentListView : public QListView, public PaintedRows {
     Q_OBJECT
+    Q_INTERFACES(kivo::PaintedRows)
 public:
     MomentListView(AppState& state, RemotePictureLoader& pictures, QWidget* parent = nullptr);
     ~MomentListView() override;
@@ -78,6 +79,7 @@ public:
     void pressRowControl(int row, int key) override;
     QStringList rowActions(int) override { return {}; }
     void triggerRowAction(int, const QString&) override {}
+    int keyboardRowControl() const override { return m_cursorKey; }
 
     QRect visualRect(const QModelIndex& index) const override;
     QModelIndex indexAt(const QPoint& point) const override;
@@ -157,6 +159,10 @@ private:
     void stepControl(int delta);
     void pressKeyboardControl();
     void revealInViewport(const QRect& rect);
+    // Scrolls a widget laid over the cards (a comment box's field or
+    // button) into view when it takes the focus, and once more when the
+    // card's layout has settled.
+    void revealFocused(QWidget* focused);
     QRect keyboardMark();
     // Tab goes from the list into a card's comment box and back.
     void chainAfterList(QWidget* box);

@@ -1,5 +1,7 @@
 #include "views/official_account/mp_passthrough_web_view.h"
 
+#include "util/meta_cast.h"
+
 #include <QAbstractScrollArea>
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -16,7 +18,7 @@ bool MpPassthroughWebView::event(QEvent* event) {
     // The engine draws through a child widget made when the page first
     // renders; the wheel reaches that child, so it is watched as it comes.
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
-        if (auto* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+        if (QWidget* child = metaCast<QWidget>(static_cast<QChildEvent*>(event)->child()))
             child->installEventFilter(this);
     }
     if (event->type() == QEvent::Wheel) {

@@ -7,7 +7,9 @@
 #include "services/launch_at_login/launch_at_login_helper.h"
 #include "settings/local_prefs.h"
 #include "support/settings_fixture.h"
+#include "support/unnamed_controls.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QTest>
 
@@ -66,6 +68,20 @@ private Q_SLOTS:
             QVERIFY(!UserDefaults::contains(key));
         QVERIFY(pane->languageTipShown());
         QCOMPARE(pane->languageTip(), u"语言将在下次启动后生效"_qs);
+    }
+
+    // A screen reader reads the language picker by its label beside its
+    // choice (on Linux a combo box's own name is its current text), and
+    // finds every control of the pane named.
+    void theLanguagePickerIsReadByItsLabel() {
+        auto pane = shownPane();
+        QAccessibleInterface* picker =
+            QAccessible::queryAccessibleInterface(pane->languagePicker());
+        QVERIFY(picker);
+        const auto labels = picker->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), u"语言"_qs);
+        QCOMPARE(test::unnamedControls(pane.get()), QStringList{});
     }
 
     void unknownStoredLanguageLeavesNoChoice() {

@@ -3,7 +3,9 @@
 
 #include "fakezorq/fake_zorq.h"
 #include "support/settings_fixture.h"
+#include "support/unnamed_controls.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialog>
 #include <QTest>
@@ -135,6 +137,17 @@ private Q_SLOTS:
         QCOMPARE(pane->rangePicker()->currentText(), u"最近一年"_qs);
         auto again = shownPane();
         QCOMPARE(again->rangePicker()->currentText(), u"全部"_qs);
+    }
+
+    // The range picker is read by its label, as the language picker is.
+    void theRangePickerIsReadByItsLabel() {
+        auto pane = shownPane();
+        QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(pane->rangePicker());
+        QVERIFY(picker);
+        const auto labels = picker->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), u"允许查看的朋友圈范围"_qs);
+        QCOMPARE(test::unnamedControls(pane.get()), QStringList{});
     }
 
     void favourites() {

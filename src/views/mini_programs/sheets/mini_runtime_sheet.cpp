@@ -7,6 +7,7 @@
 #include "services/store/lists/mini_program_list_model.h"
 #include "services/store/mini_programs_store.h"
 #include "util/log.h"
+#include "util/meta_cast.h"
 #include "views/common/web_views.h"
 #include "views/mini_programs/mini_programs_style.h"
 #include "views/mini_programs/sheets/iphone16pro_frame.h"
@@ -278,7 +279,7 @@ bool MiniRuntimeSheet::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ChildAdded:
         // The engine draws into a child of the view, made with the page.
-        if (auto* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+        if (QWidget* child = metaCast<QWidget>(static_cast<QChildEvent*>(event)->child()))
             child->installEventFilter(this);
         break;
     case QEvent::MouseButtonPress:

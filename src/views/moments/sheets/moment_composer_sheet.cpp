@@ -3,6 +3,7 @@
 #include "services/store/app_state.h"
 #include "services/store/contacts_store.h"
 #include "services/store/lists/friend_list_model.h"
+#include "views/common/combo_box_name.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/moments/moments_style.h"
@@ -114,6 +115,7 @@ QWidget* MomentComposerSheet::makeVisibilityRow() {
     m_visibility = new QComboBox(row);
     m_visibility->setAccessibleName(QStringLiteral("可见范围"));
     m_visibility->setToolTip(QStringLiteral("可见范围"));
+    nameComboBox(*m_visibility);
     m_visibility->addItems({QStringLiteral("公开"), QStringLiteral("仅自己"),
                             QStringLiteral("部分可见"), QStringLiteral("不给谁看")});
     m_visibility->setFixedWidth(C::kVisibilityWidth);

@@ -6,6 +6,7 @@
 #include "services/store/settings_store.h"
 #include "settings/local_prefs.h"
 #include "settings/user_defaults.h"
+#include "views/common/combo_box_name.h"
 #include "views/common/glass_preference.h"
 #include "views/common/theme.h"
 #include "views/settings/settings_controls.h"
@@ -59,11 +60,13 @@ QWidget* GeneralPane::makeGeneralSection() {
     auto* row = new QWidget(section);
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(kRowPadH, 8, kRowPadH, 8);
-    box->addWidget(settingsLabel(QStringLiteral("语言"), kRowTitleSize, false, row));
+    QLabel* languageLabel = settingsLabel(QStringLiteral("语言"), kRowTitleSize, false, row);
+    box->addWidget(languageLabel);
     box->addStretch(1);
     m_language = new QComboBox(row);
     styleSettingsPicker(m_language);
     m_language->setAccessibleName(QStringLiteral("语言"));
+    nameComboBox(*m_language, languageLabel);
     m_language->setFixedWidth(kPickerWidth);
     for (const auto& [code, label] : languages())
         m_language->addItem(label, code);

@@ -1,6 +1,7 @@
 #include "views/settings/panes/privacy_pane.h"
 
 #include "services/store/account_store.h"
+#include "views/common/combo_box_name.h"
 #include "views/settings/settings_controls.h"
 #include "views/settings/settings_style.h"
 
@@ -73,12 +74,14 @@ PrivacyPane::PrivacyPane(SettingsStore& store, FavouritesSheet favourites, QWidg
     auto* rangeRow = new QWidget(moments);
     auto* box = new QHBoxLayout(rangeRow);
     box->setContentsMargins(kRowPadH, 8, kRowPadH, 8);
-    box->addWidget(
-        settingsLabel(QStringLiteral("允许查看的朋友圈范围"), kRowTitleSize, false, rangeRow));
+    QLabel* rangeLabel =
+        settingsLabel(QStringLiteral("允许查看的朋友圈范围"), kRowTitleSize, false, rangeRow);
+    box->addWidget(rangeLabel);
     box->addStretch(1);
     m_range = new QComboBox(rangeRow);
     styleSettingsPicker(m_range);
     m_range->setAccessibleName(QStringLiteral("允许查看的朋友圈范围"));
+    nameComboBox(*m_range, rangeLabel);
     m_range->setFixedWidth(kRangeWidth);
     for (const auto& [label, value] : momentRanges())
         m_range->addItem(label, value);
