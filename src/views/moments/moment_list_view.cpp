@@ -58,6 +58,7 @@ MomentListView::MomentListView(AppState& state, RemotePictureLoader& pictures, Q
     , m_pictures(pictures) {
     PaintedListAccessible::install();
     setObjectName(QStringLiteral("momentList"));
+    setAccessibleName(QStringLiteral("生活录"));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -118,6 +119,11 @@ MomentListView::MomentListView(AppState& state, RemotePictureLoader& pictures, Q
                         viewport()->update(visualRect(m_model->index(row)));
                 }
             });
+    // A control of a card that takes the focus is brought into view: the
+    // viewport's own widgets are not scrolled to by the list itself.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && viewport()->isAncestorOf(now)) revealFocused(now);
+    });
     setModel(m_model);
     updateFooter();
 }

@@ -11,7 +11,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace kivo {
 
@@ -62,7 +64,10 @@ void MomentListView::focusInEvent(QFocusEvent* event) {
 void MomentListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     // Another card: the keyboard is on the card itself, none of its buttons.
     if (current != previous) m_cursorKey = -1;
-    QListView::currentChanged(current, previous);
+    // Past the list view's own step, which tells assistive technology of
+    // the current row by a child number that the painted rows do not use.
+    QAbstractItemView::currentChanged(current, previous);
+    PaintedListAccessible::reportCurrentRow(*this);
     viewport()->update();
 }
 
@@ -83,8 +88,11 @@ void MomentListView::stepControl(int delta) {
         if (controls.at(i).key == m_cursorKey) at = i;
     // From the card itself to its first button and back; no further.
     const int next = std::clamp(at + delta, -1, int(controls.size()) - 1);
-    m_cursorKey = next < 0 ? -1 : controls.at(next).key;
+    const int key = next < 0 ? -1 : controls.at(next).key;
+    const bool moved = key != m_cursorKey;
+    m_cursorKey = key;
     revealInViewport(next < 0 ? visualRect(index) : controls.at(next).rect);
+    if (moved) PaintedListAccessible::reportCurrentRow(*this);
     viewport()->update();
 }
 
@@ -108,6 +116,17 @@ void MomentListView::revealInViewport(const QRect& rect) {
         bar->setValue(bar->value() + rect.top());
     else if (rect.bottom() >= page)
         bar->setValue(bar->value() + rect.bottom() - page + 1);
+}
+
+void MomentListView::revealFocused(QWidget* focused) {
+    const auto reveal = [this](QWidget* widget) {
+        if (!widget || !viewport()->isAncestorOf(widget) || widget == m_editor) return;
+        revealInViewport(QRect(widget->mapTo(viewport(), QPoint()), widget->size()));
+    };
+    reveal(focused);
+    QTimer::singleShot(0, this, [reveal, widget = QPointer<QWidget>(focused)] {
+        if (widget && widget->hasFocus()) reveal(widget);
+    });
 }
 
 QRect MomentListView::keyboardMark() {

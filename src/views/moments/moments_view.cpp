@@ -226,6 +226,8 @@ void MomentsView::refresh() {
     const bool loading = feeds->momentsLoading();
     m_back->setVisible(focused);
     m_title->setText(headerTitle());
+    // The feed is read out under the header's title.
+    m_list->setAccessibleName(headerTitle());
     m_spinner->setVisible(loading);
     m_cover->setVisible(own);
     m_publish->setVisible(own);

@@ -391,6 +391,57 @@ private Q_SLOTS:
         QCOMPARE(on(), QString());
     }
 
+    // A comment section opened from the keyboard on a card at the window's
+    // lower edge: the feed scrolls the field that takes the typing into
+    // view, and so the focused send button after it.
+    void theKeyboardsCommentFieldIsScrolledIntoView() {
+        QJsonArray feed;
+        for (qint64 id = 9; id >= 4; --id)
+            feed.append(momentJson(id));
+        m.signIn(feed);
+        m.show();
+        m.view->resize(760, 520);
+        m.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m.view.get()));
+        MomentListView& list = m.list();
+        list.setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list.hasFocus());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&list, Qt::Key_Down);
+        const int row = list.currentIndex().row();
+        QCOMPARE(row, 3);
+        const auto commentButton = [&]() -> QRect {
+            for (const PaintedRows::Control& control : list.rowControls(row))
+                if (control.name == QStringLiteral("评论")) return control.rect;
+            return {};
+        };
+        // The card's "评论" sits on the viewport's lower edge.
+        QScrollBar* bar = list.verticalScrollBar();
+        const int page = list.viewport()->height();
+        bar->setValue(bar->value() + commentButton().bottom() - (page - 1));
+        QCOMPARE(commentButton().bottom(), page - 1);
+        for (int i = 0; i < 4 && list.keyboardRowControl() != int(MomentRowPart::commentButton);
+             ++i)
+            QTest::keyClick(&list, Qt::Key_Right);
+        QCOMPARE(list.keyboardRowControl(), int(MomentRowPart::commentButton));
+        QCOMPARE(commentButton().bottom(), page - 1);
+        QTest::keyClick(&list, Qt::Key_Space);
+        const qint64 id = m.moments().at(row).id;
+        QVERIFY(list.commentBox(id));
+        QWidget* field = list.commentBox(id)->field();
+        QTRY_VERIFY(field->hasFocus());
+        const auto inView = [&list](QWidget* widget) {
+            return list.viewport()->rect().contains(
+                QRect(widget->mapTo(list.viewport(), QPoint()), widget->size()));
+        };
+        QTRY_VERIFY(inView(field));
+        QTest::keyClicks(field, QStringLiteral("ok"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(list.commentBox(id)->isAncestorOf(next));
+        QTRY_VERIFY(inView(next));
+    }
+
     // A like changes the card's identity: the open section closes and the
     // typed text goes.
     void likeClosesTheOpenSection() {

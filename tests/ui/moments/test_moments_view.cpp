@@ -11,6 +11,7 @@
 #include "views/common/busy_spinner.h"
 #include "views/moments/moments_cover_banner.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
@@ -91,6 +92,9 @@ private Q_SLOTS:
         MomentsView& view = m.show();
         const HeaderShape shape = headerOf(view);
         QCOMPARE(shape.title, title);
+        // The feed is read out by the header's title.
+        QCOMPARE(QAccessible::queryAccessibleInterface(view.list())->text(QAccessible::Name),
+                 title);
         QCOMPARE(shape.back, back);
         QCOMPARE(shape.cover, own);
         QCOMPARE(shape.publish, own);
