@@ -1,5 +1,6 @@
 #include "views/main/sidebar_button.h"
 
+#include "views/common/button_return_key.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 #include "views/main/main_style.h"
@@ -28,8 +29,8 @@ SidebarButton::SidebarButton(Kind kind, const QString& title, const QString& sym
     setToolTip(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
-    // Tab reaches the tiles and Space presses them; a click leaves the
-    // focus where the user was typing.
+    // Tab reaches the tiles and Space, Return or Enter press them; a click
+    // leaves the focus where the user was typing.
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(kTileSize, kTileSize);
 }
@@ -48,6 +49,10 @@ void SidebarButton::setGlass(bool glass) {
     if (m_glass == glass) return;
     m_glass = glass;
     update();
+}
+
+void SidebarButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 void SidebarButton::paintEvent(QPaintEvent*) {

@@ -108,6 +108,15 @@ private Q_SLOTS:
         QTest::keyClick(sidebar->tabButton(Tab::friends), Qt::Key_Space);
         QCOMPARE(m_store->navigation()->selectedTab(), Tab::friends);
         QVERIFY(sidebar->tabButton(Tab::friends)->isActive());
+        // Return and the keypad's Enter press a tile as Space does.
+        tab(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), sidebar->tabButton(Tab::chat));
+        QTest::keyClick(sidebar->tabButton(Tab::chat), Qt::Key_Return);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::chat);
+        tab(Qt::Key_Tab);
+        QTest::keyClick(sidebar->tabButton(Tab::friends), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(m_store->navigation()->selectedTab(), Tab::friends);
+        QVERIFY(sidebar->tabButton(Tab::friends)->isActive());
         // Space on the more button opens its menu.
         for (int i = 0; i < 10 && QApplication::focusWidget() != sidebar->moreButton(); ++i)
             tab(Qt::Key_Tab);
