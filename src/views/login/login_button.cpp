@@ -2,6 +2,7 @@
 
 #include "views/common/busy_spinner.h"
 #include "views/common/button_return_key.h"
+#include "views/common/keyboard_focus_ring.h"
 #include "views/common/theme.h"
 #include "views/login/login_style.h"
 
@@ -76,8 +77,12 @@ void LoginButton::keyPressEvent(QKeyEvent* event) {
 void LoginButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The outline is drawn in the accent colour: on the accent fill it would
+    // not show.
+    const qreal inset = KeyboardFocusRing::isShownOn(this) ? kButtonOutlineInset : 0;
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
+    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                        kButtonRadius - inset / 2, kButtonRadius - inset / 2);
     QColor fill = Theme::primary();
     fill.setAlphaF(float(fillOpacity()));
     painter.fillPath(path, fill);

@@ -50,6 +50,9 @@ inline constexpr int kSecureFieldHeight = 22;
 inline constexpr int kButtonTextSize = 15;
 inline constexpr int kButtonPadV = 12;
 inline constexpr qreal kButtonRadius = 10;
+// While the keyboard's outline is on the button its fill draws in by this
+// much, so that the outline runs on the card, apart from the accent fill.
+inline constexpr qreal kButtonOutlineInset = 5;
 inline constexpr qreal kButtonDimmedOpacity = 0.45;
 inline constexpr int kButtonSpinnerSize = 14;
 inline constexpr int kButtonSpinnerGap = 6;

@@ -2,6 +2,7 @@
 #include "app/root_view.h"
 #include "views/common/keyboard_focus_ring.h"
 #include "views/common/segmented_control.h"
+#include "views/common/theme.h"
 #include "views/login/login_button.h"
 #include "views/login/login_secure_field.h"
 #include "views/login/login_view.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <cstdlib>
 
 using namespace kivo;
 using fakezorq::DemoWorld;
@@ -37,6 +40,32 @@ int changedPixels(const QImage& before, const QImage& after) {
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y)) ++count;
     return count;
+}
+
+bool near(QRgb pixel, const QColor& colour) {
+    return std::abs(qRed(pixel) - colour.red()) < 24 &&
+           std::abs(qGreen(pixel) - colour.green()) < 24 &&
+           std::abs(qBlue(pixel) - colour.blue()) < 24;
+}
+
+// Whether, read from the left edge inwards along the middle line, `shot`
+// shows an accent line, then a light gap, then the accent fill: an outline
+// that stands apart from the button it surrounds.
+bool outlineStandsApart(const QImage& shot) {
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    const int y = image.height() / 2;
+    const QColor accent = Theme::primary();
+    int x = 0;
+    while (x < 4 && !near(image.pixel(x, y), accent))
+        ++x;
+    if (x == 4) return false;
+    while (x < 12 && near(image.pixel(x, y), accent))
+        ++x;
+    const int gap = x;
+    while (x < 12 && qGray(image.pixel(x, y)) > 200)
+        ++x;
+    if (x == gap) return false;
+    return x < 12 && near(image.pixel(x + 2, y), accent);
 }
 
 } // namespace
@@ -129,6 +158,11 @@ private Q_SLOTS:
         const int changed = changedPixels(plain, button->grab().toImage());
         QVERIFY2(changed > button->width() + button->height(),
                  qPrintable(QString::number(changed)));
+        // As plain as on the other buttons: the accent outline runs on the
+        // card, with a light gap before the accent fill.
+        const QRect onCard(button->mapTo(&view, QPoint()), button->size());
+        QVERIFY(outlineStandsApart(view.grab(onCard).toImage()));
+        QVERIFY(!outlineStandsApart(plain));
     }
 
     // Return, Enter or Space on the focused "登 录" sends the form once.
