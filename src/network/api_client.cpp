@@ -189,17 +189,24 @@ void checkAnnouncedLength(QNetworkReply* reply, Reading& reading) {
 QString sizeText(qint64 bytes) {
     constexpr qint64 kMiB = 1024 * 1024;
     return bytes % kMiB == 0 ? QString::number(bytes / kMiB) + QStringLiteral(" MiB")
-                             : QString::number(bytes) + QStringLiteral(" bytes");
+                             : QString::number(bytes) + QStringLiteral(" 字节");
+}
+
+// The transport failures this client words itself; the user reads them
+// after what failed ("会话列表加载失败：…").
+const QString kRequestTimedOutText = QStringLiteral("请求超时");
+const QString kRequestCanceledText = QStringLiteral("请求已取消");
+QString tooLargeText(qint64 maxBytes) {
+    return QStringLiteral("服务器返回的内容超过 %1").arg(sizeText(maxBytes));
 }
 
 // Whether following a redirect would hand the request to a place it must not
 // go: a body re-sent to another origin, or anything from https to plain http.
 QString refusedRedirect(const APIRequest& request, const QUrl& target, bool keepsBody) {
     if (request.url.scheme().toLower() == u"https" && target.scheme().toLower() == u"http")
-        return QStringLiteral("Refused a redirect from https to http");
+        return QStringLiteral("已拒绝从 https 转到 http 的重定向");
     if (keepsBody && !sameOrigin(request.url, target))
-        return QStringLiteral("Refused a redirect that would re-send the request body to "
-                              "another origin");
+        return QStringLiteral("已拒绝会把请求内容转发到其他站点的重定向");
     return {};
 }
 
@@ -369,8 +376,7 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool chec
     if (request.maxBytes > 0) limit.maxBytes = std::min(limit.maxBytes, request.maxBytes);
     const QDeadlineTimer deadline(limit.deadline);
     for (int hop = 0;; ++hop) {
-        if (deadline.hasExpired())
-            throw APIError::network(QStringLiteral("The request took longer than its time limit"));
+        if (deadline.hasExpired()) throw APIError::network(kRequestTimedOutText);
         const QNetworkRequest networkRequest =
             kivo::networkRequest(request.url, request.contentType);
         QNetworkReply* sent = nullptr;
@@ -401,7 +407,7 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool chec
 
         QPointer<QNetworkReply> reply(sent);
         co_await qCoro(sent).waitForFinished();
-        if (!reply) throw APIError::network(QStringLiteral("Operation canceled"));
+        if (!reply) throw APIError::network(kRequestCanceledText);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
             reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
         timer->stop();
@@ -411,14 +417,11 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool chec
             co_await std::move(nextTurn);
             if (!reply) {
                 owner.release(); // gone with its manager
-                throw APIError::network(QStringLiteral("Operation canceled"));
+                throw APIError::network(kRequestCanceledText);
             }
         }
-        if (reading->tooLarge)
-            throw APIError::network(
-                QStringLiteral("The answer is larger than %1").arg(sizeText(limit.maxBytes)));
-        if (reading->timedOut)
-            throw APIError::network(QStringLiteral("The request took longer than its time limit"));
+        if (reading->tooLarge) throw APIError::network(tooLargeText(limit.maxBytes));
+        if (reading->timedOut) throw APIError::network(kRequestTimedOutText);
         if (!reading->sinkError.isEmpty()) throw APIError::network(reading->sinkError);
 
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -433,11 +436,11 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(APIRequest request, bool chec
         answer.status = statusAttribute.toInt();
         const QByteArray location = reply->rawHeader("Location");
         if (answer.isHTTP && isRedirectStatus(answer.status) && !location.isEmpty()) {
-            if (hop >= kMaxRedirects) throw APIError::network(QStringLiteral("Too many redirects"));
+            if (hop >= kMaxRedirects) throw APIError::network(QStringLiteral("重定向次数过多"));
             const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
             const QString scheme = target.scheme().toLower();
             if (!target.isValid() || (scheme != u"http" && scheme != u"https"))
-                throw APIError::network(QStringLiteral("Invalid redirect"));
+                throw APIError::network(QStringLiteral("无效的重定向地址"));
             const bool toGet =
                 answer.status == 303 ||
                 ((answer.status == 301 || answer.status == 302) && request.method == "POST");

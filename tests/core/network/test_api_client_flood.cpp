@@ -186,7 +186,7 @@ private Q_SLOTS:
 
         const auto error = outcome.errorAs<APIError>();
         QVERIFY(error);
-        QCOMPARE(error->message(), QStringLiteral("The answer is larger than 1 MiB"));
+        QCOMPARE(error->message(), QStringLiteral("服务器返回的内容超过 1 MiB"));
         QVERIFY2(server.sent() < flood / 4, qPrintable(QString::number(server.sent() / kMiB)));
     }
 };

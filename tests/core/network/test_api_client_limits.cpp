@@ -121,21 +121,21 @@ private Q_SLOTS:
         m_server.endlessNth(QStringLiteral("/myzorq/chat/list"), 1);
         const auto outcome = runTask(
             m_client->postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, PathSuffix::none));
-        QCOMPARE(networkError(outcome), QStringLiteral("The answer is larger than 1 MiB"));
+        QCOMPARE(networkError(outcome), QStringLiteral("服务器返回的内容超过 1 MiB"));
     }
 
     void anEndlessAnswerFailsAtTheDefaultCap() {
         m_server.endlessNth(QStringLiteral("/myzorq/chat/list"), 1);
         const auto outcome = runTask(
             m_client->postJSON<AnyJSON>(QStringLiteral("/chat/list"), {}, PathSuffix::none));
-        QCOMPARE(networkError(outcome), QStringLiteral("The answer is larger than 64 MiB"));
+        QCOMPARE(networkError(outcome), QStringLiteral("服务器返回的内容超过 64 MiB"));
     }
 
     void anAnnouncedLengthPastTheCapFails() {
         m_client->setReadLimit(AnswerKind::image, {1000, 1min});
         m_server.setReply(QStringLiteral("/a.png"), Reply::raw(200, QByteArray(1001, 'x')));
         const auto outcome = runTask(m_client->downloadResource(serverURL("/a.png")));
-        QCOMPARE(networkError(outcome), QStringLiteral("The answer is larger than 1000 bytes"));
+        QCOMPARE(networkError(outcome), QStringLiteral("服务器返回的内容超过 1000 字节"));
 
         m_server.setReply(QStringLiteral("/b.png"), Reply::raw(200, QByteArray(1000, 'x')));
         QCOMPARE(runTask(m_client->downloadResource(serverURL("/b.png"))).value->size(), 1000);
@@ -146,8 +146,7 @@ private Q_SLOTS:
         m_server.trickleNth(QStringLiteral("/myzorq/user/curr"), 1, 50);
         const auto outcome =
             runTask(m_client->get<AnyJSON>(QStringLiteral("/user/curr"), {}, PathSuffix::none));
-        QCOMPARE(networkError(outcome),
-                 QStringLiteral("The request took longer than its time limit"));
+        QCOMPARE(networkError(outcome), QStringLiteral("请求超时"));
     }
 
     void aMediaDownloadStreamsToTheFileWithinItsCap() {
@@ -166,7 +165,7 @@ private Q_SLOTS:
         m_server.endlessNth(QStringLiteral("/endless.bin"), 1);
         const auto endless =
             runTask(m_client->downloadResourceToFile(serverURL("/endless.bin"), target));
-        QCOMPARE(networkError(endless), QStringLiteral("The answer is larger than 1 MiB"));
+        QCOMPARE(networkError(endless), QStringLiteral("服务器返回的内容超过 1 MiB"));
         QVERIFY(!QFile::exists(target));
     }
 
@@ -185,9 +184,7 @@ private Q_SLOTS:
         const APIParams form{{"loginname", "me"}, {"pwd", "hash"}};
         const auto outcome = runTask(
             m_client->postJSON<EmptyData>(QStringLiteral("/login"), form, PathSuffix::none));
-        QCOMPARE(networkError(outcome),
-                 QStringLiteral("Refused a redirect that would re-send the request body to "
-                                "another origin"));
+        QCOMPARE(networkError(outcome), QStringLiteral("已拒绝会把请求内容转发到其他站点的重定向"));
         QVERIFY(m_other.requests().isEmpty());
     }
 
@@ -229,7 +226,7 @@ private Q_SLOTS:
         m_secure.setReply(callPath(call),
                           Reply::raw(status, {}).withHeader("Location", plain.toEncoded()));
         m_server.setReply(QStringLiteral("/stolen"), Reply::success());
-        QCOMPARE(runCall(call), QStringLiteral("Refused a redirect from https to http"));
+        QCOMPARE(runCall(call), QStringLiteral("已拒绝从 https 转到 http 的重定向"));
         QCOMPARE(m_secure.callCount(callPath(call)), 1);
         // Not even the head of a request, so no form, file or cookie.
         QVERIFY(m_server.requests().isEmpty());
@@ -244,7 +241,7 @@ private Q_SLOTS:
         m_secure.setReply(QStringLiteral("/myzorq/hop"),
                           Reply::raw(302, {}).withHeader("Location", plain.toEncoded()));
         QCOMPARE(runCall(QStringLiteral("form")),
-                 QStringLiteral("Refused a redirect from https to http"));
+                 QStringLiteral("已拒绝从 https 转到 http 的重定向"));
         QCOMPARE(m_secure.callCount(QStringLiteral("/myzorq/hop")), 1);
         QVERIFY(m_server.requests().isEmpty());
     }

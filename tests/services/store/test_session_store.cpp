@@ -186,7 +186,7 @@ private Q_SLOTS:
         const auto saysItFailed = [](AppState& store) {
             const QString error = store.account()->errorMessage();
             return error.startsWith(QStringLiteral("会话列表加载失败：")) &&
-                   error.contains(QStringLiteral("larger than"));
+                   error.contains(QStringLiteral("服务器返回的内容超过"));
         };
 
         auto store = signedIn();

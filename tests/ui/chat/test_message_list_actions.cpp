@@ -348,7 +348,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!store->account()->errorMessage().isEmpty(), 30000);
         setDesktopUrlHandler({});
         QCOMPARE(store->account()->errorMessage(),
-                 QStringLiteral("打开文件失败：The answer is larger than %1 bytes")
+                 QStringLiteral("打开文件失败：服务器返回的内容超过 %1 字节")
                      .arg(1000 + kDeclaredSizeAllowance));
         QVERIFY(handed.isEmpty());
     }

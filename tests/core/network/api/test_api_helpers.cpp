@@ -267,7 +267,7 @@ private Q_SLOTS:
         APIClient::shared().setReadLimit(AnswerKind::media, {1024 * 1024, std::chrono::minutes(1)});
         const auto outcome = runTask(APIService::downloadChatResource(endless, "endless.m4a"));
         APIClient::shared().setReadLimit(AnswerKind::media, defaultReadLimit(AnswerKind::media));
-        QCOMPARE(apiErrorText(outcome), QStringLiteral("The answer is larger than 1 MiB"));
+        QCOMPARE(apiErrorText(outcome), QStringLiteral("服务器返回的内容超过 1 MiB"));
         const QStringList left =
             QDir(AppCache::mediaDir())
                 .entryList({QStringLiteral(".download-*"), QStringLiteral("*cut.m4a"),
@@ -283,8 +283,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body"); // empty: endless
         QTest::addColumn<qint64>("declared");
         QTest::addColumn<QString>("error"); // empty: saved
-        const QString pastBound = QStringLiteral("The answer is larger than %1 bytes")
-                                      .arg(100000 + kDeclaredSizeAllowance);
+        const QString pastBound =
+            QStringLiteral("服务器返回的内容超过 %1 字节").arg(100000 + kDeclaredSizeAllowance);
         QTest::newRow("endless") << QByteArray() << qint64(100000) << pastBound;
         QTest::newRow("announced past the bound")
             << QByteArray(100001 + kDeclaredSizeAllowance, 'a') << qint64(100000) << pastBound;
