@@ -7,6 +7,7 @@
 #include "views/chat/chat_style.h"
 #include "views/chat/delegates/session_row_delegate.h"
 #include "views/chat/painted_panel.h"
+#include "views/chat/session_list_view.h"
 #include "views/chat/session_section_model.h"
 #include "views/common/glass_preference.h"
 #include "views/common/keyboard_row_cursor.h"
@@ -112,7 +113,7 @@ ChatListView::ChatListView(AppState& state, Sheets sheets, QWidget* parent)
     layout->addWidget(bodyBackground, 1);
 
     m_rows = new SessionSectionModel(state.sessions()->list(), this);
-    m_list = new QListView(m_body);
+    m_list = new SessionListView(m_body);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,5 +1,7 @@
 #include "views/common/painted_list_accessible.h"
 
+#include "util/meta_cast.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QHash>
@@ -299,15 +301,40 @@ private:
     mutable QHash<int, QAccessible::Id> m_byRow;
 };
 
+// The list's viewport, which holds the widgets laid over the rows. It
+// shares the list's focus (the list is its focus proxy), which the list and
+// its current row report; as a plain widget it would claim it as well.
+class PaintedViewportInterface : public QAccessibleWidget {
+public:
+    explicit PaintedViewportInterface(QWidget* viewport)
+        : QAccessibleWidget(viewport, QAccessible::Client) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        state.focusable = false;
+        return state;
+    }
+};
+
+bool isPaintedList(QAbstractItemView* view) {
+    return view && qobject_cast<PaintedRows*>(view);
+}
+
 // Asked for every object whose interface anyone wants, the web engine's
 // own among them, whose classes carry no run-time type records: an object
 // is recognised through the meta-object system, which asks the object
 // itself, before anything is cast.
 QAccessibleInterface* paintedListFactory(const QString&, QObject* object) {
-    auto* view = qobject_cast<QAbstractItemView*>(object);
-    if (!view) return nullptr;
-    auto* rows = qobject_cast<PaintedRows*>(view);
-    return rows ? new PaintedListInterface(view, rows) : nullptr;
+    if (auto* view = qobject_cast<QAbstractItemView*>(object))
+        return isPaintedList(view)
+                   ? new PaintedListInterface(view, qobject_cast<PaintedRows*>(view))
+                   : nullptr;
+    QWidget* widget = metaCast<QWidget>(object);
+    if (!widget) return nullptr;
+    auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget());
+    return isPaintedList(view) && view->viewport() == widget ? new PaintedViewportInterface(widget)
+                                                             : nullptr;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-// What a screen reader hears as the keyboard moves in the painted lists
-// (ctest runs this in a real X window with the accessibility bus on): the
-// message or moment card the keyboard is on, or the card's button, is
-// reported as focused each time it changes, and says so in its state; a
-// list without the focus claims none.
+// What a screen reader hears as the keyboard moves in the painted lists and
+// the chat list (ctest runs this in a real X window with the accessibility
+// bus on): the chat, message or moment card the keyboard is on, or the
+// card's button, is reported as focused each time it changes, and says so
+// in its state; a list without the focus claims none.
 
 #include "platform/fake_file_revealer.h"
 #include "platform/linux/qt_audio_clip_player.h"
@@ -14,10 +14,12 @@
 #include "support/moments_fixture.h"
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_state.h"
+#include "views/chat/session_list_view.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -67,13 +69,14 @@ bool reportedFocusOn(const QString& name, const QString& button = {}) {
     return node && node->role() == QAccessible::ListItem && node->text(QAccessible::Name) == name;
 }
 
-// The row interfaces of a list that say they have the focus.
+// The children of a list (its rows, its viewport, its scroll bars) that
+// say they have the focus.
 int focusedRows(QWidget* list) {
     QAccessibleInterface* top = QAccessible::queryAccessibleInterface(list);
     int focused = 0;
     for (int i = 0; top && i < top->childCount(); ++i) {
         QAccessibleInterface* child = top->child(i);
-        if (child && child->role() == QAccessible::ListItem && child->state().focused) ++focused;
+        if (child && child->state().focused) ++focused;
     }
     return focused;
 }
@@ -145,6 +148,37 @@ private Q_SLOTS:
         // Without the focus the list claims no row.
         QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_VERIFY(!list->hasFocus());
+        QCOMPARE(focusedRows(list), 0);
+    }
+
+    // The chat list's opened row claims the focus only while the list has
+    // it; moving in the list reports each row.
+    void onlyTheFocusedChatListClaimsItsRow() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        layout->addWidget(before);
+        QStringListModel rows(
+            {QStringLiteral("李雷"), QStringLiteral("Kivo 体验群"), QStringLiteral("周末徒步")});
+        auto* list = new SessionListView(&window);
+        list->setModel(&rows);
+        layout->addWidget(list);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        list->setCurrentIndex(rows.index(1, 0));
+        QTRY_VERIFY2(reportedFocusOn(QStringLiteral("Kivo 体验群")),
+                     qPrintable(describe(lastFocused())));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTRY_VERIFY2(reportedFocusOn(QStringLiteral("周末徒步")),
+                     qPrintable(describe(lastFocused())));
+        QCOMPARE(focusedRows(list), 1);
+
+        before->setFocus(Qt::BacktabFocusReason);
+        QTRY_VERIFY(before->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 2);
         QCOMPARE(focusedRows(list), 0);
     }
 
