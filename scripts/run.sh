@@ -105,12 +105,6 @@ if [ "$fresh" = 0 ] && [ ! -f "$secrets" ]; then
   (umask 077 && printf '{ "zorq_cookie": "%s" }\n' "$token" >"$secrets")
 fi
 
-# The web engine's sandbox cannot run as root: only for this demo, it runs
-# without it (Kivo itself never turns it off).
-if [ "$(id -u)" = 0 ]; then
-  export QTWEBENGINE_DISABLE_SANDBOX=1
-  echo "run.sh: running as root, so the demo's web engine (calls, mini programs) runs without its sandbox."
-fi
 echo "No Zorq server configured: Kivo runs against the demo server at $server_url as \"$account\" (password $password), profile $profile."
 # The web engine will not run its sandbox as root, and a call's page would
 # not load: for this demo run alone the sandbox is turned off. Kivo itself
@@ -120,9 +114,14 @@ if [ "$(id -u)" = 0 ]; then
   demo_env+=(QTWEBENGINE_DISABLE_SANDBOX=1)
   echo "Running as root: the web engine's sandbox is off for this demo run, so that calls work."
 fi
-# No session bus: the secret store keeps its file form inside the profile,
-# never the user's keyring.
+# The secrets stay in the profile's file, never in the user's keyring. The
+# session bus stays the user's: a screen reader finds Kivo through it, and
+# notifications reach the desktop. (Its default address lies in the real
+# runtime folder, which the profile replaces.)
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ]; then
+  demo_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus")
+fi
 env "${demo_env[@]}" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
   XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" \
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$profile/runtime/no-bus" \
+  KIVO_SECRETS_FILE="$secrets" \
   "$kivo" "$@"

@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "platform/linux/media_backend.h"
 #include "platform/web_engine_graphics.h"
+#include "storage/secret_store.h"
 #include "views/common/theme.h"
 
 #include <QApplication>
@@ -19,6 +20,12 @@ int main(int argc, char* argv[]) {
     kivo::WebEngineGraphics::deferSharedContext();
 
     QApplication app(argc, argv);
+    // A profile kept apart from the user's own (the demo of scripts/run.sh)
+    // names the file its secrets live in: the desktop keyring is then never
+    // asked, while the rest of the session (its bus with the screen reader's
+    // accessibility bus, notifications, portals) stays the user's.
+    if (const QString secrets = qEnvironmentVariable("KIVO_SECRETS_FILE"); !secrets.isEmpty())
+        kivo::SecretStore::useFile(secrets);
     QApplication::setApplicationName(QStringLiteral("Kivo"));
     QApplication::setApplicationVersion(kivo::AppConfig::appVersion());
     QApplication::setDesktopFileName(QStringLiteral("chat.kivo.desktop"));
