@@ -122,8 +122,15 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(m_fixture.waitForBootstrap(*store));
         QVERIFY(m_fixture.loginAs(*store, DemoWorld::demo()));
+        // Locked on the server too: the status the store asks for again once
+        // its socket is up (at any time in this test) keeps the lock screen.
+        m_fixture.http.setReply(
+            QStringLiteral("/myzorq/user/appLock/status.zorq_x"),
+            fakezorq::Reply::success(QJsonObject{{"locked", 1}, {"unlockRequested", 0}}));
         store->account()->applyLockState(true, false);
-        auto* lock = qobject_cast<AppLockScreen*>(view.screenWidget());
+        const QPointer<AppLockScreen> lock = qobject_cast<AppLockScreen*>(view.screenWidget());
+        QVERIFY(lock);
+        test::runTask(store->account()->syncAppLockStatus());
         QVERIFY(lock);
 
         store->account()->showToast(QStringLiteral("已发送解锁请求，请在手机上确认"));
