@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/web_engine_graphics.h"
 #include "services/mini_programs/mini_scheme.h"
+#include "views/web/engine_web_views.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,16 @@ inline void prepareWebEngine() {
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     MiniScheme::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// What the program settles before its application object, for a test whose
+// pages show in real windows: the shared drawing context in place, the
+// engine's schemes known before its first object, and, run as root, the
+// engine's sandbox off.
+inline void prepareWebEngineWindows() {
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    WebEngineGraphics::deferSharedContext();
+    EngineWebViews::registerSchemes();
 }
 
 // The web engine's helper processes started by this process: its children
@@ -45,6 +57,16 @@ inline int webEngineHelpers() {
 #define KIVO_WEB_ENGINE_TEST_MAIN(TestObject)                                                      \
     int main(int argc, char** argv) {                                                              \
         kivo::test::prepareWebEngine();                                                            \
+        QApplication app(argc, argv);                                                              \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+// A test main for a test object whose pages show in real windows (under
+// Xvfb), set up as the program sets itself up.
+#define KIVO_WEB_ENGINE_WINDOW_TEST_MAIN(TestObject)                                               \
+    int main(int argc, char** argv) {                                                              \
+        kivo::test::prepareWebEngineWindows();                                                     \
         QApplication app(argc, argv);                                                              \
         TestObject test;                                                                           \
         return QTest::qExec(&test, argc, argv);                                                    \

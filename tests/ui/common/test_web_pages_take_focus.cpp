@@ -10,7 +10,6 @@
 #include "fakezorq/demo_mini_programs.h"
 #include "fakezorq/demo_official_accounts.h"
 #include "platform/fake_key_grabber.h"
-#include "platform/web_engine_graphics.h"
 #include "services/calls/call_controller.h"
 #include "services/calls/call_web_page.h"
 #include "services/calls/call_webrtc_engine.h"
@@ -19,6 +18,7 @@
 #include "services/store/mini_programs_store.h"
 #include "services/store/official_accounts_store.h"
 #include "support/store_fixture.h"
+#include "support/web_engine_test.h"
 #include "views/calls/call_media_host.h"
 #include "views/calls/call_overlay_view.h"
 #include "views/calls/call_panel_presenter.h"
@@ -38,8 +38,6 @@
 #include <QTest>
 
 #include <memory>
-
-#include <unistd.h>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -193,16 +191,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    // As the program starts: the shared drawing context in place before the
-    // application object, the engine's schemes known before its first object.
-    // The engine cannot use its sandbox as root.
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    WebEngineGraphics::deferSharedContext();
-    EngineWebViews::registerSchemes();
-    QApplication app(argc, argv);
-    TestWebPagesTakeFocus test;
-    return QTest::qExec(&test, argc, argv);
-}
+KIVO_WEB_ENGINE_WINDOW_TEST_MAIN(TestWebPagesTakeFocus)
 
 #include "test_web_pages_take_focus.moc"

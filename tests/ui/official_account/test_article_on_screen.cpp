@@ -6,11 +6,11 @@
 
 #include "config/app_config.h"
 #include "fakezorq/demo_official_accounts.h"
-#include "platform/web_engine_graphics.h"
 #include "services/store/official_accounts_store.h"
 #include "services/web/article_web_page.h"
 #include "settings/user_defaults.h"
 #include "support/store_fixture.h"
+#include "support/web_engine_test.h"
 #include "views/official_account/mp_article_body_view.h"
 #include "views/official_account/mp_article_document_web_view.h"
 #include "views/official_account/mp_html_view.h"
@@ -25,8 +25,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-#include <unistd.h>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -171,16 +169,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    // As the program starts: the shared drawing context in place before the
-    // application object, the engine's schemes known before its first object.
-    // The engine cannot use its sandbox as root.
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    WebEngineGraphics::deferSharedContext();
-    EngineWebViews::registerSchemes();
-    QApplication app(argc, argv);
-    TestArticleOnScreen test;
-    return QTest::qExec(&test, argc, argv);
-}
+KIVO_WEB_ENGINE_WINDOW_TEST_MAIN(TestArticleOnScreen)
 
 #include "test_article_on_screen.moc"
