@@ -10,7 +10,6 @@
 
 #include "app/app_controller.h"
 #include "app/desktop_services.h"
-#include "platform/linux/media_backend.h"
 #include "services/notices/app_notice_center.h"
 #include "services/notifications/desktop_notify.h"
 #include "services/store/session_cache.h"
@@ -184,18 +183,10 @@ int appMain(int argc, char* argv[]) {
     const QString resultPath = QString::fromLocal8Bit(argv[5]);
     const std::optional<Case> flood = caseNamed(name, divisor);
     if (!flood) return 2;
-    prepareProfile(profile);
-
     PrivateBus bus;
-    if (!bus.start()) return 3;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
-
-    // As main() does.
-    MediaBackend::prepare();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!prepareWindowProcess(profile, bus)) return 3;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kivo"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    setUpApplication();
 
     LoopProbe probe;
     probe.start();

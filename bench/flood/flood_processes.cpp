@@ -2,7 +2,10 @@
 
 #include "fakezorq/demo_world.h"
 #include "network/cookie_store.h"
+#include "platform/linux/media_backend.h"
 #include "settings/user_defaults.h"
+
+#include <QApplication>
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +36,20 @@ void prepareProfile(const QString& profile) {
     // The call page's browser refuses to start as root inside its sandbox,
     // which is how benchmark machines often run.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+bool prepareWindowProcess(const QString& profile, PrivateBus& bus) {
+    prepareProfile(profile);
+    if (!bus.start()) return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    MediaBackend::prepare();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}
+
+void setUpApplication() {
+    QApplication::setApplicationName(QStringLiteral("Kivo"));
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 std::optional<QHash<QByteArray, double>> runForResults(QProcess& window, const QString& what,

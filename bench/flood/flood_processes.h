@@ -51,4 +51,11 @@ private:
     QByteArray m_address;
 };
 
+// What main() does before its application object, in a window process with
+// the profile and a message bus of its own; false when the bus does not
+// start.
+bool prepareWindowProcess(const QString& profile, PrivateBus& bus);
+// What main() does with the application object once it is made.
+void setUpApplication();
+
 } // namespace kivo::flood

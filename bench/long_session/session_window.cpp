@@ -12,7 +12,6 @@
 #include "flood/loop_probe.h"
 
 #include "app/app_controller.h"
-#include "platform/linux/media_backend.h"
 #include "services/store/app_state.h"
 #include "services/store/conversation_store.h"
 #include "settings/user_defaults.h"
@@ -209,19 +208,12 @@ int windowMain(int argc, char* argv[]) {
     QList<int> checkpoints;
     for (const QByteArray& at : QByteArray(argv[5]).split(','))
         if (const int round = at.toInt(); round > 0 && round <= rounds) checkpoints.append(round);
-    flood::prepareProfile(profile);
     census::start();
 
     flood::PrivateBus bus;
-    if (!bus.start()) return 3;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
-
-    // As main() does.
-    MediaBackend::prepare();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!flood::prepareWindowProcess(profile, bus)) return 3;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kivo"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    flood::setUpApplication();
 
     ServerProcess server;
     if (!server.start(profile + QStringLiteral("/server.log"))) return 4;

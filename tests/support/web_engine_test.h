@@ -53,21 +53,21 @@ inline int webEngineHelpers() {
 
 } // namespace kivo::test
 
-// A test main for a test object whose pages run in the web engine.
-#define KIVO_WEB_ENGINE_TEST_MAIN(TestObject)                                                      \
+// A test main for a test object whose pages run in the web engine, with
+// `prepare` run before the application object.
+#define KIVO_WEB_ENGINE_TEST_MAIN_PREPARED(TestObject, prepare)                                    \
     int main(int argc, char** argv) {                                                              \
-        kivo::test::prepareWebEngine();                                                            \
+        prepare();                                                                                 \
         QApplication app(argc, argv);                                                              \
         TestObject test;                                                                           \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
 
+// A test main for a test object whose pages run in the web engine.
+#define KIVO_WEB_ENGINE_TEST_MAIN(TestObject)                                                      \
+    KIVO_WEB_ENGINE_TEST_MAIN_PREPARED(TestObject, kivo::test::prepareWebEngine)
+
 // A test main for a test object whose pages show in real windows (under
 // Xvfb), set up as the program sets itself up.
 #define KIVO_WEB_ENGINE_WINDOW_TEST_MAIN(TestObject)                                               \
-    int main(int argc, char** argv) {                                                              \
-        kivo::test::prepareWebEngineWindows();                                                     \
-        QApplication app(argc, argv);                                                              \
-        TestObject test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
+    KIVO_WEB_ENGINE_TEST_MAIN_PREPARED(TestObject, kivo::test::prepareWebEngineWindows)

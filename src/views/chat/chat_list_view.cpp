@@ -7,12 +7,12 @@
 #include "views/chat/chat_style.h"
 #include "views/chat/delegates/session_row_delegate.h"
 #include "views/chat/painted_panel.h"
-#include "views/chat/session_list_view.h"
 #include "views/chat/session_section_model.h"
 #include "views/common/glass_preference.h"
 #include "views/common/keyboard_row_cursor.h"
 #include "views/common/kivo_visual_effect.h"
 #include "views/common/list_search_field.h"
+#include "views/common/painted_list_view.h"
 #include "views/common/symbol_icon.h"
 #include "views/common/theme.h"
 
@@ -113,7 +113,7 @@ ChatListView::ChatListView(AppState& state, Sheets sheets, QWidget* parent)
     layout->addWidget(bodyBackground, 1);
 
     m_rows = new SessionSectionModel(state.sessions()->list(), this);
-    m_list = new SessionListView(m_body);
+    m_list = new PaintedListView(m_body);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

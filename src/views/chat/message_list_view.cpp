@@ -41,10 +41,9 @@ namespace L = MessageListStyle;
 
 MessageListView::MessageListView(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
                                  VoicePlayer& player, FileRevealer& revealer, QWidget* parent)
-    : QListView(parent)
+    : PaintedListView(parent)
     , m_store(store)
     , m_paintContext(*store.account(), *store.conversation()) {
-    PaintedListAccessible::install();
     setObjectName(QStringLiteral("messageList"));
     setAccessibleName(QStringLiteral("消息列表"));
     setFrameShape(QFrame::NoFrame);

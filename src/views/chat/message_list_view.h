@@ -18,7 +18,7 @@
 #include "views/chat/bubbles/bubble_rules.h"
 #include "views/chat/bubbles/message_bubble_delegate.h"
 #include "views/chat/bubbles/message_list_context.h"
-#include "views/common/painted_list_accessible.h"
+#include "views/common/painted_list_view.h"
 #include "views/common/row_positions.h"
 
 #include <QListView>
@@ -43,9 +43,8 @@ class FileRevealer;
 class VoicePlayer;
 class RemotePictureLoader;
 
-class MessageListView : public QListView, public PaintedRows {
+class MessageListView : public PaintedListView {
     Q_OBJECT
-    Q_INTERFACES(kivo::PaintedRows)
 public:
     MessageListView(AppState& store, MessagePaneState& pane, PaneSheetOpener& sheets,
                     VoicePlayer& player, FileRevealer& revealer, QWidget* parent = nullptr);
@@ -68,8 +67,6 @@ public:
 
     // The rows as assistive technology finds them: no painted buttons, and
     // the context menu's items as each row's actions.
-    QList<Control> rowControls(int) override { return {}; }
-    void pressRowControl(int, int) override {}
     QStringList rowActions(int row) override;
     void triggerRowAction(int row, const QString& action) override;
     // The read-only text field laid over a text body while selecting in it.

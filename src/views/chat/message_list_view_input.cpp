@@ -220,10 +220,7 @@ void MessageListView::focusInEvent(QFocusEvent* event) {
 }
 
 void MessageListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    // Past the list view's own step, which tells assistive technology of
-    // the current row by a child number that the painted rows do not use.
-    QAbstractItemView::currentChanged(current, previous);
-    PaintedListAccessible::reportCurrentRow(*this);
+    PaintedListView::currentChanged(current, previous);
     // The outline reaches past its row's rectangle.
     viewport()->update();
 }

@@ -52,11 +52,10 @@ QString MomentListView::rowKey(const MomentItem& item) {
 }
 
 MomentListView::MomentListView(AppState& state, RemotePictureLoader& pictures, QWidget* parent)
-    : QListView(parent)
+    : PaintedListView(parent)
     , m_state(state)
     , m_model(state.feeds()->moments())
     , m_pictures(pictures) {
-    PaintedListAccessible::install();
     setObjectName(QStringLiteral("momentList"));
     setAccessibleName(QStringLiteral("生活录"));
     setFrameShape(QFrame::NoFrame);
@@ -122,7 +121,7 @@ MomentListView::MomentListView(AppState& state, RemotePictureLoader& pictures, Q
     // A control of a card that takes the focus is brought into view: the
     // viewport's own widgets are not scrolled to by the list itself.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && viewport()->isAncestorOf(now)) revealFocused(now);
+        if (now && now != m_editor && viewport()->isAncestorOf(now)) revealFocused(now);
     });
     setModel(m_model);
     updateFooter();

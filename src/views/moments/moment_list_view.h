@@ -20,7 +20,7 @@
 // as assistive technology; the card or button it is on is outlined.
 
 #include "models/moments/moment_item.h"
-#include "views/common/painted_list_accessible.h"
+#include "views/common/painted_list_view.h"
 #include "views/common/row_positions.h"
 #include "views/moments/delegates/moment_row_layout.h"
 #include "views/moments/moment_video_player_sheet.h"
@@ -46,9 +46,8 @@ class MomentRowDelegate;
 class MomentsCoverBanner;
 class RemotePictureLoader;
 
-class MomentListView : public QListView, public PaintedRows {
+class MomentListView : public PaintedListView {
     Q_OBJECT
-    Q_INTERFACES(kivo::PaintedRows)
 public:
     MomentListView(AppState& state, RemotePictureLoader& pictures, QWidget* parent = nullptr);
     ~MomentListView() override;

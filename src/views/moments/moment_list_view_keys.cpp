@@ -64,10 +64,7 @@ void MomentListView::focusInEvent(QFocusEvent* event) {
 void MomentListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     // Another card: the keyboard is on the card itself, none of its buttons.
     if (current != previous) m_cursorKey = -1;
-    // Past the list view's own step, which tells assistive technology of
-    // the current row by a child number that the painted rows do not use.
-    QAbstractItemView::currentChanged(current, previous);
-    PaintedListAccessible::reportCurrentRow(*this);
+    PaintedListView::currentChanged(current, previous);
     viewport()->update();
 }
 
@@ -120,7 +117,6 @@ void MomentListView::revealInViewport(const QRect& rect) {
 
 void MomentListView::revealFocused(QWidget* focused) {
     const auto reveal = [this](QWidget* widget) {
-        if (!widget || !viewport()->isAncestorOf(widget) || widget == m_editor) return;
         revealInViewport(QRect(widget->mapTo(viewport(), QPoint()), widget->size()));
     };
     reveal(focused);

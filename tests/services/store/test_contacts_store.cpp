@@ -39,6 +39,14 @@ struct Toasts {
     }
 };
 
+// A group chat of the chat list, of the group `group`.
+QJsonObject groupChatJson(qint64 id, const char* sendtime, qint64 group) {
+    QJsonObject chat = sessionRowJson(id, sendtime);
+    chat.insert(QStringLiteral("chatmode"), 2);
+    chat.insert(QStringLiteral("bizid"), group);
+    return chat;
+}
+
 QList<qint64> friendUids(const FriendListModel* model) {
     QList<qint64> out;
     for (const Friend& row : model->friends())
@@ -114,9 +122,7 @@ private Q_SLOTS:
     void remarkRenamesTheFriendAndTheOneToOneRowOnly() {
         auto store = signedIn();
         // A group whose id equals the friend's uid, listed first.
-        QJsonObject group = sessionRowJson(7, "2024-09-01");
-        group.insert(QStringLiteral("chatmode"), 2);
-        group.insert(QStringLiteral("bizid"), 10002);
+        const QJsonObject group = groupChatJson(7, "2024-09-01", 10002);
         QJsonObject chat = sessionRowJson(8, "2024-08-01");
         chat.insert(QStringLiteral("bizid"), 10002);
         // Its member's group list holds it too: the chat list asks the
@@ -178,9 +184,7 @@ private Q_SLOTS:
         const int loads = f.http.callCount(mailList);
         // A group chat the server goes on listing though the groups it
         // answers never hold it (a group the user left, say).
-        QJsonObject left = sessionRowJson(7, "2024-09-01");
-        left.insert(QStringLiteral("chatmode"), 2);
-        left.insert(QStringLiteral("bizid"), 29999);
+        const QJsonObject left = groupChatJson(7, "2024-09-01", 29999);
         f.http.setReply(route("/chat/list"), Reply::success(QJsonArray{left}));
 
         runTask(store->sessions()->refreshSessions(true));
@@ -208,9 +212,7 @@ private Q_SLOTS:
         const QString mailList = route("/chat/mailList");
         LogCapture log;
         const int loads = f.http.callCount(mailList);
-        QJsonObject fresh = sessionRowJson(7, "2024-09-01");
-        fresh.insert(QStringLiteral("chatmode"), 2);
-        fresh.insert(QStringLiteral("bizid"), 29998);
+        const QJsonObject fresh = groupChatJson(7, "2024-09-01", 29998);
         f.http.setReply(route("/chat/list"), Reply::success(QJsonArray{fresh}));
         f.http.replyNth(mailList, loads + 1, Reply::failure(QStringLiteral("服务繁忙")));
         f.http.replyNth(mailList, loads + 2, Reply::failure(QStringLiteral("服务繁忙")));

@@ -14,7 +14,7 @@
 #include "support/moments_fixture.h"
 #include "views/chat/message_list_view.h"
 #include "views/chat/message_pane_state.h"
-#include "views/chat/session_list_view.h"
+#include "views/common/painted_list_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -160,7 +160,7 @@ private Q_SLOTS:
         layout->addWidget(before);
         QStringListModel rows(
             {QStringLiteral("李雷"), QStringLiteral("Kivo 体验群"), QStringLiteral("周末徒步")});
-        auto* list = new SessionListView(&window);
+        auto* list = new PaintedListView(&window);
         list->setModel(&rows);
         layout->addWidget(list);
         window.show();

@@ -9,7 +9,7 @@
 #include "services/store/official_accounts_store.h"
 #include "services/web/article_web_page.h"
 #include "settings/user_defaults.h"
-#include "support/store_fixture.h"
+#include "support/official_accounts_fixture.h"
 #include "support/web_engine_test.h"
 #include "views/official_account/mp_article_body_view.h"
 #include "views/official_account/mp_article_document_web_view.h"
@@ -77,27 +77,17 @@ bool showsText(const QImage& image) {
 class TestArticleOnScreen : public QObject {
     Q_OBJECT
 
-    StoreFixture f;
-    std::unique_ptr<AppState> m_app;
-    std::unique_ptr<OfficialAccountsStore> m_store;
+    OfficialAccountsFixture m_oa;
     EngineWebViews m_web;
 
 private Q_SLOTS:
     void initTestCase() {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server: ctest runs this under xvfb-run");
-        QVERIFY(f.start());
+        QVERIFY(m_oa.start());
     }
-    void init() {
-        f.reset();
-        m_app = f.signedIn();
-        UserDefaults::setValue(AppConfig::kResTargetKey, f.http.baseUrl().toString());
-        m_store = std::make_unique<OfficialAccountsStore>();
-    }
-    void cleanup() {
-        m_store.reset();
-        m_app.reset();
-    }
+    void init() { m_oa.signIn(); }
+    void cleanup() { m_oa.tearDown(); }
 
     void anHTMLArticleShowsItsBody_data() {
         QTest::addColumn<qint64>("article");
@@ -110,7 +100,7 @@ private Q_SLOTS:
     void anHTMLArticleShowsItsBody() {
         QFETCH(qint64, article);
         QFETCH(QString, line);
-        MpArticleReaderSheet reader(*m_store, article, std::nullopt, &m_web);
+        MpArticleReaderSheet reader(*m_oa.store, article, std::nullopt, &m_web);
         reader.resize(640, 700);
         reader.show();
         QVERIFY(QTest::qWaitForWindowExposed(&reader));

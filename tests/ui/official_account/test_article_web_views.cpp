@@ -13,7 +13,7 @@
 #include "services/web/article_web_page.h"
 #include "services/web/article_web_profile.h"
 #include "settings/user_defaults.h"
-#include "support/store_fixture.h"
+#include "support/official_accounts_fixture.h"
 #include "views/official_account/mp_article_body_view.h"
 #include "views/official_account/mp_article_document_web_view.h"
 #include "views/official_account/mp_html_view.h"
@@ -118,36 +118,28 @@ QVariant evaluated(ArticleWebPage* page, const QString& script) {
 class TestArticleWebViews : public QObject {
     Q_OBJECT
 
-    StoreFixture f;
-    std::unique_ptr<AppState> m_app;
-    std::unique_ptr<OfficialAccountsStore> m_store;
+    OfficialAccountsFixture m_oa;
     EngineWebViews m_web;
 
     int requestsUnder(const QByteArray& prefix) const {
         int count = 0;
-        for (const auto& request : f.http.requests())
+        for (const auto& request : m_oa.f.http.requests())
             if (request.path.startsWith(prefix)) ++count;
         return count;
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(f.start()); }
-    void init() {
-        f.reset();
-        m_app = f.signedIn();
-        UserDefaults::setValue(AppConfig::kResTargetKey, f.http.baseUrl().toString());
-        m_store = std::make_unique<OfficialAccountsStore>();
-    }
+    void initTestCase() { QVERIFY(m_oa.start()); }
+    void init() { m_oa.signIn(); }
     void cleanup() {
         setDesktopUrlHandler({});
-        m_store.reset();
-        m_app.reset();
+        m_oa.tearDown();
     }
 
     // First, while nothing has made the engine yet.
     void noEngineBeforeTheFirstHTMLArticle() {
         QCOMPARE(engineProcesses(), 0);
-        MpArticleReaderSheet native(*m_store, DemoOfficialAccounts::kProseArticle, std::nullopt,
+        MpArticleReaderSheet native(*m_oa.store, DemoOfficialAccounts::kProseArticle, std::nullopt,
                                     &m_web);
         native.show();
         QTRY_VERIFY_WITH_TIMEOUT(native.bodyView(), kWait);
@@ -155,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(!ArticleWebProfile::exists());
         QCOMPARE(engineProcesses(), 0);
 
-        MpArticleReaderSheet html(*m_store, DemoOfficialAccounts::kDocumentArticle, std::nullopt,
+        MpArticleReaderSheet html(*m_oa.store, DemoOfficialAccounts::kDocumentArticle, std::nullopt,
                                   &m_web);
         html.show();
         QTRY_VERIFY_WITH_TIMEOUT(html.documentView(), kWait);
@@ -164,14 +156,14 @@ private Q_SLOTS:
     }
 
     void aHostileArticleRunsNothingAndStaysPut() {
-        const QString server = f.http.baseUrl().toString();
-        f.http.setReply(kArticle, Reply::success(hostileArticle(server)));
+        const QString server = m_oa.f.http.baseUrl().toString();
+        m_oa.f.http.setReply(kArticle, Reply::success(hostileArticle(server)));
         QStringList opened;
         setDesktopUrlHandler([&opened](const QUrl& url) {
             opened.append(url.toString());
             return true;
         });
-        MpArticleReaderSheet reader(*m_store, kHostileId, std::nullopt, &m_web);
+        MpArticleReaderSheet reader(*m_oa.store, kHostileId, std::nullopt, &m_web);
         reader.resize(700, 700);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.documentView(), kWait);
@@ -209,8 +201,8 @@ private Q_SLOTS:
     }
 
     void aLikeDoesNotReload() {
-        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kDocumentArticle, std::nullopt,
-                                    &m_web);
+        MpArticleReaderSheet reader(*m_oa.store, DemoOfficialAccounts::kDocumentArticle,
+                                    std::nullopt, &m_web);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.documentView(), kWait);
         auto* document = qobject_cast<MpArticleDocumentWebView*>(reader.documentView());
@@ -225,7 +217,7 @@ private Q_SLOTS:
         QSignalSpy started(document->articlePage(), &QWebEnginePage::loadStarted);
         reader.likeButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(reader.state()->article()->liked, kWait);
-        QCOMPARE(f.http.callCount(kLike), 1);
+        QCOMPARE(m_oa.f.http.callCount(kLike), 1);
         QCOMPARE(document->loadCount(), 1);
         QVERIFY(!started.wait(300));
     }
@@ -233,8 +225,8 @@ private Q_SLOTS:
     void aFragmentGrowsWhenItsPictureLoads() {
         const QString path = QStringLiteral("/tall/sunrise.png");
         const QByteArray picture = fakezorq::demoPicture(path, 200, 900);
-        f.http.setReply(path, Reply::raw(200, picture, "image/png"));
-        f.http.delayNth(path, 1, 800);
+        m_oa.f.http.setReply(path, Reply::raw(200, picture, "image/png"));
+        m_oa.f.http.delayNth(path, 1, 800);
         QScrollArea area;
         area.resize(420, 500);
         auto* column = new QWidget;
@@ -273,8 +265,8 @@ private Q_SLOTS:
         while (body.toUtf8().size() < 1'800'000)
             body += paragraph;
         QJsonObject big{{"id", 8888}, {"title", "长文"}, {"contentType", 1}, {"content", body}};
-        f.http.setReply(kArticle, Reply::success(big));
-        MpArticleReaderSheet reader(*m_store, 8888, std::nullopt, &m_web);
+        m_oa.f.http.setReply(kArticle, Reply::success(big));
+        MpArticleReaderSheet reader(*m_oa.store, 8888, std::nullopt, &m_web);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.documentView(), kWait);
         ArticleWebPage* page =

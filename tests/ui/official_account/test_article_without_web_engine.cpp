@@ -8,7 +8,7 @@
 #include "services/store/official_accounts/mp_article_state.h"
 #include "services/store/official_accounts_store.h"
 #include "settings/user_defaults.h"
-#include "support/store_fixture.h"
+#include "support/official_accounts_fixture.h"
 #include "views/official_account/mp_article_body_view.h"
 #include "views/official_account/sheets/mp_article_reader_sheet.h"
 #include "views/web/engine_web_views.h"
@@ -30,9 +30,7 @@ constexpr int kNoEngineWait = 20000;
 class TestArticleWithoutWebEngine : public QObject {
     Q_OBJECT
 
-    StoreFixture f;
-    std::unique_ptr<AppState> m_app;
-    std::unique_ptr<OfficialAccountsStore> m_store;
+    OfficialAccountsFixture m_oa;
     EngineWebViews m_web;
 
 private Q_SLOTS:
@@ -42,18 +40,10 @@ private Q_SLOTS:
         qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         if (!WebEngineStart::problem())
             QSKIP("the web engine can start for this user: nothing to stand in for");
-        QVERIFY(f.start());
+        QVERIFY(m_oa.start());
     }
-    void init() {
-        f.reset();
-        m_app = f.signedIn();
-        UserDefaults::setValue(AppConfig::kResTargetKey, f.http.baseUrl().toString());
-        m_store = std::make_unique<OfficialAccountsStore>();
-    }
-    void cleanup() {
-        m_store.reset();
-        m_app.reset();
-    }
+    void init() { m_oa.signIn(); }
+    void cleanup() { m_oa.tearDown(); }
 
     void anHTMLArticleSaysWhyInsteadOfStartingTheEngine_data() {
         QTest::addColumn<qint64>("article");
@@ -62,7 +52,7 @@ private Q_SLOTS:
     }
     void anHTMLArticleSaysWhyInsteadOfStartingTheEngine() {
         QFETCH(qint64, article);
-        MpArticleReaderSheet reader(*m_store, article, std::nullopt, &m_web);
+        MpArticleReaderSheet reader(*m_oa.store, article, std::nullopt, &m_web);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.bodyView(), kNoEngineWait);
         QVERIFY(!reader.documentView());

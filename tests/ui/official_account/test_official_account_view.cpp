@@ -12,7 +12,7 @@
 #include "services/store/official_accounts/mp_conversation_state.h"
 #include "services/store/official_accounts_store.h"
 #include "settings/user_defaults.h"
-#include "support/store_fixture.h"
+#include "support/official_accounts_fixture.h"
 #include "views/chat/message_pane_state.h"
 #include "views/chat/pane_sheet_presenter.h"
 #include "views/common/card_grid_view.h"
@@ -97,30 +97,19 @@ void clickRow(QAbstractItemView* view, int row) {
 class TestOfficialAccountView : public QObject {
     Q_OBJECT
 
-    StoreFixture f;
-    std::unique_ptr<AppState> m_app;
-    std::unique_ptr<OfficialAccountsStore> m_store;
+    OfficialAccountsFixture m_oa;
     EngineWebViews m_web;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(f.start()); }
-    void init() {
-        f.reset();
-        m_app = f.signedIn();
-        // Pictures come from the local server.
-        UserDefaults::setValue(AppConfig::kResTargetKey, f.http.baseUrl().toString());
-        m_store = std::make_unique<OfficialAccountsStore>();
-    }
-    void cleanup() {
-        m_store.reset();
-        m_app.reset();
-    }
+    void initTestCase() { QVERIFY(m_oa.start()); }
+    void init() { m_oa.signIn(); }
+    void cleanup() { m_oa.tearDown(); }
 
     // --- The hub ---------------------------------------------------------------
 
     void firstShowingWaitsOnTheLargeIndicator() {
-        f.http.delayNth(kRecommend, 1, 400);
-        OfficialAccountView hub(*m_store, &m_web);
+        m_oa.f.http.delayNth(kRecommend, 1, 400);
+        OfficialAccountView hub(*m_oa.store, &m_web);
         hub.resize(900, 600);
         hub.show();
         QCOMPARE(hub.content(), Content::largeSpinner);
@@ -141,14 +130,14 @@ private Q_SLOTS:
         QFETCH(bool, recommendedEmpty);
         QFETCH(int, whileLoading);
         if (recommendedEmpty)
-            f.http.setReply(kRecommend, Reply::success(QJsonObject{{"list", QJsonArray()}}));
-        OfficialAccountView hub(*m_store, &m_web);
+            m_oa.f.http.setReply(kRecommend, Reply::success(QJsonObject{{"list", QJsonArray()}}));
+        OfficialAccountView hub(*m_oa.store, &m_web);
         hub.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_store->hubLoading(), kWait);
-        f.http.delayNth(kFollowList, 1, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_oa.store->hubLoading(), kWait);
+        m_oa.f.http.delayNth(kFollowList, 1, 500);
         QTest::mouseClick(hub.segments(), Qt::LeftButton, {},
                           hub.segments()->segmentRect(1).center());
-        QCOMPARE(m_store->hubTab(), OfficialAccountsStore::HubTab::followed);
+        QCOMPARE(m_oa.store->hubTab(), OfficialAccountsStore::HubTab::followed);
         QCOMPARE(int(hub.content()), whileLoading);
         QVERIFY(hub.smallSpinner()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(hub.content(), Content::followedGrid, kWait);
@@ -158,28 +147,28 @@ private Q_SLOTS:
     }
 
     void aFailedLoadKeepsTheListOnScreen() {
-        OfficialAccountView hub(*m_store, &m_web);
+        OfficialAccountView hub(*m_oa.store, &m_web);
         hub.show();
         QTRY_COMPARE_WITH_TIMEOUT(hub.content(), Content::discoverGrid, kWait);
-        f.http.setReply(kRecommend, Reply::failure(QStringLiteral("网络不好")));
-        QSignalSpy errors(m_store.get(), &OfficialAccountsStore::errorRaised);
+        m_oa.f.http.setReply(kRecommend, Reply::failure(QStringLiteral("网络不好")));
+        QSignalSpy errors(m_oa.store.get(), &OfficialAccountsStore::errorRaised);
         hub.refreshButton()->click();
         QVERIFY(errors.wait(kWait));
         QCOMPARE(errors.first().first().toString(), QStringLiteral("网络不好"));
         QCOMPARE(hub.content(), Content::discoverGrid);
-        QCOMPARE(m_store->recommended()->count(), 3);
+        QCOMPARE(m_oa.store->recommended()->count(), 3);
     }
 
     void theArticlesSegmentListsRows() {
-        OfficialAccountView hub(*m_store, &m_web);
+        OfficialAccountView hub(*m_oa.store, &m_web);
         hub.resize(900, 700);
         hub.show();
         hub.segments()->setCurrentIndex(2);
         QTRY_COMPARE_WITH_TIMEOUT(hub.content(), Content::articleList, kWait);
         QCOMPARE(hub.articleList()->model()->rowCount(), 6);
         QVERIFY(hub.articleList()->measuredRows() > 0);
-        f.http.setReply(route("/mp/app/discoverArticles"),
-                        Reply::success(QJsonObject{{"list", QJsonArray()}}));
+        m_oa.f.http.setReply(route("/mp/app/discoverArticles"),
+                             Reply::success(QJsonObject{{"list", QJsonArray()}}));
         hub.refreshButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(hub.content(), Content::articlesEmpty, kWait);
     }
@@ -230,7 +219,7 @@ private Q_SLOTS:
     }
 
     void theProfileHandsOverToTheReaderAMomentLater() {
-        OfficialAccountView hub(*m_store, &m_web);
+        OfficialAccountView hub(*m_oa.store, &m_web);
         hub.resize(900, 700);
         hub.show();
         hub.openAccount(account(DemoOfficialAccounts::kHiking));
@@ -260,7 +249,7 @@ private Q_SLOTS:
     }
 
     void theProfileHandsOverToTheConversation() {
-        OfficialAccountView hub(*m_store, &m_web);
+        OfficialAccountView hub(*m_oa.store, &m_web);
         hub.show();
         hub.openAccount(account(DemoOfficialAccounts::kOfficial));
         // The closed sheet may be deleted while the next one opens.
@@ -275,7 +264,7 @@ private Q_SLOTS:
     }
 
     void theDetailSheetsFactLineAndFollowButton() {
-        MpAccountDetailSheet sheet(*m_store, account(DemoOfficialAccounts::kHiking), {}, {},
+        MpAccountDetailSheet sheet(*m_oa.store, account(DemoOfficialAccounts::kHiking), {}, {},
                                    &m_web);
         sheet.show();
         QCOMPARE(sheet.feedPage(), MpAccountDetailSheet::FeedPage::loading);
@@ -303,7 +292,7 @@ private Q_SLOTS:
     void theMenuBarHasOneDividerLessThanButtons() {
         QFETCH(qint64, mpId);
         QFETCH(int, buttons);
-        MpSessionSheet sheet(*m_store, account(mpId), &m_web);
+        MpSessionSheet sheet(*m_oa.store, account(mpId), &m_web);
         sheet.show();
         QCOMPARE(sheet.menuHint()->text(), QStringLiteral("加载菜单…"));
         QCOMPARE(sheet.feedPage(), MpSessionSheet::FeedPage::loading);
@@ -316,7 +305,7 @@ private Q_SLOTS:
     }
 
     void aParentButtonOpensItsChildrenWithoutARequest() {
-        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kOfficial), &m_web);
+        MpSessionSheet sheet(*m_oa.store, account(DemoOfficialAccounts::kOfficial), &m_web);
         sheet.resize(560, 620);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.menuButtons().size(), 3, kWait);
@@ -324,20 +313,20 @@ private Q_SLOTS:
         sheet.menuButtons().at(2)->click(); // "更多"
         auto* submenu = qobject_cast<MpSubmenuSheet*>(sheet.submenuSheet());
         QVERIFY(submenu);
-        QCOMPARE(f.http.callCount(kMenuClick), 0);
+        QCOMPARE(m_oa.f.http.callCount(kMenuClick), 0);
         QCOMPARE(submenu->entries().size(), 2);
         QCOMPARE(unnamedControls(submenu), QStringList());
         QPointer<QDialog> gone(submenu);
         submenu->entries().at(0)->click(); // "联系我们"
         QVERIFY(!gone || !gone->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(sheet.state()->feed()->count(), bubbles + 1, kWait);
-        QCOMPARE(f.http.requests(kMenuClick).first().param(QStringLiteral("menuId")),
+        QCOMPARE(m_oa.f.http.requests(kMenuClick).first().param(QStringLiteral("menuId")),
                  QStringLiteral("131"));
         QTRY_VERIFY_WITH_TIMEOUT(sheet.feedList()->isAtEnd(), kWait);
     }
 
     void theInputBarSendsOnReturn() {
-        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kOfficial), &m_web);
+        MpSessionSheet sheet(*m_oa.store, account(DemoOfficialAccounts::kOfficial), &m_web);
         sheet.show();
         QTRY_VERIFY_WITH_TIMEOUT(!sheet.state()->busy(), kWait);
         sheet.keyboardButton()->click();
@@ -354,7 +343,7 @@ private Q_SLOTS:
     }
 
     void anArticleBubbleOpensTheReader() {
-        MpSessionSheet sheet(*m_store, account(DemoOfficialAccounts::kHiking), &m_web);
+        MpSessionSheet sheet(*m_oa.store, account(DemoOfficialAccounts::kHiking), &m_web);
         sheet.resize(560, 620);
         sheet.show();
         QTRY_COMPARE_WITH_TIMEOUT(sheet.feedPage(), MpSessionSheet::FeedPage::bubbles, kWait);
@@ -370,8 +359,8 @@ private Q_SLOTS:
     // --- Reader and comments -------------------------------------------------------------
 
     void theAccountButtonNeedsALoadedArticleWithAnAccount() {
-        f.http.delayNth(kArticle, 1, 300);
-        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kImageArticle, std::nullopt,
+        m_oa.f.http.delayNth(kArticle, 1, 300);
+        MpArticleReaderSheet reader(*m_oa.store, DemoOfficialAccounts::kImageArticle, std::nullopt,
                                     &m_web);
         reader.show();
         QCOMPARE(reader.page(), MpArticleReaderSheet::Page::loading);
@@ -384,8 +373,8 @@ private Q_SLOTS:
         QVERIFY(detail);
         QCOMPARE(detail->state()->account().name, QStringLiteral("Kivo 官方"));
 
-        f.http.setReply(kArticle, Reply::failure(QStringLiteral("文章不存在")));
-        MpArticleReaderSheet failed(*m_store, 42, std::nullopt, &m_web);
+        m_oa.f.http.setReply(kArticle, Reply::failure(QStringLiteral("文章不存在")));
+        MpArticleReaderSheet failed(*m_oa.store, 42, std::nullopt, &m_web);
         failed.show();
         QTRY_COMPARE_WITH_TIMEOUT(failed.page(), MpArticleReaderSheet::Page::failed, kWait);
         QVERIFY(failed.accountButton()->isHidden());
@@ -394,10 +383,10 @@ private Q_SLOTS:
     void aLongArticleIsTakenApartOffTheGuiThread() {
         // Past the length that goes to the thread pool.
         QString body = QStringLiteral("附件：图 /p/long.jpg\n") + QString(40'000, QChar(u'字'));
-        f.http.setReply(kArticle,
-                        Reply::success(QJsonObject{
-                            {"id", 9}, {"title", "长文"}, {"contentType", 0}, {"content", body}}));
-        MpArticleReaderSheet reader(*m_store, 9, std::nullopt, &m_web);
+        m_oa.f.http.setReply(
+            kArticle, Reply::success(QJsonObject{
+                          {"id", 9}, {"title", "长文"}, {"contentType", 0}, {"content", body}}));
+        MpArticleReaderSheet reader(*m_oa.store, 9, std::nullopt, &m_web);
         reader.show();
         QTRY_VERIFY_WITH_TIMEOUT(reader.bodyView(), kWait);
         QCOMPARE(reader.bodyView()->plan().proseText.size(), 40'000);
@@ -405,7 +394,7 @@ private Q_SLOTS:
     }
 
     void theCommentsButtonShowsTheLargerCount() {
-        MpArticleReaderSheet reader(*m_store, DemoOfficialAccounts::kImageArticle, std::nullopt,
+        MpArticleReaderSheet reader(*m_oa.store, DemoOfficialAccounts::kImageArticle, std::nullopt,
                                     &m_web);
         reader.show();
         QTRY_COMPARE_WITH_TIMEOUT(reader.page(), MpArticleReaderSheet::Page::article, kWait);
@@ -423,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(unnamedControls(panel), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(panel->page(), MpArticleCommentPanel::Page::empty, kWait);
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("评论 0"));
-        f.http.delayNth(kCommentAdd, 1, 300);
+        m_oa.f.http.delayNth(kCommentAdd, 1, 300);
         QTest::keyClicks(panel->input(), QStringLiteral("  first one "));
         QTest::keyClick(panel->input(), Qt::Key_Return);
         QCOMPARE(panel->sendButton()->text(), QStringLiteral("…"));
@@ -431,7 +420,7 @@ private Q_SLOTS:
         // Return again while the post runs posts nothing more.
         QTest::keyClick(panel->input(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(panel->page(), MpArticleCommentPanel::Page::comments, kWait);
-        QCOMPARE(f.http.callCount(kCommentAdd), 1);
+        QCOMPARE(m_oa.f.http.callCount(kCommentAdd), 1);
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("评论 1"));
         QCOMPARE(reader.commentsText(), QStringLiteral("评论 1"));
         QTRY_VERIFY_WITH_TIMEOUT(labelFits(), kWait);
@@ -441,7 +430,7 @@ private Q_SLOTS:
     // --- Following from pasted text ----------------------------------------------------------
 
     void theScanSheetFollowsFromALink() {
-        MpScanFollowSheet sheet(*m_store);
+        MpScanFollowSheet sheet(*m_oa.store);
         sheet.show();
         QVERIFY(!sheet.parseButton()->isEnabled());
         QVERIFY(!sheet.cardButton());
@@ -462,7 +451,7 @@ private Q_SLOTS:
     // --- From a chat's cards ---------------------------------------------------------------------
 
     void anAccountCardsArticleHopsToTheReader() {
-        OfficialAccountsStore* store = m_store.get();
+        OfficialAccountsStore* store = m_oa.store.get();
         PaneSheets sheets;
         addOfficialAccountSheets(
             sheets, [store](AppState&) -> OfficialAccountsStore& { return *store; }, &m_web);
@@ -470,7 +459,7 @@ private Q_SLOTS:
         host.resize(900, 700);
         host.show();
         MessagePaneState pane;
-        PaneSheetPresenter presenter(*m_app, pane, sheets, &host);
+        PaneSheetPresenter presenter(*m_oa.app, pane, sheets, &host);
         presenter.presentMpAccount(
             account(DemoOfficialAccounts::kHiking, QStringLiteral("卡片上的号")));
         auto* detail = qobject_cast<MpAccountDetailSheet*>(presenter.dialog(PaneSheet::MpAccount));
